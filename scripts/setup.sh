@@ -1,0 +1,34 @@
+# Shared set-up of ./test and ./run: installs the Debian packages the project
+# needs when they are missing, then configures and builds the main tree.
+# Sourced, not run.
+
+TOVALIK_PACKAGES=(
+  cmake ninja-build g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  libpugixml-dev libxml2-utils
+  sdcc
+  python3 python3-scipy python3-numpy
+)
+
+install_packages() {
+  local missing=()
+  for p in "${TOVALIK_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -q || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" || return 1
+}
+
+# build_tree <build folder> [cmake options...]
+build_tree() {
+  local dir=$1; shift
+  cmake -S "$TOP" -B "$TOP/$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$TOP/$dir" || return 1
+}
+
+JOBS=$(nproc 2>/dev/null || echo 2)

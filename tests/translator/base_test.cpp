@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "translator/byteorder.h"
+#include "translator/memoryman.h"
+#include "translator/pathparts.h"
+
+namespace {
+
+struct PathCase {
+    std::string path;
+    std::string directory;
+    std::string fileName;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
+class GorlixPathParts : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(GorlixPathParts, SplitsAtTheLastSeparatorOfEitherKind) {
+    const auto& c = GetParam();
+    EXPECT_EQ(GetDirectoryPart(c.path), c.directory);
+    EXPECT_EQ(GetFileNamePart(c.path), c.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, GorlixPathParts,
+                         ::testing::Values(PathCase{"C:\\b\\x", "C:\\b\\", "x"},
+                                           PathCase{"a/b", "a/", "b"},
+                                           PathCase{"plain", "./", "plain"},
+                                           PathCase{"dir\\sub/name.h", "dir\\sub/", "name.h"},
+                                           PathCase{"dir/sub\\name.h", "dir/sub\\", "name.h"},
+                                           PathCase{"folder/", "folder/", ""},
+                                           PathCase{"", "./", ""},
+                                           PathCase{"/gorlix", "/", "gorlix"}));
+
+struct ReverseCase {
+    long long value;
+    int n;
+    std::vector<unsigned char> bytes;
+};
+
+void PrintTo(const ReverseCase& c, std::ostream* os) {
+    *os << c.value << "/" << c.n;
+}
+
+class GorlixReverseBytes : public ::testing::TestWithParam<ReverseCase> {};
+
+TEST_P(GorlixReverseBytes, WritesLowBytesMostSignificantFirst) {
+    const auto& c = GetParam();
+    std::uint8_t out[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    ReverseBytes(c.value, out + 1, c.n);
+    EXPECT_EQ(out[0], 0xAA) << "wrote before the destination";
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(out[1 + i], c.bytes[i]) << i;
+    EXPECT_EQ(out[1 + c.bytes.size()], 0xAA) << "wrote past n bytes";
+
+    std::ostringstream stream;
+    ASSERT_TRUE(WriteReversed(stream, c.value, c.n));
+    EXPECT_EQ(stream.str(), std::string(c.bytes.begin(), c.bytes.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GorlixReverseBytes,
+                         ::testing::Values(ReverseCase{-1, 2, {0xFF, 0xFF}},
+                                           ReverseCase{0x1234, 2, {0x12, 0x34}},
+                                           ReverseCase{0x123456, 3, {0x12, 0x34, 0x56}},
+                                           ReverseCase{0x12345678, 4, {0x12, 0x34, 0x56, 0x78}},
+                                           ReverseCase{0x12345678, 1, {0x78}},
+                                           ReverseCase{0x1FFFF, 2, {0xFF, 0xFF}},
+                                           ReverseCase{-2, 4, {0xFF, 0xFF, 0xFF, 0xFE}},
+                                           ReverseCase{0xC0000000LL, 4, {0xC0, 0x00, 0x00, 0x00}}));
+
+TEST(GorlixReverseBytes, RefusesWidthsOutsideOneToFour) {
+    std::uint8_t out[5] = {};
+    ReverseBytes(0x0102030405LL, out, 5);
+    ReverseBytes(0x01, out, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), std::string(5, '\0'));
+    std::ostringstream stream;
+    EXPECT_FALSE(WriteReversed(stream, 1, 5));
+    EXPECT_TRUE(stream.str().empty());
+}
+
+struct FixedCase {
+    const char* text;
+    int width;
+    std::string bytes;
+};
+
+void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << (c.text ? c.text : "(none)") << "/" << c.width;
+}
+
+class GorlixFixedString : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(GorlixFixedString, WritesExactlyWidthBytes) {
+    const auto& c = GetParam();
+    std::ostringstream stream;
+    ASSERT_TRUE(WriteFixedString(stream, c.text, c.width));
+    EXPECT_EQ(stream.str(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GorlixFixedString,
+                         ::testing::Values(FixedCase{"abcdefghijklmnopqrstuvwxyz0123", 24,
+                                                     "abcdefghijklmnopqrstuvwx"},
+                                           FixedCase{"abc", 6, std::string("abc\0\0\0", 6)},
+                                           FixedCase{nullptr, 4, std::string(4, '\0')},
+                                           FixedCase{"", 2, std::string(2, '\0')},
+                                           FixedCase{"abc", 3, "abc"}, FixedCase{"abc", 0, ""}));
+
+TEST(GorlixCountLowBits, CountsOnlyBitsZeroToThree) {
+    const std::pair<std::uint32_t, int> rows[] = {{0x0, 0},  {0x1, 1},  {0x5, 2},        {0xF, 4},
+                                                  {0x1F, 4}, {0xF0, 0}, {0xFFFFFFF8u, 1}};
+    for (auto [value, bits] : rows) EXPECT_EQ(CountLowBits(value), bits) << std::hex << value;
+}
+
+TEST(GorlixMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
+    TMemoryMan man;
+    EXPECT_EQ(man.Alloc(0), nullptr);
+    auto* a = static_cast<unsigned char*>(man.Alloc(16));
+    auto* b = static_cast<unsigned char*>(man.Alloc(3));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(a[i], 0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(man.GetCount(), 2);
+    man.Clear();
+    EXPECT_EQ(man.GetCount(), 0);
+    // Blocks after a clearing chain again from an empty list.
+    EXPECT_NE(man.Alloc(1), nullptr);
+    EXPECT_EQ(man.GetCount(), 1);
+}
+
+TEST(GorlixMemoryMan, ProgramTrackerStartsEmpty) {
+    EXPECT_EQ(MemoryMan().GetCount(), 0);
+}
+
+}  // namespace

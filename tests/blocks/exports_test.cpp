@@ -1,0 +1,128 @@
+#include <cxxabi.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/blocks/blockharness.h"
+
+extern char** environ;
+
+namespace {
+
+// Output of a program run from an argument vector; empty when it failed.
+std::string RunCapture(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return {};
+    return out;
+}
+
+// The names in the dynamic symbol table of a library that it defines,
+// C++ names shown with their parameter types.
+std::set<std::string> DefinedNames(const std::string& path) {
+    std::istringstream lines(RunCapture({"nm", "-D", "--defined-only", path}));
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string name = line.substr(line.find_last_of(' ') + 1);
+        int status = 0;
+        if (char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
+            name = plain;
+            std::free(plain);
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+struct TExportRow {
+    const char* Library;
+    std::set<std::string> Names;
+};
+
+const TExportRow kExports[] = {
+    {"mopleth.so", {"set_Config", "Configuration"}},
+    {"quivane.so", {"set_Config", "Configuration"}},
+    {"brantol.so", {"set_Config", "Configuration"}},
+};
+
+class TExportsTest : public ::testing::TestWithParam<TExportRow> {};
+
+TEST_P(TExportsTest, ExportsExactlyItsNames) {
+    const TExportRow& row = GetParam();
+    std::set<std::string> found = DefinedNames(SimulatorFile(row.Library));
+    ASSERT_FALSE(found.empty()) << "nm could not read " << row.Library;
+    std::vector<std::string> missing, extra;
+    std::set_difference(row.Names.begin(), row.Names.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), row.Names.begin(), row.Names.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "not to be exported: " << ::testing::PrintToString(extra);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TExportsTest, ::testing::ValuesIn(kExports),
+                         [](const auto& info) {
+                             std::string name = info.param.Library;
+                             return name.substr(0, name.find('.'));
+                         });
+
+using TConfigEntryTest = TBlocksTest;
+
+// set_Config keeps the stream and hands it back; a second call replaces it.
+TEST_F(TConfigEntryTest, SetConfigKeepsAndReplacesTheStream) {
+    for (TBlockLibrary* library : {FMopleth.get(), FQuivane.get(), FBrantol.get()}) {
+        auto setConfig =
+            reinterpret_cast<std::FILE* (*)(std::FILE*)>(library->Symbol("set_Config"));
+        auto configuration = static_cast<std::FILE**>(library->Symbol("Configuration"));
+        ASSERT_TRUE(setConfig && configuration);
+        EXPECT_EQ(*configuration, FClock.Stream());
+        TSimClock other;
+        EXPECT_EQ(setConfig(other.Stream()), other.Stream());
+        EXPECT_EQ(*configuration, other.Stream());
+        EXPECT_EQ(setConfig(nullptr), nullptr);
+        EXPECT_EQ(*configuration, nullptr);
+    }
+}
+
+// An engine may load the libraries into the global scope; each library must
+// still keep its own stream.
+TEST(ConfigEntry, LibrariesLoadedGloballyKeepTheirOwnStream) {
+    TSimClock first, second;
+    TBlockLibrary mopleth("mopleth.so", first.Stream(), true);
+    TBlockLibrary quivane("quivane.so", second.Stream(), true);
+    auto mConfiguration = static_cast<std::FILE**>(mopleth.Symbol("Configuration"));
+    auto qConfiguration = static_cast<std::FILE**>(quivane.Symbol("Configuration"));
+    ASSERT_TRUE(mConfiguration && qConfiguration);
+    EXPECT_EQ(*mConfiguration, first.Stream());
+    EXPECT_EQ(*qConfiguration, second.Stream());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Saving a file so that it is either replaced whole or left as it was: the
+// new contents go to a temporary file in the same folder, every write is
+// checked, and only a complete file is renamed over the old one.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "xml/textmode.h"
+
+class TAtomicFile {
+  public:
+    // mode Text stores every "\n" written to Stream() as CR LF.
+    explicit TAtomicFile(std::string path, TFileMode mode = TFileMode::Binary);
+    // Removes the temporary file unless Commit succeeded.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // false when the temporary file cannot be created (see Error).
+    bool Open();
+    // Where the contents go; writes after a failure are dropped.
+    std::ostream& Stream();
+    // false when a write, the flush to disk or the rename failed; the target
+    // is untouched then and the temporary file removed.
+    bool Commit();
+    // What failed, with the path; empty while nothing has.
+    const std::string& Error() const { return FError; }
+
+  private:
+    class TFdBuf;
+    bool Fail(const std::string& what, int error);
+    void Discard();
+
+    std::string FPath;
+    std::string FTempPath;
+    TFileMode FMode;
+    int FFd = -1;
+    bool FCommitted = false;
+    std::string FError;
+    std::unique_ptr<TFdBuf> FBuf;
+    std::unique_ptr<std::streambuf> FTextBuf;
+    std::unique_ptr<std::ostream> FStream;
+};

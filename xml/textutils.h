@@ -1,0 +1,79 @@
+// Owned 8-bit strings and the small text routines every program shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A zero-terminated 8-bit string that either has no value or owns its
+// buffer. No value and an empty string are different things: the XML writer
+// writes no element for the first and an empty element for the second.
+class TOwnedString {
+  public:
+    TOwnedString() = default;
+    // nullptr gives no value.
+    explicit TOwnedString(const char* text);
+    TOwnedString(const TOwnedString& other);
+    TOwnedString& operator=(const TOwnedString& other);
+    TOwnedString(TOwnedString&& other) noexcept : FBuffer(other.FBuffer) {
+        other.FBuffer = nullptr;
+    }
+    TOwnedString& operator=(TOwnedString&& other) noexcept;
+    ~TOwnedString();
+
+    // nullptr when there is no value.
+    const char* Get() const { return FBuffer; }
+    char* Data() { return FBuffer; }
+    bool HasValue() const { return FBuffer != nullptr; }
+    // Empty when there is no value.
+    std::string_view View() const {
+        return FBuffer ? std::string_view(FBuffer) : std::string_view();
+    }
+
+    // Copies text; nullptr leaves the value as it is (see AssignString).
+    void Assign(const char* text);
+    void Assign(std::string_view text);
+    // Drops the value.
+    void Reset();
+    // Hands the buffer (allocated with new[]) to the caller; no value after.
+    char* Release();
+    // Takes a buffer allocated with new[].
+    void Adopt(char* buffer);
+
+  private:
+    char* FBuffer = nullptr;
+};
+
+// A new new[] copy of text, for lists of owned strings (freed by FreeBuffer);
+// nullptr for nullptr.
+char* NewString(const char* text);
+char* NewString(std::string_view text);
+
+// Replaces the holder's value by a copy of text (length + 1 zero-filled
+// bytes). A nullptr text or holder changes nothing. text may point into the
+// holder's own buffer.
+void AssignString(const char* text, TOwnedString* holder);
+// Array-deletes a buffer of char; the free function of owned strings in lists.
+void FreeBuffer(void* buffer);
+// Replaces the holder's value by n zero bytes; nothing for a nullptr holder.
+void AllocBuffer(size_t n, TOwnedString* holder);
+// Replaces every oldChar of text in place; nothing for nullptr.
+void ReplaceChar(char* text, char oldChar, char newChar);
+// 0 when equal; otherwise the sign of the first differing byte (unsigned).
+// Without caseSensitive both are upper-cased by the current code page first.
+// nullptr sorts before every text.
+int CompareWithCase(const char* a, const char* b, bool caseSensitive);
+// Non-overlapping occurrences, left to right; 0 for an empty or nullptr pattern.
+int32_t CountSubstrings(const char* text, const char* pattern);
+// Appends source to destination with every occurrence of pattern replaced.
+void ReplaceSubstrings(const char* source, std::string& destination, const char* pattern,
+                       const char* replacement);
+// Replaces every occurrence of pattern in the holder's string; nothing when
+// any argument is missing or the pattern does not occur.
+void ReplaceAll(TOwnedString* holder, const char* pattern, const char* replacement);
+// length without trailing zero bytes and, when c is not 0, without what
+// follows the last c (0 when c does not occur).
+size_t LengthThroughLast(const char* buffer, size_t length, char c);
+// true for nullptr, "" or a text of "\" and "/" only.
+bool IsOnlySlashes(const char* path);

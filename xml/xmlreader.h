@@ -1,0 +1,149 @@
+// Reader of the system's compact XML: one document from a byte stream into a
+// tree of elements. Attributes become leading child elements. The reader
+// stops right behind the root's end tag, so one stream can carry several
+// documents in a row. Bytes are taken as they stand.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "xml/ptrlist.h"
+#include "xml/textutils.h"
+
+// A tag, and a run of text skipped before a tag, hold at most this many
+// characters; longer ones fail the read.
+constexpr int32_t kXMLTagLimit = 9999;
+// Characters kept of an element's leading text; the rest is skipped with the
+// text before the next tag.
+constexpr int32_t kXMLTextLimit = 10000;
+// Elements nested deeper than this fail the read.
+constexpr int32_t kXMLMaxDepth = 1000;
+
+enum TXMLTagKind : int32_t {
+    tkOpen = 0,
+    tkClose = 1,
+    tkEmpty = 2,
+    tkComment = 3,
+    tkInstruction = 4,
+};
+
+// A reader over a zero-terminated text held by the caller; it advances the
+// caller's cursor, which becomes nullptr once the text is used up.
+class TXMLMembuf {
+  public:
+    explicit TXMLMembuf(const char** cursor) : FCursor(cursor) {}
+
+    // Reads up to the first character of delimiters (up to the end when
+    // delimiters is empty or nullptr) into holder; with skipAndTrim, blanks
+    // are skipped first and trailing blanks cut. Returns the length of the
+    // part, -1 (holder untouched) when the text was already used up; a part
+    // of length 0 leaves the holder as it is.
+    int32_t ReadUntil(TOwnedString* holder, const char* delimiters, bool skipAndTrim);
+    void SkipBlanks();
+    void Skip(int32_t n);
+    // nullptr when used up.
+    const char* Cursor() const { return *FCursor; }
+
+  private:
+    const char** FCursor;
+};
+
+class TXMLAttribute {
+  public:
+    // The next name="value" pair, or nullptr when the list ends; *failed is
+    // set when the pair is broken so that the whole tag fails.
+    static TXMLAttribute* Read(TXMLMembuf& buf, bool* failed);
+    static void Free(TXMLAttribute* attribute) { delete attribute; }
+
+    const char* GetName() const { return FName.Get(); }
+    // nullptr for an empty value.
+    const char* GetValue() const { return FValue.Get(); }
+
+    TOwnedString FName;
+    TOwnedString FValue;
+};
+
+class TXMLTag {
+  public:
+    TXMLTag() = default;
+    TXMLTag(const TXMLTag&) = delete;
+    TXMLTag& operator=(const TXMLTag&) = delete;
+
+    // nullptr at the end of the stream or for a tag that cannot be read.
+    static TXMLTag* Read(std::istream& in);
+    // Read, passing over comments.
+    static TXMLTag* ReadSkippingComments(std::istream& in);
+    static void Free(TXMLTag* tag) { delete tag; }
+
+    TXMLTagKind GetKindAndName(TOwnedString* holder) const;
+    TXMLTagKind GetKind() const { return FKind; }
+    const char* GetName() const { return FName.Get(); }
+    // TXMLAttribute items, in tag order.
+    const TPtrList& GetAttributes() const { return FAttributes; }
+    int32_t GetAttributeCount() const { return FAttributes.GetCount(); }
+    // The encoding named by an instruction; nullptr when none.
+    const char* GetEncoding() const { return FEncoding.Get(); }
+
+  private:
+    friend class TXMLElement;
+    friend struct TXMLTagParser;
+    TXMLTagKind FKind = tkOpen;
+    TOwnedString FName;
+    TPtrList FAttributes;
+    TOwnedString FEncoding;
+};
+
+class TXMLElement {
+  public:
+    TXMLElement() = default;
+    TXMLElement(const TXMLElement&) = delete;
+    TXMLElement& operator=(const TXMLElement&) = delete;
+
+    // The next element of the stream with its whole subtree, or nullptr when
+    // the input is not a complete element of this dialect. tag is a start tag
+    // already read (the caller keeps and frees it); nullptr reads a document's
+    // root. Never throws; what was consumed before a failure stays consumed.
+    static TXMLElement* Read(std::istream& in, TXMLTag* tag = nullptr);
+    // Reads the root element of a file opened in binary mode; nullptr when the
+    // file does not open or does not read.
+    static TXMLElement* ReadFile(const std::string& path);
+    static void Free(TXMLElement* element) { delete element; }
+
+    // TXMLElement items: attributes first, then content elements.
+    TPtrList& GetChildren() { return FChildren; }
+    const TPtrList& GetChildren() const { return FChildren; }
+    TXMLElement* GetChild(int32_t index) const { return FChildren.ItemAs<TXMLElement>(index); }
+    const char* GetName() const { return FName.Get(); }
+    // nullptr when the element has no text (or blanks only).
+    const char* GetText() const { return FText.Get(); }
+    // Copy into holder with AssignString (no text leaves it as it is).
+    void GetName(TOwnedString* holder) const { AssignString(FName.Get(), holder); }
+    void GetText(TOwnedString* holder) const { AssignString(FText.Get(), holder); }
+    // Encoding of an instruction that stood before the start tag; nullptr when none.
+    const char* GetEncoding() const { return FEncoding.Get(); }
+
+    TOwnedString FName;
+    TOwnedString FText;
+    TOwnedString FEncoding;
+
+  private:
+    friend struct TXMLElementReader;
+    TPtrList FChildren;
+};
+
+// Space, tab, LF, CR, 0x04 and 0x1A.
+const char* GetBlankChars();
+// "_", "a" to "z", "A" to "Z".
+const char* GetNameStartChars();
+// false for the terminating zero.
+bool IsCharInSet(char c, const char* set);
+// Cuts trailing blanks in place.
+void TrimRight(char* text);
+// A copy of text without leading and trailing blanks; a text of blanks only
+// leaves holder without value.
+void AssignTrimmed(const char* text, TOwnedString* holder);
+// Replaces &lt; &gt; &amp; &quot; &apos; by their characters and any other
+// entity by one space; an "&" without ";" drops the rest. In place.
+void DecodeEntities(char* text);
+void DecodeEntities(TOwnedString* holder);

@@ -7,6 +7,7 @@
 #include "translator/byteorder.h"
 #include "translator/memoryman.h"
 #include "translator/pathparts.h"
+#include "translator/ptrlistinsert.h"
 
 namespace {
 
@@ -135,6 +136,50 @@ TEST(GorlixMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
 
 TEST(GorlixMemoryMan, ProgramTrackerStartsEmpty) {
     EXPECT_EQ(MemoryMan().GetCount(), 0);
+}
+
+struct InsertCase {
+    int position;
+    std::string order;
+};
+
+void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << c.position;
+}
+
+class GorlixInsertAt : public ::testing::TestWithParam<InsertCase> {};
+
+TEST_P(GorlixInsertAt, EndsAtThePositionWithTheRestBehind) {
+    static char letters[] = "abcx";
+    int freed = 0;
+    static int* freedCount;
+    freedCount = &freed;
+    {
+        TPtrList list;
+        for (int i = 0; i < 3; ++i) list.Add(&letters[i]);
+        InsertAt(
+            list, &letters[3], [](void*) { ++*freedCount; }, GetParam().position);
+        std::string order;
+        for (TListNode* node = list.GetNode(0); node; node = node->GetNext())
+            order += *static_cast<char*>(node->GetItem());
+        EXPECT_EQ(order, GetParam().order);
+        EXPECT_EQ(list.GetCount(), 4);
+        // The list still ends where it should: a later Add goes behind it.
+        list.Add(&letters[0]);
+        EXPECT_EQ(*static_cast<char*>(list.GetItem(4)), 'a');
+    }
+    EXPECT_EQ(freed, 1) << "the inserted item is owned by the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, GorlixInsertAt,
+                         ::testing::Values(InsertCase{0, "xabc"}, InsertCase{1, "axbc"},
+                                           InsertCase{2, "abxc"}, InsertCase{3, "abcx"},
+                                           InsertCase{7, "abcx"}, InsertCase{-1, "xabc"}));
+
+TEST(GorlixInsertAt, IgnoresANullItem) {
+    TPtrList list;
+    InsertAt(list, nullptr, nullptr, 0);
+    EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ struct TExportRow {
 };
 
 const TExportRow kExports[] = {
-    {"mopleth.so", {"set_Config", "Configuration"}},
+    {"mopleth.so",
+     {"set_Config", "Configuration", "_FILTER_SIM", "_FILTERF_SIM", "_GAIN_SIM", "_INTEGRATOR_SIM",
+      "_INTEGRATOR2_SIM", "_DIFIDEAL_SIM", "_LAG2_SIM", "_TIMEDELAY_SIM",
+      "_DEADZONE_SIM(void*, void*, void*)", "_SATURATION_SIM(void*, void*, void*)"}},
     {"quivane.so", {"set_Config", "Configuration"}},
     {"brantol.so", {"set_Config", "Configuration"}},
 };
@@ -123,6 +126,34 @@ TEST(ConfigEntry, LibrariesLoadedGloballyKeepTheirOwnStream) {
     ASSERT_TRUE(mConfiguration && qConfiguration);
     EXPECT_EQ(*mConfiguration, first.Stream());
     EXPECT_EQ(*qConfiguration, second.Stream());
+}
+
+// The record cut after each of its bytes, and no stream at all: a field the
+// stream cannot deliver whole reads as 0, and the fields before it are read.
+TEST_F(TConfigEntryTest, FieldsOfACutRecordReadAsZero) {
+    const unsigned char record[20] = {0x00, 0x00, 0x00, 0x3F,  // 0.5 s
+                                      0x30, 0x12, 0,    0,    0xAA, 0xBB, 0xCC, 0xDD,
+                                      0x12, 0x25, 0,    0,    3,    0,    0,    0};
+    auto setConfig = reinterpret_cast<std::FILE* (*)(std::FILE*)>(FMopleth->Symbol("set_Config"));
+    ASSERT_TRUE(setConfig);
+    for (int length = -1; length <= 20; ++length) {
+        std::FILE* stream = nullptr;
+        if (length >= 0) {
+            stream = std::tmpfile();
+            ASSERT_TRUE(stream);
+            std::fwrite(record, 1, std::size_t(length), stream);
+            std::fflush(stream);
+        }
+        setConfig(stream);
+        // The scaled integrator's first output from x = 1, T = 1 is dt.
+        TBlock integrator(*FMopleth, "_INTEGRATOR2_SIM", 5, 1, 1);
+        integrator.In().SetFloat(0, 1.0f);
+        integrator.In().SetFloat(2, 1.0f);
+        integrator.Cycle();
+        EXPECT_EQ(integrator.Out().Float(0), length >= 4 ? 0.5f : 0.0f) << "length " << length;
+        setConfig(FClock.Stream());
+        if (stream) std::fclose(stream);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+#include "tools/sdcc-stage/sdccstage.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tools/sdcc-stage/hexfile.h"
+#include "tools/sdcc-stage/linkmap.h"
+#include "tools/sdcc-stage/sourceconv.h"
+#include "tools/sdcc-stage/stageconfig.h"
+#include "translator/pathparts.h"
+
+namespace fs = std::filesystem;
+
+TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem,
+                        int32_t deviceCount) {
+    TSourceScan scan;
+    for (const std::string& name : fileNames) {
+        const bool c = name.ends_with(".c");
+        if ((!c && !name.ends_with(".h")) || !name.starts_with(stem)) continue;
+        const std::string_view middle =
+            std::string_view(name).substr(stem.size(), name.size() - stem.size() - 2);
+        size_t digits = middle.size();
+        while (digits > 0 && middle[digits - 1] >= '0' && middle[digits - 1] <= '9') --digits;
+        const std::string_view number = middle.substr(digits);
+        if (digits == 0 || number.empty()) continue;  // no source code name or no device number
+        int64_t index = 0;
+        for (char d : number) index = std::min<int64_t>(index * 10 + (d - '0'), INT32_MAX);
+        if ((number.size() > 1 && number[0] == '0') || index >= deviceCount) {
+            scan.Ok = false;
+            scan.Error = name + " belongs to no device of the configuration (" +
+                         std::to_string(deviceCount) + " devices)";
+            return scan;
+        }
+        TDeviceSources& sources = scan.Devices[static_cast<int32_t>(index)];
+        (c ? sources.CFiles : sources.Headers).push_back(name);
+    }
+    for (auto& [index, sources] : scan.Devices) {
+        std::sort(sources.CFiles.begin(), sources.CFiles.end());
+        std::sort(sources.Headers.begin(), sources.Headers.end());
+    }
+    return scan;
+}
+
+namespace {
+
+std::string HexAddress(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+bool WriteWholeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+// Runs a program from an argument vector in folder, its output appended to
+// log. Returns its exit status, -1 when it could not be run.
+int RunProgram(const std::vector<std::string>& args, const fs::path& folder, const fs::path& log) {
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (logFd < 0) return -1;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(logFd, STDOUT_FILENO);
+        ::dup2(logFd, STDERR_FILENO);
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(logFd);
+    if (pid < 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (!WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
+// The compiler's first complaint, for the one line the stage reports.
+std::string FirstError(const fs::path& log) {
+    std::string text;
+    if (!ReadWholeFile(log, text)) return {};
+    std::istringstream lines(text);
+    std::string line, first;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("error") != std::string::npos) return line;
+        if (first.empty()) first = line;
+    }
+    return first;
+}
+
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+class TDeviceBuild {
+  public:
+    TDeviceBuild(const std::string& prefix, int32_t index, const TStageDeviceInfo& device,
+                 const std::string& sdcc)
+        : FPrefix(prefix), FIndex(index), FDevice(device), FSdcc(sdcc) {}
+
+    TStageResult Run(const fs::path& folder, const TDeviceSources& sources);
+
+  private:
+    TStageResult Fail(const std::string& what) { return {false, what}; }
+    std::vector<std::string> SdccArgs() const {
+        return {FSdcc, "-mmcs51", "--model-large", "--debug"};
+    }
+    bool Link(const std::vector<std::string>& objects, uint32_t xramLoc, std::string& error);
+
+    std::string FPrefix;
+    int32_t FIndex;
+    TStageDeviceInfo FDevice;
+    std::string FSdcc;
+    fs::path FWork;
+    uint32_t FCodeStart = 0;
+    std::vector<std::string> FFixedNames;
+};
+
+bool TDeviceBuild::Link(const std::vector<std::string>& objects, uint32_t xramLoc,
+                        std::string& error) {
+    std::vector<std::string> args = SdccArgs();
+    for (const char* extension : {".ihx", ".map", ".cdb"})
+        fs::remove(FWork / (std::string("device") + extension));
+    args.insert(args.end(), {"--code-loc", HexAddress(FCodeStart), "--xram-loc",
+                             HexAddress(xramLoc), "-o", "device.ihx"});
+    args.insert(args.end(), objects.begin(), objects.end());
+    const int status = RunProgram(args, FWork, FWork / "sdcc.log");
+    if (status < 0) {
+        error = "cannot run " + FSdcc;
+        return false;
+    }
+    if (status != 0 || !fs::exists(FWork / "device.ihx")) {
+        error = "linking device " + std::to_string(FIndex) +
+                " failed: " + FirstError(FWork / "sdcc.log");
+        return false;
+    }
+    return true;
+}
+
+TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sources) {
+    const std::string stem = "a" + std::to_string(FIndex);
+    const fs::path image = FPrefix + stem + ".bin";
+    const fs::path map = FPrefix + stem + ".m51";
+    fs::remove(image);
+    fs::remove(map);
+    if (!FDevice.Built) return {};
+    if (FDevice.CodeLoc < 0 ||
+        FDevice.CodeLoc > 0xFFFF - static_cast<int32_t>(kImageDescriptorSize))
+        return Fail("device " + std::to_string(FIndex) + ": code location " +
+                    HexAddress(static_cast<uint32_t>(FDevice.CodeLoc)) +
+                    " leaves no room for a program");
+    FCodeStart = static_cast<uint32_t>(FDevice.CodeLoc) + kImageDescriptorSize;
+
+    // Converted copies keep their names, so that the includes between them hold.
+    FWork = FPrefix + stem + ".sdcc";
+    std::error_code ec;
+    fs::remove_all(FWork, ec);
+    if (!fs::create_directory(FWork, ec)) return Fail("cannot create " + FWork.string());
+    bool anyCode = false;
+    std::vector<std::string> objects;
+    for (const std::vector<std::string>* group : {&sources.Headers, &sources.CFiles}) {
+        const bool header = group == &sources.Headers;
+        for (const std::string& name : *group) {
+            std::string text;
+            if (!ReadWholeFile(folder / name, text)) return Fail("cannot read " + name);
+            TConvertResult converted =
+                ConvertToSdcc(text, header ? TSourceKind::Header : TSourceKind::CFile);
+            if (!converted.Ok) return Fail(name + ": " + converted.Error);
+            if (!WriteWholeFile(FWork / name, converted.Text))
+                return Fail("cannot write " + (FWork / name).string());
+            FFixedNames.insert(FFixedNames.end(), converted.FixedNames.begin(),
+                               converted.FixedNames.end());
+            if (header || IsBlankText(text)) continue;
+            anyCode = true;
+            std::vector<std::string> args = SdccArgs();
+            args.insert(args.end(), {"-c", name});
+            const int status = RunProgram(args, FWork, FWork / "sdcc.log");
+            if (status < 0) return Fail("cannot run " + FSdcc);
+            if (status != 0)
+                return Fail("compiling " + name + " failed: " + FirstError(FWork / "sdcc.log"));
+            objects.push_back(name.substr(0, name.size() - 2) + ".rel");
+        }
+    }
+    // A device without program text gets no code image; the uniter reports it.
+    if (!anyCode) return {};
+
+    // The linker knows nothing of variables at fixed addresses; its own
+    // external-RAM data goes behind the highest of them.
+    std::string error;
+    if (!Link(objects, 0, error)) return Fail(error);
+    std::string debugText;
+    ReadWholeFile(FWork / "device.cdb", debugText);
+    const std::set<std::string, std::less<>> fixedNames(FFixedNames.begin(), FFixedNames.end());
+    std::vector<TRamVariable> fixed;
+    uint64_t fixedEnd = 0;
+    for (const TDebugSymbol& s : ReadDebugSymbols(debugText)) {
+        if (s.Space != 'F' || !fixedNames.contains(s.Name)) continue;
+        if (s.Scope != "G" && !s.Scope.starts_with("F")) continue;
+        fixed.push_back({s.Name, s.Address});
+        fixedEnd = std::max<uint64_t>(fixedEnd, uint64_t{s.Address} + s.Size);
+    }
+    const uint32_t xramLoc = static_cast<uint32_t>(std::min<uint64_t>(fixedEnd, 0xFFFF));
+    if (xramLoc != 0 && !Link(objects, xramLoc, error)) return Fail(error);
+
+    std::string hexText, mapText;
+    if (!ReadWholeFile(FWork / "device.ihx", hexText) ||
+        !ReadWholeFile(FWork / "device.map", mapText))
+        return Fail("device " + std::to_string(FIndex) + ": the linker left no image or map");
+    const THexImage code = ReadIntelHex(hexText);
+    if (!code.Ok) return Fail("device " + std::to_string(FIndex) + ": linker output " + code.Error);
+    if (code.LowestAddress < FCodeStart)
+        return Fail("device " + std::to_string(FIndex) + ": code at " +
+                    HexAddress(code.LowestAddress) + " lies below the program start " +
+                    HexAddress(FCodeStart));
+    const std::string uniterMap =
+        WriteUniterMap(fs::path(FPrefix + stem).filename().string(), fixed, ReadLinkMap(mapText));
+    if (!WriteWholeFile(image, std::string_view(reinterpret_cast<const char*>(code.Bytes.data()),
+                                                code.Bytes.size())) ||
+        !WriteWholeFile(map, uniterMap)) {
+        fs::remove(image);
+        fs::remove(map);
+        return Fail("cannot write " + image.string());
+    }
+    return {};
+}
+
+}  // namespace
+
+TStageResult RunSdccStage(const std::string& prefix, const std::string& sdcc) {
+    const TStageConfigRead config = ReadStageConfig(prefix + ".conf.xml");
+    if (!config.Ok) return {false, config.Error};
+    const fs::path folder = GetDirectoryPart(prefix);
+    const std::string stem = GetFileNamePart(prefix);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status().type() == fs::file_type::regular)
+            names.push_back(it->path().filename().string());
+    if (ec) return {false, "cannot list " + folder.string()};
+    const TSourceScan scan = ScanSources(names, stem, static_cast<int32_t>(config.Devices.size()));
+    if (!scan.Ok) return {false, scan.Error};
+    for (size_t i = 0; i < config.Devices.size(); ++i) {
+        const auto it = scan.Devices.find(static_cast<int32_t>(i));
+        const TDeviceSources none;
+        TDeviceBuild build(prefix, static_cast<int32_t>(i), config.Devices[i], sdcc);
+        const TStageResult result = build.Run(folder, it == scan.Devices.end() ? none : it->second);
+        if (!result.Ok) return result;
+    }
+    return {};
+}

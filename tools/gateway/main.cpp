@@ -1,6 +1,7 @@
 // gateway: the stand-in for the controller network gateway (see README.md).
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ std::string ParseArguments(int argc, char** argv, TGatewayOptions& options) {
         }
     }
     if (!havePort || options.Fixture.empty()) return Usage;
+    options.RequestTimeoutMs = std::min(options.RequestTimeoutMs, options.IdleTimeoutMs);
     return {};
 }
 

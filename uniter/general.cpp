@@ -1,0 +1,68 @@
+#include "uniter/general.h"
+
+#include "uniter/files.h"
+#include "uniter/resultstream.h"
+#include "uniter/unitedevice.h"
+#include "xml/atomicfile.h"
+
+namespace {
+
+const std::string kReportRule = std::string(57, '-') + "\n";
+
+}  // namespace
+
+bool WriteTransferImage(const TDevice& device, const std::string& prefix,
+                        std::ostream& resultStream, std::string& error) {
+    if (device.FSlave) return true;
+    std::string image;
+    if (device.FTransLoc != 0) {
+        std::optional<std::string> table;
+        if (!ReadOptionalFile(prefix + "t.bin", table, error)) return false;
+        if (table) {
+            if (!WriteSectionHeader(image, device.FTransLoc, static_cast<int64_t>(table->size()))) {
+                error = prefix + "t.bin: the transfer table of " + std::to_string(table->size()) +
+                        " bytes is longer than a section holds (" +
+                        std::to_string(kMaxSectionLength) + ")";
+                return false;
+            }
+            image += *table;
+        }
+    }
+    image.append(5, '\0');
+    return WriteWholeFile(prefix + ".trans.bin", image, TFileMode::Binary, error) &&
+           WriteResultRecord(resultStream, kTransferRecord, image, &error);
+}
+
+bool WriteGeneral(TConfig& config, const std::string& prefix, std::string& error) {
+    TAtomicFile general(prefix + ".general");
+    if (!general.Open()) {
+        error = general.Error();
+        return false;
+    }
+    std::ostream& stream = general.Stream();
+    WriteResultCount(stream, config.GetDeviceCount());
+    std::string report;
+    for (int32_t i = 0; i < config.GetDeviceCount(); ++i) {
+        TDevice& device = *config.GetDevice(i);
+        if (!UniteDevice(device, prefix, i, stream, config.FMessages, config.FCodePage, error) ||
+            !WriteTransferImage(device, prefix, stream, error)) {
+            return false;
+        }
+        std::optional<std::string> listing;
+        if (!ReadOptionalFile(prefix + "e" + std::to_string(i) + ".txt", listing, error)) {
+            return false;
+        }
+        report += kReportRule;
+        report += listing.value_or("");
+        report += "\n\n";
+    }
+    if (!WriteWholeFile(prefix + "d.general", report, TFileMode::Binary, error) ||
+        !WriteResultRecord(stream, kReportRecord, report, &error)) {
+        return false;
+    }
+    if (!general.Commit()) {
+        error = general.Error();
+        return false;
+    }
+    return true;
+}

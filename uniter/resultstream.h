@@ -1,0 +1,46 @@
+// The build result stream: one count byte, then records of a number byte, a
+// 3-byte length (least significant byte first) and the data, up to the end.
+// The uniter writes it; the editor and the compile client read it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int32_t kReportRecord = 254;    // the build report, last
+constexpr int32_t kTransferRecord = 255;  // a master's transfer image
+constexpr int64_t kMaxRecordLength = 0xFFFFFF;
+
+// Writes the low byte of the device count. false when the stream failed.
+bool WriteResultCount(std::ostream& out, int32_t deviceCount);
+// Writes one record numbered by the low byte of number. false (error says
+// why) for data longer than the length field holds or a failed stream.
+bool WriteResultRecord(std::ostream& out, int32_t number, std::string_view data,
+                       std::string* error);
+
+struct TResultRecord {
+    int32_t Number = 0;
+    std::string Data;
+};
+
+enum class TRecordKind {
+    Empty,          // 5 bytes or less: an empty transfer or message image
+    Report,         // the build report text
+    Transfer,       // a master's transfer image
+    DeviceImage,    // the image to load into the device
+    DeviceMessage,  // the device's overflow or failure text, from byte 5 on
+};
+
+TRecordKind KindOf(const TResultRecord& record);
+
+struct TResultStream {
+    int32_t Count = -1;  // the count byte; -1 for an empty stream
+    std::vector<TResultRecord> Records;
+    // The last record ends inside its data: it holds what was there.
+    bool Truncated = false;
+};
+
+// Reads records until the number or the length cannot be read whole.
+TResultStream ReadResultStream(std::string_view bytes);

@@ -1,0 +1,5 @@
+#include "translator/project.h"
+
+TResult TProject::WriteDeviceFiles() {
+    return TResult::Success();
+}

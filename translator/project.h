@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "translator/result.h"
+
+class TAlgoBlock;
+class TLibrary;
+class TPars;
+
+// One translation run over a project tree and the library. Run performs the
+// passes in their fixed order; each pass finishes on the whole tree before
+// the next begins. Passes live in units of their own and reach the tree
+// through GetRoot, the device list and the identity lookups.
+class TProject {
+  public:
+    // The root and the library stay the caller's.
+    TProject(TAlgoBlock* root, std::string outputPrefix, TLibrary* library);
+
+    // Every pass in order; stops at the first pass that fails (an output
+    // that cannot be written).
+    TResult Run();
+
+    TAlgoBlock* GetRoot() const { return FRoot; }
+    TLibrary& GetLibrary() const { return *FLibrary; }
+    const std::string& GetOutputPrefix() const { return FOutputPrefix; }
+    // Device blocks in tree pre-order; a device's index is its number in
+    // every per-device file name.
+    const std::vector<TAlgoBlock*>& GetDevices() const { return FDevices; }
+    // The first device whose NETTYPE is MASTER, nullptr when none.
+    TAlgoBlock* FindMaster() const;
+
+    // Identity lookups through a hash built on first use and rebuilt after a
+    // pass that frees blocks or parameters. The first block of an ID in
+    // pre-order counts, and the first parameter of an ID within its block.
+    TAlgoBlock* FindBlock(int32_t id) const;
+    TPars* FindParameter(int32_t blockId, int32_t parId) const;
+    TPars* FindParameterOf(const TAlgoBlock& block, int32_t parId) const;
+
+    // The passes, in the order Run calls them.
+    void BindFunctions();
+    void BindDevices();
+    void LoadFunctionInterfaces();
+    void LoadDeviceInterfaces();
+    void CollectDevices();
+    TResult WriteListings();
+    void ResolveParameters();
+    void ResolveLinks();
+    void ResolveListItems();
+    void ResolveTerminals();
+    void PrepareDevices();
+    void LayOutDevices();
+    TResult WriteDeviceFiles();
+    TResult WriteModemArchiveTables();
+    TResult WriteTransferTable();
+    TResult WriteSessionTable();
+    TResult WriteConfig();
+
+    // Checks device n against its own type, freeing the refused blocks; the
+    // devices freed with them leave the device list. refused hears each
+    // refused block before it goes.
+    void CheckDevicePortability(std::size_t n,
+                                const std::function<void(const TAlgoBlock&)>& refused);
+
+  private:
+    void IndexIdentities();
+
+    TAlgoBlock* FRoot;
+    std::string FOutputPrefix;
+    TLibrary* FLibrary;
+    std::vector<TAlgoBlock*> FDevices;
+
+    struct TParKey {
+        const TAlgoBlock* Block;
+        int32_t ID;
+        bool operator==(const TParKey&) const = default;
+    };
+    struct TParKeyHash {
+        std::size_t operator()(const TParKey& key) const {
+            return std::hash<const void*>()(key.Block) * 31u + std::hash<int32_t>()(key.ID);
+        }
+    };
+    bool FIndexed = false;
+    std::unordered_map<int32_t, TAlgoBlock*> FBlockIndex;
+    std::unordered_map<TParKey, TPars*, TParKeyHash> FParIndex;
+};

@@ -1,0 +1,5 @@
+#include "translator/project.h"
+
+TResult TProject::WriteTransferTable() {
+    return TResult::Success();
+}

@@ -7,21 +7,21 @@
 
 namespace {
 
-int32_t CodePageFromEnvironment() {
-    const char* text = std::getenv("TOVALIK_CODEPAGE");
-    if (!text || !*text) return kDefaultCodePage;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || !IsKnownCodePage(static_cast<int32_t>(value))) return kDefaultCodePage;
-    return static_cast<int32_t>(value);
-}
-
 int32_t& CurrentCodePage() {
-    static int32_t codePage = CodePageFromEnvironment();
+    static int32_t codePage = CodePageFromSetting(std::getenv("TOVALIK_CODEPAGE"));
     return codePage;
 }
 
 }  // namespace
+
+int32_t CodePageFromSetting(const char* value) {
+    if (!value || !*value) return kDefaultCodePage;
+    char* end = nullptr;
+    long number = std::strtol(value, &end, 10);
+    if (*end != '\0' || number < 0 || number > 65535) return kDefaultCodePage;
+    return IsKnownCodePage(static_cast<int32_t>(number)) ? static_cast<int32_t>(number)
+                                                         : kDefaultCodePage;
+}
 
 bool IsKnownCodePage(int32_t codePage) {
     return UpperCaseTable(codePage) != nullptr;

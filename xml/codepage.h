@@ -12,6 +12,9 @@ constexpr int32_t kDefaultCodePage = 1251;
 // The current code page; on first use taken from TOVALIK_CODEPAGE, or the
 // default when that is unset or names a code page without tables.
 int32_t GetCodePage();
+// The code page a TOVALIK_CODEPAGE value names; the default for nullptr, an
+// empty text, or a code page without tables.
+int32_t CodePageFromSetting(const char* value);
 // false (and no change) for a code page without tables.
 bool SetCodePage(int32_t codePage);
 bool IsKnownCodePage(int32_t codePage);

@@ -204,9 +204,9 @@ bool TXMLParent::ReadElementAt(const TXMLElement* element, int32_t depth) {
 
 namespace {
 
-void AppendFields(TXMLParent& object, std::string& out, int32_t depth);
+void AppendFields(TXMLParent& object, std::string& out);
 
-void AppendRow(const TXMLFieldDesc& row, std::string& out, int32_t depth) {
+void AppendRow(const TXMLFieldDesc& row, std::string& out) {
     std::string_view tag = TagOf(row);
     char number[32];
     switch (row.Kind) {
@@ -219,7 +219,7 @@ void AppendRow(const TXMLFieldDesc& row, std::string& out, int32_t depth) {
                 out += "\n<";
                 out += tag;
                 out += '>';
-                AppendFields(*static_cast<TXMLParent*>(node->GetItem()), out, depth + 1);
+                AppendFields(*static_cast<TXMLParent*>(node->GetItem()), out);
                 out += "</";
                 out += tag;
                 out += '>';
@@ -259,20 +259,17 @@ void AppendRow(const TXMLFieldDesc& row, std::string& out, int32_t depth) {
     }
 }
 
-void AppendFields(TXMLParent& object, std::string& out, int32_t depth) {
-    // Object lists can only nest as deep as objects do; the bound keeps a
-    // list that holds its own owner from looping.
-    if (depth > kXMLMaxDepth) return;
+void AppendFields(TXMLParent& object, std::string& out) {
     object.BeforeWrite();
     for (const TXMLFieldDesc& row : object.GetFields())
-        if (row.Stored && row.Target) AppendRow(row, out, depth);
+        if (row.Stored && row.Target) AppendRow(row, out);
 }
 
 }  // namespace
 
 bool TXMLParent::WriteFields(std::ostream& out) {
     std::string text;
-    AppendFields(*this, text, 1);
+    AppendFields(*this, text);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return out.good();
 }
@@ -285,7 +282,7 @@ bool TXMLParent::WriteXml(std::ostream& out) {
         text += '\'';
     }
     text += " ?>\n<r>";
-    AppendFields(*this, text, 1);
+    AppendFields(*this, text);
     text += "</r>";
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

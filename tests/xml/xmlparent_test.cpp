@@ -1,0 +1,437 @@
+#include "xml/xmlparent.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "xml/xmlreader.h"
+
+namespace {
+
+// A mapped class with a row of every kind, a '?' row and short names that
+// differ only in case.
+class TSample : public TXMLParent {
+  public:
+    static TSample* Create() { return Make<TSample>(); }
+    static void Free(TSample* sample) { delete sample; }
+    void DefineFields() override {
+        const TXMLFieldDesc rows[] = {
+            FieldString("HOST", 'H', &FHost),
+            FieldBool("SECURE", 'Y', &FSecure),
+            FieldInt("PORT", 'R', &FPort),
+            FieldHex("CODE", 'X', &FCode),
+            FieldFloat("RATE", 'F', &FRate),
+            FieldStringList("PATH", 'P', &FPaths),
+            FieldObjectList<TSample>("ITEM", 'T', &FItems),
+            FieldString("NOTE", '?', &FNote),
+            FieldString("LOWER", 'l', &FLower),
+            FieldString("UPPER", 'L', &FUpper),
+        };
+        RegisterFields(rows);
+    }
+    bool Validate() override { return !FRefuse; }
+
+    TOwnedString FHost;
+    bool FSecure = false;
+    int32_t FPort = 0;
+    int32_t FCode = 0;
+    float FRate = 0;
+    TPtrList FPaths;
+    TPtrList FItems;
+    TOwnedString FNote;
+    TOwnedString FLower;
+    TOwnedString FUpper;
+    bool FRefuse = false;
+};
+
+using SamplePtr = std::unique_ptr<TSample, void (*)(TSample*)>;
+
+std::string Write(TXMLParent& object) {
+    std::ostringstream out;
+    EXPECT_TRUE(object.WriteXml(out));
+    return out.str();
+}
+
+// Reads a document into a fresh object; nullptr when the read fails.
+SamplePtr Read(const std::string& document) {
+    std::istringstream in(document);
+    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(TXMLElement::Read(in),
+                                                              TXMLElement::Free);
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    if (!root || !sample->ReadElement(root.get())) return SamplePtr(nullptr, TSample::Free);
+    return sample;
+}
+
+const std::string kHeader = "<?xml version='1.0' ?>\n<r>";
+
+TEST(Writer, TheDocumentByteForByte) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    AssignString("a<b", &sample->FHost);
+    sample->FPort = 80;
+    EXPECT_EQ(Write(*sample), kHeader +
+                                  "\n<H>a&lt;b</H>\n<Y>FALSE</Y>\n<R>80</R>\n<X>0</X>\n<F>0</F>"
+                                  "</r>");
+}
+
+struct WriteCase {
+    const char* label;
+    std::function<void(TSample&)> set;
+    std::string fields;  // what the document holds beyond the scalar rows
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WriterKinds : public ::testing::TestWithParam<WriteCase> {};
+
+// The scalar rows always write; Y, R, X, F at their defaults.
+std::string Scalars(const std::string& host, const std::string& y = "FALSE",
+                    const std::string& r = "0", const std::string& x = "0",
+                    const std::string& f = "0") {
+    return host + "\n<Y>" + y + "</Y>\n<R>" + r + "</R>\n<X>" + x + "</X>\n<F>" + f + "</F>";
+}
+
+TEST_P(WriterKinds, WritesTheRow) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    GetParam().set(*sample);
+    EXPECT_EQ(Write(*sample), kHeader + GetParam().fields + "</r>");
+}
+
+const WriteCase kWriteCases[] = {
+    {"string_without_value", [](TSample&) {}, Scalars("")},
+    {"empty_string", [](TSample& s) { AssignString("", &s.FHost); }, Scalars("\n<H></H>")},
+    {"escaped_string", [](TSample& s) { AssignString("a&b<c>\"'", &s.FHost); },
+     Scalars("\n<H>a&amp;b&lt;c&gt;\"'</H>")},
+    {"flag_true", [](TSample& s) { s.FSecure = true; }, Scalars("", "TRUE")},
+    {"negative_int", [](TSample& s) { s.FPort = -2147483647 - 1; },
+     Scalars("", "FALSE", "-2147483648")},
+    {"hex_lower_case", [](TSample& s) { s.FCode = 0xABC; }, Scalars("", "FALSE", "0", "abc")},
+    {"negative_hex", [](TSample& s) { s.FCode = -1; }, Scalars("", "FALSE", "0", "ffffffff")},
+    {"float_half", [](TSample& s) { s.FRate = 0.5f; }, Scalars("", "FALSE", "0", "0", "0.5")},
+    {"float_hundred", [](TSample& s) { s.FRate = 100; }, Scalars("", "FALSE", "0", "0", "100")},
+    {"float_small", [](TSample& s) { s.FRate = 1e-05f; }, Scalars("", "FALSE", "0", "0", "1e-05")},
+    {"float_six_digits", [](TSample& s) { s.FRate = 1234567; },
+     Scalars("", "FALSE", "0", "0", "1.23457e+06")},
+    {"string_list",
+     [](TSample& s) {
+         s.FPaths.Add(NewString("a"), FreeBuffer);
+         s.FPaths.Add(NewString("b<"), FreeBuffer);
+     },
+     Scalars("") + "\n<P>a</P>\n<P>b&lt;</P>"},
+    {"object_list",
+     [](TSample& s) {
+         for (const char* host : {"x", "y"}) {
+             TSample* item = TSample::Create();
+             AssignString(host, &item->FHost);
+             AddObject(s.FItems, item);
+         }
+     },
+     Scalars("") + "\n<T>" + Scalars("\n<H>x</H>") + "</T>\n<T>" + Scalars("\n<H>y</H>") + "</T>"},
+    {"full_name_row", [](TSample& s) { AssignString("n", &s.FNote); },
+     Scalars("") + "\n<NOTE>n</NOTE>"},
+    {"case_of_short_names",
+     [](TSample& s) {
+         AssignString("lo", &s.FLower);
+         AssignString("up", &s.FUpper);
+     },
+     Scalars("") + "\n<l>lo</l>\n<L>up</L>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WriterKinds, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Writer, EncodingOnlyOnTheRoot) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    AddObject(sample->FItems, TSample::Create());
+    sample->SetEncoding("Windows-1251", true);
+    std::string text = Write(*sample);
+    EXPECT_EQ(text.rfind("<?xml version='1.0' encoding='Windows-1251' ?>\n<r>\n<Y>", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find("encoding", 30), std::string::npos);
+}
+
+struct ReadCase {
+    const char* label;
+    std::string document;
+    std::function<void(const TSample&)> check;  // nullptr: the read must fail
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ReaderKinds : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderKinds, ReadsTheRow) {
+    SamplePtr sample = Read(GetParam().document);
+    if (!GetParam().check) {
+        EXPECT_FALSE(sample);
+        return;
+    }
+    ASSERT_TRUE(sample);
+    GetParam().check(*sample);
+}
+
+std::string Doc(const std::string& body) {
+    return "<r>" + body + "</r>";
+}
+
+const ReadCase kReadCases[] = {
+    {"full_and_short_names", Doc("<HOST>h</HOST><R>5</R>"),
+     [](const TSample& s) {
+         EXPECT_STREQ(s.FHost.Get(), "h");
+         EXPECT_EQ(s.FPort, 5);
+     }},
+    {"attributes_map_too", "<r H=\"h\" PORT=\"7\"/>",
+     [](const TSample& s) {
+         EXPECT_STREQ(s.FHost.Get(), "h");
+         EXPECT_EQ(s.FPort, 7);
+     }},
+    {"unknown_element_ignored", Doc("<Z>1</Z><ZZ>2</ZZ><H>h</H>"),
+     [](const TSample& s) { EXPECT_STREQ(s.FHost.Get(), "h"); }},
+    {"full_name_of_question_row", Doc("<NOTE>n</NOTE>"),
+     [](const TSample& s) { EXPECT_STREQ(s.FNote.Get(), "n"); }},
+    {"short_names_case_sensitive", Doc("<l>lo</l><L>up</L>"),
+     [](const TSample& s) {
+         EXPECT_STREQ(s.FLower.Get(), "lo");
+         EXPECT_STREQ(s.FUpper.Get(), "up");
+     }},
+    {"last_scalar_wins", Doc("<R>1</R><R>2</R>"), [](const TSample& s) { EXPECT_EQ(s.FPort, 2); }},
+    {"flag_true_lower", Doc("<Y>true</Y>"), [](const TSample& s) { EXPECT_TRUE(s.FSecure); }},
+    {"flag_one", Doc("<Y>1</Y>"), [](const TSample& s) { EXPECT_TRUE(s.FSecure); }},
+    {"flag_false_mixed", Doc("<Y>1</Y><Y>False</Y>"),
+     [](const TSample& s) { EXPECT_FALSE(s.FSecure); }},
+    {"flag_zero", Doc("<Y>TRUE</Y><Y>0</Y>"), [](const TSample& s) { EXPECT_FALSE(s.FSecure); }},
+    {"flag_yes_fails", Doc("<Y>yes</Y>"), nullptr},
+    {"int_digits_then_text", Doc("<R>12abc</R>"), [](const TSample& s) { EXPECT_EQ(s.FPort, 12); }},
+    {"int_sign", Doc("<R>-7</R>"), [](const TSample& s) { EXPECT_EQ(s.FPort, -7); }},
+    {"int_no_digits", Doc("<R>5</R><R>x1</R>"), [](const TSample& s) { EXPECT_EQ(s.FPort, 0); }},
+    {"int_too_big", Doc("<R>99999999999999999999</R>"),
+     [](const TSample& s) { EXPECT_EQ(s.FPort, std::numeric_limits<int32_t>::max()); }},
+    {"int_too_small", Doc("<R>-99999999999999999999</R>"),
+     [](const TSample& s) { EXPECT_EQ(s.FPort, std::numeric_limits<int32_t>::min()); }},
+    {"int_limits", Doc("<R>-2147483648</R>"),
+     [](const TSample& s) { EXPECT_EQ(s.FPort, std::numeric_limits<int32_t>::min()); }},
+    {"hex", Doc("<X>ff</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, 255); }},
+    {"hex_prefix_and_case", Doc("<X>0x1A</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, 26); }},
+    {"hex_all_bits", Doc("<X>ffffffff</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -1); }},
+    {"hex_too_big", Doc("<X>123456789abc</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -1); }},
+    {"hex_nothing_scans", Doc("<X>5</X><X>zz</X>"),
+     [](const TSample& s) { EXPECT_EQ(s.FCode, 5); }},
+    {"float_comma", Doc("<F>1,5</F>"), [](const TSample& s) { EXPECT_FLOAT_EQ(s.FRate, 1.5f); }},
+    {"float_exponent", Doc("<F>2.5e3</F>"),
+     [](const TSample& s) { EXPECT_FLOAT_EQ(s.FRate, 2500); }},
+    {"float_not_a_number", Doc("<F>7</F><F>abc</F>"),
+     [](const TSample& s) { EXPECT_EQ(s.FRate, 0); }},
+    {"float_beyond_range", Doc("<F>-1e300</F>"),
+     [](const TSample& s) { EXPECT_EQ(s.FRate, -std::numeric_limits<float>::infinity()); }},
+    {"empty_elements_change_nothing",
+     Doc("<H>h</H><R>3</R><Y>1</Y><X>9</X><F>2</F><H/><R/><Y/><X/><F/><P/>"),
+     [](const TSample& s) {
+         EXPECT_STREQ(s.FHost.Get(), "h");
+         EXPECT_EQ(s.FPort, 3);
+         EXPECT_TRUE(s.FSecure);
+         EXPECT_EQ(s.FCode, 9);
+         EXPECT_EQ(s.FRate, 2);
+         EXPECT_EQ(s.FPaths.GetCount(), 0);
+     }},
+    {"string_list_appends", Doc("<P>a</P><PATH>b</PATH>"),
+     [](const TSample& s) {
+         ASSERT_EQ(s.FPaths.GetCount(), 2);
+         EXPECT_STREQ(s.FPaths.ItemAs<char>(1), "b");
+     }},
+    {"object_list_items_know_their_parent", Doc("<T><H>x</H></T><T><H>y</H></T>"),
+     [](const TSample& s) {
+         ASSERT_EQ(s.FItems.GetCount(), 2);
+         EXPECT_STREQ(ObjectAt<TSample>(s.FItems, 1)->FHost.Get(), "y");
+         EXPECT_EQ(ObjectAt<TSample>(s.FItems, 0)->GetParent(), &s);
+     }},
+    {"failing_item_fails_the_read", Doc("<T><H>x</H></T><T><Y>maybe</Y></T>"), nullptr},
+    {"encoding_reaches_every_object",
+     "<?xml version='1.0' encoding='Windows-1251' ?><r><T><T/></T></r>",
+     [](const TSample& s) {
+         EXPECT_STREQ(s.GetEncoding(), "Windows-1251");
+         const TSample* item = ObjectAt<TSample>(s.FItems, 0);
+         ASSERT_TRUE(item);
+         EXPECT_STREQ(item->GetEncoding(), "Windows-1251");
+         ASSERT_TRUE(ObjectAt<TSample>(item->FItems, 0));
+         EXPECT_STREQ(ObjectAt<TSample>(item->FItems, 0)->GetEncoding(), "Windows-1251");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderKinds, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Mapping, ValidateDecidesTheRead) {
+    std::istringstream in("<r><H>h</H></r>");
+    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(TXMLElement::Read(in),
+                                                              TXMLElement::Free);
+    ASSERT_TRUE(root);
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    sample->FRefuse = true;
+    EXPECT_FALSE(sample->ReadElement(root.get()));
+    EXPECT_STREQ(sample->FHost.Get(), "h");  // read before the refusal
+}
+
+TEST(Mapping, RoundTripKeepsEveryValue) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    AssignString("h&<>\"'\xe0", &sample->FHost);
+    sample->FSecure = true;
+    sample->FPort = -12;
+    sample->FCode = -2;
+    sample->FRate = 0.25f;
+    sample->FPaths.Add(NewString("p&1"), FreeBuffer);
+    AssignString("", &sample->FNote);
+    TSample* item = TSample::Create();
+    AssignString("inner", &item->FHost);
+    AddObject(sample->FItems, item);
+    sample->SetEncoding("Windows-1252", true);
+
+    std::string first = Write(*sample);
+    SamplePtr back = Read(first);
+    ASSERT_TRUE(back);
+    EXPECT_STREQ(back->FHost.Get(), "h&<>\"'\xe0");
+    EXPECT_TRUE(back->FSecure);
+    EXPECT_EQ(back->FPort, -12);
+    EXPECT_EQ(back->FCode, -2);
+    EXPECT_EQ(back->FRate, 0.25f);
+    EXPECT_STREQ(back->FPaths.ItemAs<char>(0), "p&1");
+    EXPECT_FALSE(back->FNote.HasValue());  // an empty element reads as no value
+    EXPECT_STREQ(ObjectAt<TSample>(back->FItems, 0)->FHost.Get(), "inner");
+    EXPECT_STREQ(back->GetEncoding(), "Windows-1252");
+    AssignString("", &back->FNote);
+    EXPECT_EQ(Write(*back), first);
+}
+
+TEST(Mapping, ObjectsAreFreedThroughTheBase) {
+    // An item freed as a TXMLParent still runs its own destructor.
+    static int destroyed;
+    struct TCounted : TSample {
+        ~TCounted() override { ++destroyed; }
+    };
+    destroyed = 0;
+    {
+        TPtrList list;
+        list.Add(static_cast<TXMLParent*>(TXMLParent::Make<TCounted>()),
+                 [](void* item) { delete static_cast<TXMLParent*>(item); });
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Mapping, HandBuiltTreeDeeperThanTheCapFails) {
+    auto* root = new TXMLElement;
+    root->FName.Assign("r");
+    TXMLElement* at = root;
+    for (int i = 0; i < kXMLMaxDepth + 1; ++i) {
+        auto* child = new TXMLElement;
+        child->FName.Assign("T");
+        at->GetChildren().Add(child,
+                              [](void* e) { TXMLElement::Free(static_cast<TXMLElement*>(e)); });
+        at = child;
+    }
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    EXPECT_FALSE(sample->ReadElement(root));
+    TXMLElement::Free(root);
+}
+
+TEST(Mapping, FindFieldTakesTheFirstMatch) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    EXPECT_EQ(sample->FindField("H")->Target, &sample->FHost);
+    EXPECT_EQ(sample->FindField("HOST")->Target, &sample->FHost);
+    EXPECT_EQ(sample->FindField("host"), nullptr);
+    EXPECT_EQ(sample->FindField("?"), nullptr);
+    EXPECT_EQ(sample->FindField(""), nullptr);
+    EXPECT_EQ(sample->FindField(nullptr), nullptr);
+    EXPECT_EQ(sample->GetFields().size(), 10u);
+    for (const TXMLFieldDesc& row : sample->GetFields()) EXPECT_TRUE(row.Stored);
+}
+
+// Files are written in a fresh folder per test.
+class WriteFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tovalik-xml-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& name : Names()) unlink((folder + "/" + name).c_str());
+        rmdir(folder.c_str());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        while (dirent* entry = dir ? readdir(dir) : nullptr)
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        if (dir) closedir(dir);
+        return names;
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string folder;
+};
+
+TEST_F(WriteFileTest, BinaryAndTextMode) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    AssignString("h", &sample->FHost);
+    std::string binary = Write(*sample);
+    ASSERT_TRUE(sample->WriteFile(folder + "/b.xml"));
+    ASSERT_TRUE(sample->WriteFile(folder + "/t.xml", TFileMode::Text));
+    EXPECT_EQ(Contents(folder + "/b.xml"), binary);
+    std::string text;
+    for (char c : binary) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(Contents(folder + "/t.xml"), text);
+    EXPECT_EQ(Names().size(), 2u);  // no temporary file left behind
+    // Both read back the same.
+    EXPECT_TRUE(Read(Contents(folder + "/t.xml")));
+}
+
+TEST_F(WriteFileTest, MissingFolderIsReported) {
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    std::string error;
+    EXPECT_FALSE(sample->WriteFile(folder + "/none/x.xml", TFileMode::Binary, &error));
+    EXPECT_NE(error.find(folder + "/none/x.xml"), std::string::npos) << error;
+}
+
+TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
+    const std::string path = folder + "/keep.xml";
+    { std::ofstream(path) << "old"; }
+    SamplePtr sample(TSample::Create(), TSample::Free);
+    for (int i = 0; i < 20000; ++i) sample->FPaths.Add(NewString("some path text"), FreeBuffer);
+
+    // A file size limit makes the writes fail part way.
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved);
+    rlimit limit{}, old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    limit.rlim_cur = 4096;
+    limit.rlim_max = old.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    bool written = sample->WriteFile(path, TFileMode::Binary, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &saved, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep.xml"});
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "xml/xmlreader.h"
+
+#include <unistd.h>
+#include <ext/stdio_filebuf.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using ElementPtr = std::unique_ptr<TXMLElement, void (*)(TXMLElement*)>;
+
+ElementPtr ReadFrom(std::istream& in) {
+    return ElementPtr(TXMLElement::Read(in), TXMLElement::Free);
+}
+
+// name, "=text" when there is one, "@encoding" when there is one, and the
+// children in braces.
+std::string Dump(const TXMLElement* e) {
+    std::string out = e->GetName();
+    if (e->GetText()) out += std::string("=") + e->GetText();
+    if (e->GetEncoding()) out += std::string("@") + e->GetEncoding();
+    if (e->GetChildren().GetCount() > 0) {
+        out += "{";
+        for (int32_t i = 0; i < e->GetChildren().GetCount(); ++i) {
+            if (i > 0) out += ",";
+            out += Dump(e->GetChild(i));
+        }
+        out += "}";
+    }
+    return out;
+}
+
+// "FAIL" when the document does not read.
+std::string DumpDocument(const std::string& text) {
+    std::istringstream in(text);
+    ElementPtr root = ReadFrom(in);
+    return root ? Dump(root.get()) : "FAIL";
+}
+
+struct ReadCase {
+    const char* label;
+    std::string input;
+    std::string tree;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ReaderCase : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderCase, ReadsTheTree) {
+    EXPECT_EQ(DumpDocument(GetParam().input), GetParam().tree);
+}
+
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
+
+const ReadCase kReadCases[] = {
+    {"empty_root", "<r/>", "r"},
+    {"attributes_become_children", "<x A=\"1\" B = \"2\"/>", "x{A=1,B=2}"},
+    {"elements_read_like_attributes", "<x><A>1</A><B>2</B></x>", "x{A=1,B=2}"},
+    {"attributes_before_content", "<x A=\"1\"><B>2</B></x>", "x{A=1,B=2}"},
+    {"attribute_value_not_trimmed", "<x A=\" 1 \"/>", "x{A= 1 }"},
+    {"attribute_value_decoded", "<x A=\"a&lt;b\"/>", "x{A=a<b}"},
+    {"empty_attribute_value", "<x A=\"\"/>", "x{A}"},
+    {"single_quotes_end_the_list", "<x A='1'/>", "x"},
+    {"text_after_bad_pair_ignored", "<x A='1' B=\"2\"/>", "x"},
+    {"pair_without_equals_fails", "<x A/>", "FAIL"},
+    {"unclosed_value_fails", "<x A=\"1/>", "FAIL"},
+    {"nothing_after_quote_ends_list", "<x A=\"/>", "x"},
+    {"pair_name_needs_name_start", "<x 1=\"2\"/>", "x"},
+    {"instruction_double_quotes", "<?xml version=\"1.0\" encoding=\"Windows-1251\"?><r/>",
+     "r@Windows-1251"},
+    {"instruction_single_quotes", "<?xml version='1.0' encoding='Windows-1251' ?>\n<r/>",
+     "r@Windows-1251"},
+    {"instruction_encoding_trimmed", "<?xml version='1.0' encoding=' UTF-8 ' ?><r/>", "r@UTF-8"},
+    {"instruction_without_encoding", "<?xml version='1.0' ?><r/>", "r"},
+    {"instruction_blank_encoding", "<?xml encoding='  ' ?><r/>", "r"},
+    {"instruction_before_child", "<r><?xml encoding='KOI8-R' ?><a>1</a></r>", "r{a=1@KOI8-R}"},
+    {"text_trimmed_and_decoded", "<a>  a &amp; b  </a>", "a=a & b"},
+    {"all_entities", "<a>&lt;&gt;&amp;&quot;&apos;</a>", "a=<>&\"'"},
+    {"numeric_reference_is_space", "<a>x&#65;y</a>", "a=x y"},
+    {"unknown_entity_is_space", "<a>x&nbsp;y</a>", "a=x y"},
+    {"entities_case_sensitive", "<a>x&AMP;y</a>", "a=x y"},
+    {"ampersand_without_semicolon", "<a>x&amp</a>", "a=x"},
+    {"blank_text_is_none", "<a> \t\r\n\x04\x1a </a>", "a"},
+    {"text_between_children_lost", "<a>t<b/>u</a>", "a=t{b}"},
+    {"comment_before_root", "<!-- note --><r><a>1</a></r>", "r{a=1}"},
+    {"comment_between_children", "<r><a>1</a><!-- x --><b>2</b></r>", "r{a=1,b=2}"},
+    {"comment_with_gt_breaks", "<r><!-- a > b --></r>", "FAIL"},
+    {"crlf_is_blank", "<r>\r\n<a>1</a>\r\n</r>", "r{a=1}"},
+    {"close_tag_case_sensitive", "<a>x</A>", "FAIL"},
+    {"mismatched_close_read_as_child", "<a></b></b></a>", "a{b}"},
+    {"end_of_stream_inside_root", "<r><a>1</a>", "FAIL"},
+    {"tag_without_gt_at_end", "<r/", "FAIL"},
+    {"empty_tag_text", "<>", "FAIL"},
+    {"empty_name", "< />", "FAIL"},
+    {"nothing", "", "FAIL"},
+    {"only_text", "hello", "FAIL"},
+    {"nested", "<r><a><b><c>deep</c></b></a></r>", "r{a{b{c=deep}}}"},
+    {"bytes_as_they_stand", "<r>\xe0\xff\x80</r>", "r=\xe0\xff\x80"},
+    // Limits: a tag and the text skipped before one hold 9999 characters, an
+    // element's leading text 10000 (the rest goes with the skip).
+    {"tag_of_9999", "<a" + Repeat(' ', 9998) + "></a>", "a"},
+    {"tag_of_10000", "<a" + Repeat(' ', 9999) + "></a>", "FAIL"},
+    {"skip_of_9999_before_root", Repeat(' ', 9999) + "<r/>", "r"},
+    {"skip_of_10000_before_root", Repeat(' ', 10000) + "<r/>", "FAIL"},
+    {"skip_of_9999_between_children", "<r><a/>" + Repeat('x', 9999) + "</r>", "r{a}"},
+    {"skip_of_10000_between_children", "<r><a/>" + Repeat('x', 10000) + "</r>", "FAIL"},
+    {"text_of_10000", "<a>" + Repeat('t', 10000) + "</a>", "a=" + Repeat('t', 10000)},
+    {"text_of_10001", "<a>" + Repeat('t', 10001) + "</a>", "a=" + Repeat('t', 10000)},
+    {"text_of_19999", "<a>" + Repeat('t', 19999) + "</a>", "a=" + Repeat('t', 10000)},
+    {"text_of_20000", "<a>" + Repeat('t', 20000) + "</a>", "FAIL"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, ReaderCase, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+TEST(Reader, DepthIsCapped) {
+    EXPECT_NE(DumpDocument(Nested(kXMLMaxDepth)), "FAIL");
+    EXPECT_EQ(DumpDocument(Nested(kXMLMaxDepth + 1)), "FAIL");
+    // Far deeper than any stack would hold without the cap.
+    EXPECT_EQ(DumpDocument(Nested(200000)), "FAIL");
+}
+
+TEST(Reader, EveryPrefixOfADocumentFails) {
+    const std::string document =
+        "<?xml version='1.0' encoding='Windows-1251' ?>\n<r>\n<H>a&lt;b</H>\n<Y>FALSE</Y>"
+        "<!-- c -->\n<L x=\"1\"><N>n</N></L></r>";
+    ASSERT_NE(DumpDocument(document), "FAIL");
+    for (size_t n = 0; n < document.size(); ++n)
+        EXPECT_EQ(DumpDocument(document.substr(0, n)), "FAIL") << "prefix of " << n;
+}
+
+TEST(Reader, StopsBehindTheRootAndReadsTheNextDocument) {
+    std::istringstream in("<?xml version='1.0' ?>\n<r><a>1</a></r><r><b>2</b></r>tail");
+    ElementPtr first = ReadFrom(in);
+    ElementPtr second = ReadFrom(in);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Dump(first.get()), "r{a=1}");
+    EXPECT_EQ(Dump(second.get()), "r{b=2}");
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "tail");
+}
+
+TEST(Reader, TwoDocumentsOnOnePipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string documents = "<r><a>1</a></r>\n<r><b>2</b></r>";
+    ASSERT_EQ(write(fds[1], documents.data(), documents.size()),
+              static_cast<ssize_t>(documents.size()));
+    close(fds[1]);
+    __gnu_cxx::stdio_filebuf<char> buf(fds[0], std::ios::in);
+    std::istream in(&buf);
+    ElementPtr first = ReadFrom(in);
+    ElementPtr second = ReadFrom(in);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Dump(first.get()), "r{a=1}");
+    EXPECT_EQ(Dump(second.get()), "r{b=2}");
+    EXPECT_EQ(ReadFrom(in), nullptr);
+}
+
+TEST(Reader, DoesNotThrowOnStreamsThatWould) {
+    std::istringstream in("<r>");
+    in.exceptions(std::ios::failbit | std::ios::badbit);
+    TXMLElement* root = nullptr;
+    EXPECT_NO_THROW(root = TXMLElement::Read(in));
+    EXPECT_EQ(root, nullptr);
+}
+
+TEST(Reader, ContinuesFromAHandedOverTag) {
+    std::istringstream in("<x A=\"1\">t<b/></x>");
+    std::unique_ptr<TXMLTag, void (*)(TXMLTag*)> tag(TXMLTag::Read(in), TXMLTag::Free);
+    ASSERT_TRUE(tag);
+    TOwnedString name;
+    EXPECT_EQ(tag->GetKindAndName(&name), tkOpen);
+    EXPECT_STREQ(name.Get(), "x");
+    ASSERT_EQ(tag->GetAttributeCount(), 1);
+    ElementPtr element(TXMLElement::Read(in, tag.get()), TXMLElement::Free);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(Dump(element.get()), "x=t{A=1,b}");
+}
+
+struct TagCase {
+    const char* input;
+    TXMLTagKind kind;
+    const char* name;
+};
+
+TEST(Reader, TagKinds) {
+    const TagCase cases[] = {
+        {"<a>", tkOpen, "a"},
+        {"</ a>", tkClose, "a"},
+        {"<a/>", tkEmpty, "a"},
+        {"<!-- c -->", tkComment, nullptr},
+        {"<?xml ?>", tkInstruction, "l"},
+    };
+    for (const TagCase& c : cases) {
+        std::istringstream in(c.input);
+        std::unique_ptr<TXMLTag, void (*)(TXMLTag*)> tag(TXMLTag::Read(in), TXMLTag::Free);
+        ASSERT_TRUE(tag) << c.input;
+        EXPECT_EQ(tag->GetKind(), c.kind) << c.input;
+        if (c.name)
+            EXPECT_STREQ(tag->GetName(), c.name) << c.input;
+        else
+            EXPECT_EQ(tag->GetName(), nullptr) << c.input;
+    }
+    std::istringstream comments("<!-- a --><!-- b --><z>");
+    std::unique_ptr<TXMLTag, void (*)(TXMLTag*)> tag(TXMLTag::ReadSkippingComments(comments),
+                                                     TXMLTag::Free);
+    ASSERT_TRUE(tag);
+    EXPECT_STREQ(tag->GetName(), "z");
+}
+
+TEST(Membuf, ReadUntilAndSkips) {
+    const char* text = "  key = value  ;rest";
+    const char* cursor = text;
+    TXMLMembuf buf(&cursor);
+    TOwnedString part;
+    EXPECT_EQ(buf.ReadUntil(&part, "=", true), 4);
+    EXPECT_STREQ(part.Get(), "key");
+    buf.Skip(1);
+    EXPECT_EQ(buf.ReadUntil(&part, ";", true), 7);
+    EXPECT_STREQ(part.Get(), "value");
+    buf.Skip(1);
+    EXPECT_EQ(buf.ReadUntil(&part, "", false), 4);
+    EXPECT_STREQ(part.Get(), "rest");
+    EXPECT_EQ(buf.Cursor(), nullptr);
+    EXPECT_EQ(buf.ReadUntil(&part, "", false), -1);
+    EXPECT_STREQ(part.Get(), "rest");
+    buf.Skip(5);  // a used-up text stays used up
+    EXPECT_EQ(buf.Cursor(), nullptr);
+
+    const char* blanks = " \t ";
+    TXMLMembuf blankBuf(&blanks);
+    EXPECT_EQ(blankBuf.ReadUntil(&part, ";", true), -1);
+    EXPECT_EQ(blanks, nullptr);
+}
+
+TEST(Membuf, AttributeReadTellsEndFromBroken) {
+    struct Row {
+        const char* text;
+        const char* name;  // nullptr: no pair
+        bool failed;
+    };
+    const Row rows[] = {
+        {" a=\"1\"", "a", false}, {"  ", nullptr, false},   {"'x'", nullptr, false},
+        {"a", nullptr, true},     {"a=\"1", nullptr, true}, {"a='1'", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        const char* cursor = row.text;
+        TXMLMembuf buf(&cursor);
+        bool failed = true;
+        std::unique_ptr<TXMLAttribute, void (*)(TXMLAttribute*)> pair(
+            TXMLAttribute::Read(buf, &failed), TXMLAttribute::Free);
+        EXPECT_EQ(failed, row.failed) << row.text;
+        if (row.name) {
+            ASSERT_TRUE(pair) << row.text;
+            EXPECT_STREQ(pair->GetName(), row.name);
+        } else {
+            EXPECT_FALSE(pair) << row.text;
+        }
+    }
+}
+
+TEST(TextHelpers, TrimAndDecode) {
+    TOwnedString holder("old");
+    AssignTrimmed(" \r\n a b \x1a", &holder);
+    EXPECT_STREQ(holder.Get(), "a b");
+    AssignTrimmed(" \t ", &holder);
+    EXPECT_FALSE(holder.HasValue());
+
+    char text[] = "ab \t\r\n";
+    TrimRight(text);
+    EXPECT_STREQ(text, "ab");
+
+    EXPECT_TRUE(IsCharInSet('\x1a', GetBlankChars()));
+    EXPECT_FALSE(IsCharInSet('\0', GetBlankChars()));
+    EXPECT_TRUE(IsCharInSet('_', GetNameStartChars()));
+    EXPECT_FALSE(IsCharInSet('1', GetNameStartChars()));
+
+    char entities[] = "&;a&lt;&unknown;&";
+    DecodeEntities(entities);
+    EXPECT_STREQ(entities, " a< ");
+}
+
+}  // namespace

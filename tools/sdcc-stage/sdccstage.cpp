@@ -183,30 +183,49 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
     std::error_code ec;
     fs::remove_all(FWork, ec);
     if (!fs::create_directory(FWork, ec)) return Fail("cannot create " + FWork.string());
+    // Two readings: the first finds every fixed address among the device's
+    // texts, so that the second can give it to the extern declarations too.
+    struct TText {
+        std::string Name;
+        bool Header;
+        std::string Text;
+    };
+    std::vector<TText> texts;
+    TFixedAddresses known;
+    for (const std::vector<std::string>* group : {&sources.Headers, &sources.CFiles}) {
+        for (const std::string& name : *group) {
+            TText t{name, group == &sources.Headers, {}};
+            if (!ReadWholeFile(folder / name, t.Text)) return Fail("cannot read " + name);
+            const TConvertResult first =
+                ConvertToSdcc(t.Text, t.Header ? TSourceKind::Header : TSourceKind::CFile);
+            if (!first.Ok) return Fail(name + ": " + first.Error);
+            for (const TConvertResult::TFixed& f : first.Fixed) {
+                auto [it, added] = known.emplace(f.Name, f.Address);
+                if (!added && it->second != f.Address)
+                    return Fail(name + ": " + f.Name + " is placed at " + it->second + " and at " +
+                                f.Address);
+                if (f.ExternalRam) FFixedNames.push_back(f.Name);
+            }
+            texts.push_back(std::move(t));
+        }
+    }
     bool anyCode = false;
     std::vector<std::string> objects;
-    for (const std::vector<std::string>* group : {&sources.Headers, &sources.CFiles}) {
-        const bool header = group == &sources.Headers;
-        for (const std::string& name : *group) {
-            std::string text;
-            if (!ReadWholeFile(folder / name, text)) return Fail("cannot read " + name);
-            TConvertResult converted =
-                ConvertToSdcc(text, header ? TSourceKind::Header : TSourceKind::CFile);
-            if (!converted.Ok) return Fail(name + ": " + converted.Error);
-            if (!WriteWholeFile(FWork / name, converted.Text))
-                return Fail("cannot write " + (FWork / name).string());
-            FFixedNames.insert(FFixedNames.end(), converted.FixedNames.begin(),
-                               converted.FixedNames.end());
-            if (header || IsBlankText(text)) continue;
-            anyCode = true;
-            std::vector<std::string> args = SdccArgs();
-            args.insert(args.end(), {"-c", name});
-            const int status = RunProgram(args, FWork, FWork / "sdcc.log");
-            if (status < 0) return Fail("cannot run " + FSdcc);
-            if (status != 0)
-                return Fail("compiling " + name + " failed: " + FirstError(FWork / "sdcc.log"));
-            objects.push_back(name.substr(0, name.size() - 2) + ".rel");
-        }
+    for (const TText& t : texts) {
+        const TConvertResult converted =
+            ConvertToSdcc(t.Text, t.Header ? TSourceKind::Header : TSourceKind::CFile, known);
+        if (!converted.Ok) return Fail(t.Name + ": " + converted.Error);
+        if (!WriteWholeFile(FWork / t.Name, converted.Text))
+            return Fail("cannot write " + (FWork / t.Name).string());
+        if (t.Header || IsBlankText(t.Text)) continue;
+        anyCode = true;
+        std::vector<std::string> args = SdccArgs();
+        args.insert(args.end(), {"-c", t.Name});
+        const int status = RunProgram(args, FWork, FWork / "sdcc.log");
+        if (status < 0) return Fail("cannot run " + FSdcc);
+        if (status != 0)
+            return Fail("compiling " + t.Name + " failed: " + FirstError(FWork / "sdcc.log"));
+        objects.push_back(t.Name.substr(0, t.Name.size() - 2) + ".rel");
     }
     // A device without program text gets no code image; the uniter reports it.
     if (!anyCode) return {};

@@ -148,8 +148,8 @@ std::string Hex(uint32_t value) {
 
 class TConverter {
   public:
-    TConverter(const std::vector<TToken>& tokens, TSourceKind kind)
-        : FTokens(tokens), FHeader(kind == TSourceKind::Header) {}
+    TConverter(const std::vector<TToken>& tokens, TSourceKind kind, const TFixedAddresses& known)
+        : FTokens(tokens), FHeader(kind == TSourceKind::Header), FKnown(known) {}
 
     TConvertResult Run();
 
@@ -178,6 +178,7 @@ class TConverter {
     void EndStatement() {
         FStmtStart = kNone;
         FExtern = false;
+        FExternWord = false;
         FAtSeen = false;
         FCommaSeen = false;
         FInInit = false;
@@ -189,19 +190,24 @@ class TConverter {
     std::string JoinTokens(size_t from, size_t to) const;
     size_t Directive(size_t i);
     bool FixedAddress(size_t& i);
+    void InsertFixedAddress(const std::string& address);
+    bool CompleteExtern(int line);
     bool RegisterDeclaration(size_t& i);
     void Punct(std::string_view p);
 
     static constexpr size_t kNone = static_cast<size_t>(-1);
     const std::vector<TToken>& FTokens;
     const bool FHeader;
+    const TFixedAddresses& FKnown;
     TConvertResult FResult;
     std::vector<std::string> FOut;
     std::map<std::string, uint32_t, std::less<>> FSfrAddresses;
     std::string_view FPrevSignificant;
+    int FLine = 0;
     // State of the statement being read.
     size_t FStmtStart = kNone;
     bool FExtern = false;
+    bool FExternWord = false;
     bool FAtSeen = false;
     bool FCommaSeen = false;
     bool FInInit = false;
@@ -271,6 +277,15 @@ bool TConverter::FixedAddress(size_t& i) {
     }
     if (name.empty() || SpaceOf(name)) return Fail(line, "_at_ without a variable name");
 
+    while (!FOut.empty() && !FOut.back().empty() && IsBlank(FOut.back()[0])) FOut.pop_back();
+    InsertFixedAddress(address);
+    FResult.Fixed.push_back({name, address, FSpace == TSpace::None || FSpace == TSpace::External});
+    FAtSeen = true;
+    i = j;
+    return true;
+}
+
+void TConverter::InsertFixedAddress(const std::string& address) {
     size_t at = FStmtStart;
     auto skipBlank = [&] {
         while (at < FOut.size() && !FOut[at].empty() &&
@@ -287,10 +302,25 @@ bool TConverter::FixedAddress(size_t& i) {
         skipBlank();
     }
     FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(at), {"__at(" + address + ")", " "});
-    while (!FOut.empty() && !FOut.back().empty() && IsBlank(FOut.back()[0])) FOut.pop_back();
-    if (FSpace == TSpace::None || FSpace == TSpace::External) FResult.FixedNames.push_back(name);
-    FAtSeen = true;
-    i = j;
+}
+
+// An extern declaration of a variable that another text places: the
+// declarator is the word at the outer level that names a placed variable.
+bool TConverter::CompleteExtern(int line) {
+    if (!FExternWord || FAtSeen || FKnown.empty() || FStmtStart == kNone) return true;
+    int depth = 0;
+    const std::string* address = nullptr;
+    for (size_t k = FStmtStart; k < FOut.size(); ++k) {
+        const std::string& piece = FOut[k];
+        if (piece == "(" || piece == "[") ++depth;
+        if ((piece == ")" || piece == "]") && depth > 0) --depth;
+        if (depth != 0 || piece.empty() || !IsIdentStart(piece[0])) continue;
+        auto it = FKnown.find(piece);
+        if (it == FKnown.end()) continue;
+        if (FCommaSeen) return Fail(line, piece + " has a fixed address: declare it on its own");
+        address = &it->second;
+    }
+    if (address != nullptr) InsertFixedAddress(*address);
     return true;
 }
 
@@ -339,6 +369,7 @@ void TConverter::Punct(std::string_view p) {
     if ((p == ")" || p == "]") && FDepth > 0) --FDepth;
     const bool top = FDepth == 0 && FInitBraces == 0;
     if (p == ";") {
+        if (!FDropInit) CompleteExtern(FLine);
         Emit(p);
         EndStatement();
         return;
@@ -419,6 +450,7 @@ TConvertResult TConverter::Run() {
         }
         const std::string_view previous = FPrevSignificant;
         FPrevSignificant = t.Text;
+        FLine = t.Line;
         if (t.Kind == TTok::Punct) {
             Punct(t.Text);
             continue;
@@ -459,6 +491,7 @@ TConvertResult TConverter::Run() {
             }
         }
         if (std::optional<TSpace> space = SpaceOf(t.Text)) FSpace = *space;
+        if (t.Text == "extern") FExternWord = true;
         std::optional<std::string_view> word;
         if (previous != "." && previous != "->") word = SdccKeyword(t.Text);
         EmitSignificant(word ? *word : t.Text);
@@ -470,7 +503,8 @@ TConvertResult TConverter::Run() {
 
 }  // namespace
 
-TConvertResult ConvertToSdcc(std::string_view text, TSourceKind kind) {
+TConvertResult ConvertToSdcc(std::string_view text, TSourceKind kind,
+                             const TFixedAddresses& known) {
     const std::vector<TToken> tokens = Lex(text);
-    return TConverter(tokens, kind).Run();
+    return TConverter(tokens, kind, known).Run();
 }

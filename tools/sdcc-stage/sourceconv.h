@@ -10,6 +10,7 @@
 // "using n" and the sfr / sbit declarations of the register set.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,24 @@ struct TConvertResult {
     std::string Error;
     // The converted text; lines and comments stay where they were.
     std::string Text;
-    // Variables in external RAM that the text gives a fixed address, in text
-    // order; the linker cannot see them, so the stage must keep its own data
-    // clear of them.
-    std::vector<std::string> FixedNames;
+    // Variables that the text gives a fixed address, in text order, with the
+    // address as written. Those in external RAM are equates to the linker,
+    // so the stage must keep its own data clear of them.
+    struct TFixed {
+        std::string Name;
+        std::string Address;
+        bool ExternalRam = false;
+    };
+    std::vector<TFixed> Fixed;
 };
 
+// Name -> address text of every variable with a fixed address among the
+// sources of one program.
+using TFixedAddresses = std::map<std::string, std::string, std::less<>>;
+
+// SDCC refuses an extern declaration without the address that the variable's
+// definition fixes, so an extern declaration of a name in known gets it.
 // Never throws on bad input: a construct that cannot be converted gives
 // Ok false and the line where it stands.
-TConvertResult ConvertToSdcc(std::string_view text, TSourceKind kind);
+TConvertResult ConvertToSdcc(std::string_view text, TSourceKind kind,
+                             const TFixedAddresses& known = {});

@@ -1,0 +1,191 @@
+// The SDCC stage on hand-written sources in the generator's form: two devices
+// of the same program at different code locations.
+#include "tools/sdcc-stage/sdccstage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tests/road/roadpaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void Replace(const fs::path& path, const std::string& from, const std::string& to) {
+    std::string text = ReadText(path);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteText(path, text.replace(at, from.size(), to));
+}
+
+// Address of the map line naming name, -1 when there is none.
+long MapAddress(const std::string& map, const std::string& name) {
+    std::istringstream lines(map);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 9 && line[2] == 'X' && line.ends_with(" " + name))
+            return std::stol(line.substr(4, 4), nullptr, 16);
+    }
+    return -1;
+}
+
+class SdccStage : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tovalik-stage-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FFolder = pattern;
+        const fs::path fixtures = SourceDir() / "tests/road/fixtures/two-devices";
+        fs::copy(fixtures, FFolder);
+        FPrefix = (FFolder / "x").string();
+    }
+    void TearDown() override { fs::remove_all(FFolder); }
+
+    fs::path File(const std::string& name) const { return FFolder / name; }
+
+    fs::path FFolder;
+    std::string FPrefix;
+};
+
+TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
+    const TStageResult result = RunSdccStage(FPrefix);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    for (const auto& [index, codeLoc] : {std::pair{0, 0x4000u}, std::pair{1, 0x2000u}}) {
+        SCOPED_TRACE(index);
+        const std::string image = ReadText(File("xa" + std::to_string(index) + ".bin"));
+        const uint32_t start = codeLoc + kImageDescriptorSize;
+        ASSERT_GT(image.size(), start + 3);
+        EXPECT_LE(image.size(), 0x10000u);
+        // Nothing below the program start: the uniter writes the descriptor there.
+        EXPECT_EQ(image.find_first_not_of('\xFF'), start);
+        // The reset entry jumps into the program.
+        EXPECT_EQ(static_cast<uint8_t>(image[start]), 0x02);
+        const uint32_t target =
+            (static_cast<uint8_t>(image[start + 1]) << 8) | static_cast<uint8_t>(image[start + 2]);
+        EXPECT_GT(target, start);
+        EXPECT_LT(target, image.size());
+
+        const std::string map = ReadText(File("xa" + std::to_string(index) + ".m51"));
+        EXPECT_EQ(MapAddress(map, "INTARRO"), 0x100);
+        EXPECT_EQ(MapAddress(map, "ReserveTimeStructs"), 0x108);
+        EXPECT_EQ(MapAddress(map, "DI"), 0x180);
+        EXPECT_EQ(MapAddress(map, "BOOLARRP"), 0x800);
+        // The linker's own variables lie behind the highest fixed one.
+        EXPECT_GT(MapAddress(map, "X12_state"), 0x800);
+        EXPECT_GT(MapAddress(map, "__RAMCheckByte"), 0x800);
+        EXPECT_GE(MapAddress(map, "?XSEG?END"), MapAddress(map, "__RAMCheckByte"));
+    }
+}
+
+TEST_F(SdccStage, SecondRunReplacesTheOutputs) {
+    ASSERT_TRUE(RunSdccStage(FPrefix).Ok);
+    const std::string first = ReadText(File("xa1.bin"));
+    const TStageResult again = RunSdccStage(FPrefix);
+    ASSERT_TRUE(again.Ok) << again.Error;
+    EXPECT_EQ(ReadText(File("xa1.bin")), first);
+}
+
+struct TCase {
+    const char* Name;
+    std::function<void(const fs::path&)> Change;
+    const char* ErrorStart;  // nullptr: the stage succeeds
+    bool Device0Built;
+    bool Device1Built;
+};
+
+const TCase kCases[] = {
+    {"BrokenCText", [](const fs::path& f) { Replace(f / "xmain1.c", "void main", "int (broken"); },
+     "compiling xmain1.c failed: xmain1.c:", true, false},
+    {"DialectError",
+     [](const fs::path& f) { Replace(f / "xtim0.c", "unsigned int", "int __comment"); },
+     "xtim0.c: line 2: __comment must start a line", false, false},
+    {"DeviceNotMade",
+     [](const fs::path& f) {
+         Replace(f / "x.conf.xml", "<L>TRUE</L></D></r>", "<L>FALSE</L></D></r>");
+         WriteText(f / "xa1.bin", "stale");
+     },
+     nullptr, true, false},
+    {"NetworkNumberZero",
+     [](const fs::path& f) { Replace(f / "x.conf.xml", "<U>1</U>", "<U>0</U>"); }, nullptr, false,
+     true},
+    {"EmptySources",
+     [](const fs::path& f) {
+         WriteText(f / "xmain1.c", "");
+         WriteText(f / "xmain1.h", "");
+     },
+     nullptr, true, false},
+    {"SourceOfNoDevice", [](const fs::path& f) { WriteText(f / "xmain5.c", "int a;\n"); },
+     "xmain5.c belongs to no device of the configuration (2 devices)", false, false},
+    {"CodeLocationWithoutRoom",
+     [](const fs::path& f) { Replace(f / "x.conf.xml", "<F>2000</F>", "<F>fff0</F>"); },
+     "device 1: code location 0xFFF0 leaves no room for a program", true, false},
+    {"TwoAddressesForOneVariable",
+     [](const fs::path& f) {
+         Replace(f / "xtim0.c", "#include \"xmain0.h\"\n",
+                 "#include \"xmain0.h\"\nint DI _at_ 0x190;\n");
+     },
+     "xtim0.c: DI is placed at 0x180 and at 0x190", false, false},
+    {"MissingConfiguration", [](const fs::path& f) { fs::remove(f / "x.conf.xml"); },
+     "cannot read ", false, false},
+};
+
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SdccStageCases : public SdccStage, public testing::WithParamInterface<TCase> {};
+
+TEST_P(SdccStageCases, BuildsWhatItCanAndNamesTheFault) {
+    const TCase& c = GetParam();
+    c.Change(FFolder);
+    const TStageResult result = RunSdccStage(FPrefix);
+    if (c.ErrorStart == nullptr) {
+        EXPECT_TRUE(result.Ok) << result.Error;
+    } else {
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.Error.rfind(c.ErrorStart, 0), 0u) << result.Error;
+        EXPECT_EQ(result.Error.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(fs::exists(File("xa0.bin")), c.Device0Built);
+    EXPECT_EQ(fs::exists(File("xa0.m51")), c.Device0Built);
+    EXPECT_EQ(fs::exists(File("xa1.bin")), c.Device1Built);
+    EXPECT_EQ(fs::exists(File("xa1.m51")), c.Device1Built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SdccStageCases, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SourceScan, SortsFilesAmongDevicesByTheirNumber) {
+    const TSourceScan scan = ScanSources({"xa0.c", "xa0.h", "xb0.c", "xa11.c", "xa1.c", "xa0.bin",
+                                          "xe0.txt", "x.conf.xml", "ya0.c", "x5.c"},
+                                         "x", 12);
+    ASSERT_TRUE(scan.Ok) << scan.Error;
+    ASSERT_EQ(scan.Devices.size(), 3u);
+    EXPECT_EQ(scan.Devices.at(0).CFiles, (std::vector<std::string>{"xa0.c", "xb0.c"}));
+    EXPECT_EQ(scan.Devices.at(0).Headers, (std::vector<std::string>{"xa0.h"}));
+    EXPECT_EQ(scan.Devices.at(1).CFiles, (std::vector<std::string>{"xa1.c"}));
+    EXPECT_EQ(scan.Devices.at(11).CFiles, (std::vector<std::string>{"xa11.c"}));
+
+    EXPECT_FALSE(ScanSources({"xa11.c"}, "x", 2).Ok);
+    EXPECT_FALSE(ScanSources({"xa01.c"}, "x", 2).Ok);
+    EXPECT_TRUE(ScanSources({"a0.c"}, "", 1).Ok);
+}
+
+}  // namespace

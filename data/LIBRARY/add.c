@@ -1,0 +1,4 @@
+float _ADD(float in1, float in2)
+{
+    return in1 + in2;
+}

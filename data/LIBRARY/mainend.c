@@ -1,0 +1,4 @@
+        if (_SecondTick)
+            _SlowUnit();
+    }
+}

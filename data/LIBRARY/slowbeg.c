@@ -1,0 +1,2 @@
+void _SlowUnit(void)
+{

@@ -112,7 +112,7 @@ TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeou
 }
 
 int ListenLoopback(std::uint16_t port, std::uint16_t& bound, std::string& error) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = ErrnoText("socket");
         return -1;

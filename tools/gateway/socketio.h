@@ -26,8 +26,9 @@ TIoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs
 // Sends all bytes unless the peer goes away or the time is up.
 TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs);
 
-// A listening TCP socket on 127.0.0.1; port 0 lets the system choose, and
-// `bound` tells which one it took. Returns -1 with an error text on failure.
+// A listening TCP socket on 127.0.0.1 (accept never blocks on it); port 0
+// lets the system choose, and `bound` tells which one it took. Returns -1
+// with an error text on failure.
 int ListenLoopback(std::uint16_t port, std::uint16_t& bound, std::string& error);
 
 // A connection to 127.0.0.1:port, or -1 with an error text.

@@ -99,9 +99,39 @@ const TExportRow kExports[] = {
       "_PDD_V_XN_1",
       "_PDD_V_YD1N_1",
       "_PDD_V_YAN_1"}},
-    {"quivane.so", {"set_Config", "Configuration"}},
+    {"quivane.so",
+     {"set_Config",
+      "Configuration",
+      "_HEATINGPLAN_SIM",
+      "_STRAIGHTWATERCORR_SIM",
+      "_OSS_SIM",
+      "_RATE_SIM",
+      "_PREACT_SIM",
+      "_SPCORRECTCALENDAR_SIM",
+      "_SPDAYCORRECTION_SIM",
+      "_PROGRAM_SIM",
+      "_SETBOOL_SIM",
+      "_SETAN_SIM",
+      "_SETINT_SIM",
+      "_SETTIME_SIM",
+      "_SETDATE_SIM",
+      "_DAILYSET_SIM",
+      "_WEEKLYSET_SIM",
+      "_WKTIMESET_SIM",
+      "_DATESET_SIM",
+      "_BUTTON_SIM",
+      "_STATVARA_SIM",
+      "_STATVARB_SIM",
+      "_STATVARI_SIM",
+      "_TOMINLIMIT_SIM",
+      "_TIMETOMINUTES_SIM",
+      "_DATETODM_SIM"}},
     {"brantol.so", {"set_Config", "Configuration"}},
 };
+
+void PrintTo(const TExportRow& row, std::ostream* os) {
+    *os << row.Library;
+}
 
 class TExportsTest : public ::testing::TestWithParam<TExportRow> {};
 
@@ -161,8 +191,10 @@ TEST_F(TConfigEntryTest, FieldsOfACutRecordReadAsZero) {
     const unsigned char record[20] = {0x00, 0x00, 0x00, 0x3F,  // 0.5 s
                                       0x30, 0x12, 0,    0,    0xAA, 0xBB, 0xCC, 0xDD,
                                       0x12, 0x25, 0,    0,    3,    0,    0,    0};
-    auto setConfig = reinterpret_cast<std::FILE* (*)(std::FILE*)>(FMopleth->Symbol("set_Config"));
-    ASSERT_TRUE(setConfig);
+    using TSetConfig = std::FILE* (*)(std::FILE*);
+    auto setConfig = reinterpret_cast<TSetConfig>(FMopleth->Symbol("set_Config"));
+    auto setQuivaneConfig = reinterpret_cast<TSetConfig>(FQuivane->Symbol("set_Config"));
+    ASSERT_TRUE(setConfig && setQuivaneConfig);
     for (int length = -1; length <= 20; ++length) {
         std::FILE* stream = nullptr;
         if (length >= 0) {
@@ -172,13 +204,29 @@ TEST_F(TConfigEntryTest, FieldsOfACutRecordReadAsZero) {
             std::fflush(stream);
         }
         setConfig(stream);
+        setQuivaneConfig(stream);
         // The scaled integrator's first output from x = 1, T = 1 is dt.
         TBlock integrator(*FMopleth, "_INTEGRATOR2_SIM", 5, 1, 1);
         integrator.In().SetFloat(0, 1.0f);
         integrator.In().SetFloat(2, 1.0f);
         integrator.Cycle();
         EXPECT_EQ(integrator.Out().Float(0), length >= 4 ? 0.5f : 0.0f) << "length " << length;
+        // Windows that hold only at 12:30, on 25 December, on Wednesday.
+        TBlock daily(*FQuivane, "_DAILYSET_SIM", 2, 1);
+        daily.In().SetInt(0, 0x1230);
+        daily.In().SetInt(1, 0x1230);
+        daily.Cycle();
+        EXPECT_EQ(daily.Out().Flag(0), length >= 8) << "length " << length;
+        TBlock date(*FQuivane, "_DATESET_SIM", 4, 1);
+        date.InSlots() = {0x0000, 0x2512, 0x2359, 0x2512};
+        date.Cycle();
+        EXPECT_EQ(date.Out().Flag(0), length >= 16) << "length " << length;
+        TBlock weekly(*FQuivane, "_WEEKLYSET_SIM", 1, 1);
+        weekly.In().SetInt(0, 4);
+        weekly.Cycle();
+        EXPECT_EQ(weekly.Out().Flag(0), length >= 20) << "length " << length;
         setConfig(FClock.Stream());
+        setQuivaneConfig(FClock.Stream());
         if (stream) std::fclose(stream);
     }
 }

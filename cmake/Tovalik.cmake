@@ -64,10 +64,13 @@ endfunction()
 # A GoogleTest program; its tests run with a pinned locale and know where
 # the stage and the source tree are (TOVALIK_STAGE, TOVALIK_SOURCE).
 function(tovalik_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
   if(TOVALIK_FUZZ)
+    # The fuzz build only builds fuzz targets; the test target still exists
+    # (never built) so test folders may set its properties.
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${TOVALIK_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")

@@ -126,7 +126,7 @@ const TExportRow kExports[] = {
       "_TOMINLIMIT_SIM",
       "_TIMETOMINUTES_SIM",
       "_DATETODM_SIM"}},
-    {"brantol.so", {"set_Config", "Configuration"}},
+    {"brantol.so", {"set_Config", "Configuration", "_PULSESFLUS_SIM"}},
 };
 
 void PrintTo(const TExportRow& row, std::ostream* os) {

@@ -57,6 +57,11 @@ void TLibraryItem::DefineFields() {
     RegisterFields(rows);
 }
 
+bool TLibraryItem::Validate() {
+    FIncludes.Adopt();
+    return true;
+}
+
 TResult TLibraryItem::LoadInterface(const std::string& folder) {
     if (!FInterface.HasValue()) return TResult::Success();
     std::string path = LibraryFilePath(folder, FInterface.Get());

@@ -31,6 +31,7 @@ class TLibraryItem : public TListedObject {
   public:
     static TLibraryItem* Create() { return Make<TLibraryItem>(); }
     void DefineFields() override;
+    bool Validate() override;
 
     const char* GetName() const { return FName.Get(); }
     const char* GetInterfaceFile() const { return FInterface.Get(); }

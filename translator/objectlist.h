@@ -37,8 +37,10 @@ class TObjectList {
                                &TListedObject::FreeUnadopted<T>);
     }
 
-    // Takes the items read so far; called from the holder's Validate.
-    void Adopt() {
+    // Takes the items read so far. The holder's Validate calls it; every
+    // accessor does too, so a holder without Validate still sees its items.
+    void Adopt() const {
+        if (FRead.GetCount() == 0) return;
         FItems.reserve(FItems.size() + static_cast<std::size_t>(FRead.GetCount()));
         for (TListNode* node = FRead.GetNode(0); node; node = node->GetNext()) {
             T* object = ObjectOf<T>(node);
@@ -50,13 +52,17 @@ class TObjectList {
 
     // Appends an object made outside a read (tests, passes that build items).
     T* Add(std::unique_ptr<T> object) {
+        Adopt();
         object->FAdopted = true;
         FItems.push_back(std::move(object));
         return FItems.back().get();
     }
 
-    int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
-    bool IsEmpty() const { return FItems.empty(); }
+    int32_t GetCount() const {
+        Adopt();
+        return static_cast<int32_t>(FItems.size());
+    }
+    bool IsEmpty() const { return GetCount() == 0; }
     // nullptr outside the list.
     T* At(int32_t index) const {
         if (index < 0 || index >= GetCount()) return nullptr;
@@ -65,6 +71,7 @@ class TObjectList {
     // The first item the predicate accepts, nullptr when none.
     template <class Pred>
     T* FindFirst(Pred pred) const {
+        Adopt();
         for (const auto& item : FItems)
             if (pred(item.get())) return item.get();
         return nullptr;
@@ -72,14 +79,22 @@ class TObjectList {
     // Frees every item the predicate accepts, keeping the order of the rest.
     template <class Pred>
     void RemoveIf(Pred pred) {
+        Adopt();
         std::erase_if(FItems, [&](const std::unique_ptr<T>& item) { return pred(item.get()); });
     }
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        Adopt();
+        FItems.clear();
+    }
 
-    typename TItems::const_iterator begin() const { return FItems.begin(); }
+    typename TItems::const_iterator begin() const {
+        Adopt();
+        return FItems.begin();
+    }
     typename TItems::const_iterator end() const { return FItems.end(); }
 
   private:
-    TPtrList FRead;
-    TItems FItems;
+    // Filled by the reader behind const accessors' backs until adopted.
+    mutable TPtrList FRead;
+    mutable TItems FItems;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "translator/algoblock.h"
+#include "translator/library.h"
+#include "translator/project.h"
+
+namespace gorlixtest {
+
+// A folder that lives as long as the object.
+class TTempDir {
+  public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    // With the trailing separator.
+    const std::string& Path() const { return FPath; }
+
+  private:
+    std::string FPath;
+};
+
+void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
+
+// File name -> content, written below a folder.
+using TFiles = std::map<std::string, std::string>;
+void WriteFiles(const std::string& folder, const TFiles& files);
+
+// A document under the declaration the editor writes.
+std::string Document(const std::string& body);
+
+// The library of the model tests: functions with every kind of parameter,
+// device types with and without a default source.
+TFiles StandardLibrary();
+
+// A library written into a folder of its own and loaded from there.
+class TLibraryFixture {
+  public:
+    explicit TLibraryFixture(const TFiles& files);
+    TLibrary& Library() { return *FLibrary; }
+    TResult LoadResult() const { return FLoad; }
+    const std::string& Folder() const { return FDir.Path(); }
+
+  private:
+    TTempDir FDir;
+    TResult FLoad;
+    std::unique_ptr<TLibrary> FLibrary;
+};
+
+// An export run through every pass against a library. Fails the test when
+// the export does not read.
+class TTranslation {
+  public:
+    TTranslation(const TFiles& library, const std::string& exportText);
+    TAlgoBlock& Root() { return *FRoot; }
+    TProject& Project() { return *FProject; }
+    TLibrary& Library() { return FLibrary.Library(); }
+    TResult RunResult() const { return FRun; }
+
+    // The first block with that ID, failing the test when there is none.
+    TAlgoBlock& Block(int id);
+    // The parameter with that ID in the block with that ID.
+    TPars& Par(int blockId, int parId);
+    bool HasBlock(int id) { return Root().FindBlock(id) != nullptr; }
+    TParList& List(int blockId, const char* name);
+
+  private:
+    TLibraryFixture FLibrary;
+    TTempDir FOutput;
+    std::unique_ptr<TAlgoBlock> FRoot;
+    std::unique_ptr<TProject> FProject;
+    TResult FRun;
+};
+
+}  // namespace gorlixtest

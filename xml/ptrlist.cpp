@@ -2,6 +2,16 @@
 
 #include <vector>
 
+#include "xml/blockpool.h"
+
+void* TListNode::operator new(size_t size) {
+    return TakePoolBlock(size);
+}
+
+void TListNode::operator delete(void* node, size_t size) {
+    GivePoolBlock(node, size);
+}
+
 TListNode::~TListNode() {
     if (FFreeItem) FFreeItem(FItem);
 }

@@ -2,6 +2,7 @@
 // belongs to the list and is freed when its node goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TXMLParent;
@@ -12,12 +13,14 @@ using TFreeProc = void (*)(void* item);
 // Makes a new mapped object whose field table is already defined.
 using TCreateProc = TXMLParent* (*)();
 
-class TListNode {
+class TListNode final {
   public:
     TListNode(void* item, TFreeProc freeItem) : FItem(item), FFreeItem(freeItem) {}
     ~TListNode();
     TListNode(const TListNode&) = delete;
     TListNode& operator=(const TListNode&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* node, size_t size);
 
     // New node behind tail (taking over tail's successor), or the list's
     // first node when the list has none.

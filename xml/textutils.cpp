@@ -1,6 +1,7 @@
 #include "xml/textutils.h"
 
 #include <cstring>
+#include <utility>
 
 #include "xml/codepage.h"
 
@@ -8,17 +9,19 @@ namespace {
 
 char* CopyOf(const char* text, size_t length) {
     char* buffer = new char[length + 1]();
-    std::memcpy(buffer, text, length);
+    if (length > 0) std::memcpy(buffer, text, length);
     return buffer;
 }
 
 }  // namespace
 
 TOwnedString::TOwnedString(const char* text) {
-    if (text) FBuffer = CopyOf(text, std::strlen(text));
+    Assign(text);
 }
 
-TOwnedString::TOwnedString(const TOwnedString& other) : TOwnedString(other.FBuffer) {}
+TOwnedString::TOwnedString(const TOwnedString& other) {
+    Assign(other.FBuffer);
+}
 
 TOwnedString& TOwnedString::operator=(const TOwnedString& other) {
     if (this != &other) {
@@ -30,17 +33,25 @@ TOwnedString& TOwnedString::operator=(const TOwnedString& other) {
     return *this;
 }
 
+TOwnedString::TOwnedString(TOwnedString&& other) noexcept {
+    *this = std::move(other);
+}
+
 TOwnedString& TOwnedString::operator=(TOwnedString&& other) noexcept {
-    if (this != &other) {
-        delete[] FBuffer;
+    if (this == &other) return *this;
+    FreeHeap();
+    if (other.IsInline()) {
+        std::memcpy(FInline, other.FInline, kInline);
+        FBuffer = FInline;
+    } else {
         FBuffer = other.FBuffer;
-        other.FBuffer = nullptr;
     }
+    other.FBuffer = nullptr;
     return *this;
 }
 
 TOwnedString::~TOwnedString() {
-    delete[] FBuffer;
+    FreeHeap();
 }
 
 void TOwnedString::Assign(const char* text) {
@@ -49,25 +60,34 @@ void TOwnedString::Assign(const char* text) {
 
 void TOwnedString::Assign(std::string_view text) {
     // The copy is made before the old buffer goes: text may lie inside it.
+    if (text.size() < kInline) {
+        char copy[kInline];
+        if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+        FreeHeap();
+        if (!text.empty()) std::memcpy(FInline, copy, text.size());
+        FInline[text.size()] = '\0';
+        FBuffer = FInline;
+        return;
+    }
     char* fresh = CopyOf(text.data(), text.size());
-    delete[] FBuffer;
+    FreeHeap();
     FBuffer = fresh;
 }
 
 void TOwnedString::Reset() {
-    delete[] FBuffer;
+    FreeHeap();
     FBuffer = nullptr;
 }
 
 char* TOwnedString::Release() {
-    char* buffer = FBuffer;
+    char* buffer = IsInline() ? CopyOf(FInline, std::strlen(FInline)) : FBuffer;
     FBuffer = nullptr;
     return buffer;
 }
 
 void TOwnedString::Adopt(char* buffer) {
     if (buffer == FBuffer) return;
-    delete[] FBuffer;
+    FreeHeap();
     FBuffer = buffer;
 }
 

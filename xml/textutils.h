@@ -16,9 +16,7 @@ class TOwnedString {
     explicit TOwnedString(const char* text);
     TOwnedString(const TOwnedString& other);
     TOwnedString& operator=(const TOwnedString& other);
-    TOwnedString(TOwnedString&& other) noexcept : FBuffer(other.FBuffer) {
-        other.FBuffer = nullptr;
-    }
+    TOwnedString(TOwnedString&& other) noexcept;
     TOwnedString& operator=(TOwnedString&& other) noexcept;
     ~TOwnedString();
 
@@ -36,13 +34,22 @@ class TOwnedString {
     void Assign(std::string_view text);
     // Drops the value.
     void Reset();
-    // Hands the buffer (allocated with new[]) to the caller; no value after.
+    // Hands the value over as a buffer allocated with new[]; no value after.
     char* Release();
     // Takes a buffer allocated with new[].
     void Adopt(char* buffer);
 
   private:
+    // Short texts (element names, most values) live inside the object, which
+    // spares a reader one allocation per string.
+    static constexpr size_t kInline = 16;
+    bool IsInline() const { return FBuffer == FInline; }
+    void FreeHeap() {
+        if (FBuffer && !IsInline()) delete[] FBuffer;
+    }
+
     char* FBuffer = nullptr;
+    char FInline[kInline];
 };
 
 // A new new[] copy of text, for lists of owned strings (freed by FreeBuffer);

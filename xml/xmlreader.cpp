@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/blockpool.h"
+
 namespace {
 
 constexpr char kBlanks[] = " \t\n\r\x04\x1a";
@@ -27,27 +29,29 @@ std::string_view Trimmed(const char* begin, const char* end) {
 
 enum class TPairResult { Pair, End, Broken };
 
-// One name="value" pair from a zero-terminated tag text.
-TPairResult ParsePair(const char*& p, std::string_view* name, std::string_view* value) {
-    while (IsBlank(*p)) ++p;
-    if (!*p || !IsNameStart(*p)) return TPairResult::End;
-    const char* equals = std::strchr(p, '=');
+// One name="value" pair from the tag text between p and end.
+TPairResult ParsePair(const char*& p, const char* end, std::string_view* name,
+                      std::string_view* value) {
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end || !IsNameStart(*p)) return TPairResult::End;
+    const char* equals =
+        static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(end - p)));
     if (!equals) return TPairResult::Broken;
     const char* nameEnd = equals;
     while (nameEnd > p && IsBlank(nameEnd[-1])) --nameEnd;
     *name = std::string_view(p, static_cast<size_t>(nameEnd - p));
     const char* q = equals + 1;
-    while (IsBlank(*q)) ++q;
-    if (*q != '"') {
+    while (q < end && IsBlank(*q)) ++q;
+    if (q == end || *q != '"') {
         p = q;
         return TPairResult::End;
     }
     ++q;
-    if (!*q) {
+    if (q == end) {
         p = q;
         return TPairResult::End;
     }
-    const char* close = std::strchr(q, '"');
+    const char* close = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
     if (!close) return TPairResult::Broken;
     *value = std::string_view(q, static_cast<size_t>(close - q));
     p = close + 1;
@@ -64,11 +68,13 @@ struct TTagView {
     std::vector<std::pair<std::string_view, std::string_view>> Attributes;
     bool HasEncoding = false;
     std::string Encoding;
+    std::string Instruction;  // an instruction's text, quotes made single
 };
 
 struct TXMLTagParser {
-    // text holds len characters and a terminating zero; it is changed in place.
-    static bool Parse(char* text, size_t len, TTagView& tag) {
+    // Parses the tag text [text, text + len) without changing it; the views
+    // of the tag point into it.
+    static bool Parse(const char* text, size_t len, TTagView& tag) {
         tag.Attributes.clear();
         tag.HasEncoding = false;
         tag.Name = {};
@@ -87,24 +93,31 @@ struct TXMLTagParser {
             return true;
         } else if (text[0] == '?' && text[len - 1] == '?') {
             tag.Kind = tkInstruction;
-            TakeEncoding(text, tag);
+            // The encoding is looked for with every double quote turned into
+            // a single one, and so are the instruction's pairs: quoted pairs
+            // therefore end its list at once.
+            tag.Instruction.assign(text, len);
+            for (char& c : tag.Instruction)
+                if (c == '"') c = '\'';
+            TakeEncoding(tag.Instruction, tag);
+            text = tag.Instruction.data();
             start = len < 3 ? len : 3;
             end = len >= 2 ? len - 2 : 0;
             if (end < start) end = start;
         } else {
             tag.Kind = tkOpen;
         }
-        text[end] = '\0';
-        char* p = text + start;
-        while (IsBlank(*p)) ++p;
-        char* nameEnd = p;
-        while (*nameEnd && !IsBlank(*nameEnd)) ++nameEnd;
+        const char* p = text + start;
+        const char* stop = text + end;
+        while (p < stop && IsBlank(*p)) ++p;
+        const char* nameEnd = p;
+        while (nameEnd < stop && !IsBlank(*nameEnd)) ++nameEnd;
         if (nameEnd == p) return false;
         tag.Name = std::string_view(p, static_cast<size_t>(nameEnd - p));
         const char* rest = nameEnd;
         for (;;) {
             std::string_view name, value;
-            switch (ParsePair(rest, &name, &value)) {
+            switch (ParsePair(rest, stop, &name, &value)) {
                 case TPairResult::Pair:
                     tag.Attributes.emplace_back(name, value);
                     break;
@@ -116,21 +129,18 @@ struct TXMLTagParser {
         }
     }
 
-    static void TakeEncoding(char* text, TTagView& tag) {
-        for (char* c = text; *c; ++c)
-            if (*c == '"') *c = '\'';
-        const char* word = std::strstr(text, "encoding");
-        if (!word) return;
-        const char* open = std::strchr(word + 8, '\'');
-        if (!open) return;
-        const char* close = std::strchr(open + 1, '\'');
-        if (!close) return;
-        std::string_view name = Trimmed(open + 1, close);
+    static void TakeEncoding(const std::string& text, TTagView& tag) {
+        size_t word = text.find("encoding");
+        if (word == std::string::npos) return;
+        size_t open = text.find('\'', word + 8);
+        if (open == std::string::npos) return;
+        size_t close = text.find('\'', open + 1);
+        if (close == std::string::npos) return;
+        std::string_view name = Trimmed(text.data() + open + 1, text.data() + close);
         if (name.empty()) return;
         tag.HasEncoding = true;
         tag.Encoding.assign(name);
     }
-
     static TXMLTag* ToTag(const TTagView& view) {
         auto* tag = new TXMLTag;
         tag->FKind = view.Kind;
@@ -165,7 +175,6 @@ namespace {
 // The buffers of one thread's reads; tags and texts are read into them, so a
 // document costs no allocation beyond its nodes and strings.
 struct TReadBuffers {
-    char Skip[kXMLTagLimit + 1];
     char Tag[kXMLTagLimit + 1];
     char Text[kXMLTextLimit + 1];
 };
@@ -194,6 +203,77 @@ class TQuietStream {
     std::ios::iostate FMask;
 };
 
+// The get area of any stream buffer, reached through the one door the
+// language leaves open to a derived class, so that the reader can search
+// what is buffered with memchr and take exactly what it consumes.
+struct TGetArea : std::streambuf {
+    static char* Current(std::streambuf* buf) { return (buf->*&TGetArea::gptr)(); }
+    static char* End(std::streambuf* buf) { return (buf->*&TGetArea::egptr)(); }
+    static void Advance(std::streambuf* buf, size_t n) {
+        while (n > 0) {
+            int step = n > 1u << 30 ? 1 << 30 : static_cast<int>(n);
+            (buf->*&TGetArea::gbump)(step);
+            n -= static_cast<size_t>(step);
+        }
+    }
+};
+
+enum class TScan { Found, End, TooLong };
+
+// Reads the characters before delimiter, at most max of them, and consumes
+// the delimiter. The characters are given as a view: into the stream's own
+// buffer when they lie there whole (valid until the stream is read again),
+// otherwise into out (nullptr: only counted). TooLong when more than max
+// come before the delimiter: max characters are consumed then. Nothing after
+// the delimiter is taken from the stream.
+TScan ScanUntil(std::streambuf* buf, char delimiter, char* out, size_t max,
+                std::string_view* text) {
+    size_t n = 0;
+    auto done = [&](TScan result) {
+        *text = std::string_view(out ? out : "", out ? n : 0);
+        return result;
+    };
+    for (;;) {
+        char* at = TGetArea::Current(buf);
+        char* end = TGetArea::End(buf);
+        if (at == end) {
+            std::streambuf::int_type c = buf->sgetc();
+            if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof()))
+                return done(TScan::End);
+            at = TGetArea::Current(buf);
+            end = TGetArea::End(buf);
+            if (at == end) {
+                // A stream buffer without get area: one character at a time.
+                char ch = std::streambuf::traits_type::to_char_type(c);
+                if (ch != delimiter && n == max) return done(TScan::TooLong);
+                buf->sbumpc();
+                if (ch == delimiter) return done(TScan::Found);
+                if (out) out[n] = ch;
+                ++n;
+                continue;
+            }
+        }
+        size_t available = static_cast<size_t>(end - at);
+        size_t room = max - n;
+        size_t look = available < room + 1 ? available : room + 1;
+        const char* hit = static_cast<const char*>(std::memchr(at, delimiter, look));
+        if (hit && n == 0) {
+            *text = std::string_view(at, static_cast<size_t>(hit - at));
+            TGetArea::Advance(buf, static_cast<size_t>(hit - at) + 1);
+            return TScan::Found;
+        }
+        size_t take = hit ? static_cast<size_t>(hit - at) : (look == room + 1 ? room : look);
+        if (out && take > 0) std::memcpy(out + n, at, take);
+        n += take;
+        if (hit) {
+            TGetArea::Advance(buf, take + 1);
+            return done(TScan::Found);
+        }
+        TGetArea::Advance(buf, take);
+        if (look == room + 1) return done(TScan::TooLong);
+    }
+}
+
 void FreeElementItem(void* item) {
     TXMLElement::Free(static_cast<TXMLElement*>(item));
 }
@@ -202,21 +282,27 @@ void FreeElementItem(void* item) {
 
 struct TXMLElementReader {
     std::istream& In;
+    std::streambuf* Source;
     TReadBuffers& B;
     TTagView Tag;
     bool OpenerRead = false;  // the "<" of the next tag is already consumed
 
-    explicit TXMLElementReader(std::istream& in) : In(in), B(Buffers()) {}
+    explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {}
+
+    // Reads up to a delimiter; the end of the stream shows on the stream.
+    TScan Scan(char delimiter, char* out, size_t max, std::string_view* text) {
+        if (!Source) return TScan::End;
+        TScan result = ScanUntil(Source, delimiter, out, max, text);
+        if (result == TScan::End) In.setstate(std::ios::eofbit);
+        return result;
+    }
 
     bool ReadTag() {
-        if (!OpenerRead) {
-            In.getline(B.Skip, kXMLTagLimit + 1, '<');
-            if (In.fail() || In.eof()) return false;
-        }
+        std::string_view text;
+        if (!OpenerRead && Scan('<', nullptr, kXMLTagLimit, &text) != TScan::Found) return false;
         OpenerRead = false;
-        In.getline(B.Tag, kXMLTagLimit + 1, '>');
-        if (In.fail() || In.eof()) return false;
-        return TXMLTagParser::Parse(B.Tag, static_cast<size_t>(In.gcount() - 1), Tag);
+        if (Scan('>', B.Tag, kXMLTagLimit, &text) != TScan::Found) return false;
+        return TXMLTagParser::Parse(text.data(), text.size(), Tag);
     }
 
     bool ReadTagSkippingComments() {
@@ -249,19 +335,12 @@ struct TXMLElementReader {
         }
         if (Tag.Kind == tkEmpty) return element.release();
 
-        In.getline(B.Text, kXMLTextLimit + 1, '<');
-        if (In.eof()) return nullptr;
-        size_t kept = static_cast<size_t>(In.gcount());
-        if (In.fail()) {
-            // Longer than the text limit: the rest goes with the skip before
-            // the next tag.
-            In.clear(In.rdstate() & ~std::ios::failbit);
-            kept = kXMLTextLimit;
-        } else {
-            --kept;
-            OpenerRead = true;
-        }
-        std::string_view text = Trimmed(B.Text, B.Text + kept);
+        std::string_view raw;
+        TScan scan = Scan('<', B.Text, kXMLTextLimit, &raw);
+        if (scan == TScan::End) return nullptr;
+        // A longer text loses the rest with the skip before the next tag.
+        OpenerRead = scan == TScan::Found;
+        std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
         if (!text.empty()) {
             element->FText.Assign(text);
             DecodeEntities(element->FText.Data());
@@ -276,6 +355,14 @@ struct TXMLElementReader {
         }
     }
 };
+
+void* TXMLElement::operator new(size_t size) {
+    return TakePoolBlock(size);
+}
+
+void TXMLElement::operator delete(void* element, size_t size) {
+    GivePoolBlock(element, size);
+}
 
 TXMLElement* TXMLElement::Read(std::istream& in, TXMLTag* tag) {
     TQuietStream quiet(in);
@@ -314,7 +401,7 @@ TXMLAttribute* TXMLAttribute::Read(TXMLMembuf& buf, bool* failed) {
     const char* p = buf.Cursor();
     if (!p) return nullptr;
     std::string_view name, value;
-    TPairResult result = ParsePair(p, &name, &value);
+    TPairResult result = ParsePair(p, p + std::strlen(p), &name, &value);
     buf.Skip(static_cast<int32_t>(p - buf.Cursor()));
     if (result == TPairResult::Broken && failed) *failed = true;
     if (result != TPairResult::Pair) return nullptr;

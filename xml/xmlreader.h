@@ -94,11 +94,13 @@ class TXMLTag {
     TOwnedString FEncoding;
 };
 
-class TXMLElement {
+class TXMLElement final {
   public:
     TXMLElement() = default;
     TXMLElement(const TXMLElement&) = delete;
     TXMLElement& operator=(const TXMLElement&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* element, size_t size);
 
     // The next element of the stream with its whole subtree, or nullptr when
     // the input is not a complete element of this dialect. tag is a start tag

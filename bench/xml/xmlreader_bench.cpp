@@ -1,0 +1,132 @@
+// Reads a generated 5 MB compact XML document from memory with our reader
+// and with pugixml, and prints the ratio of the two times.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <istream>
+#include <map>
+#include <pugixml.hpp>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "xml/xmlreader.h"
+
+namespace {
+
+// A stream over bytes held elsewhere, without a copy.
+class TMemoryBuf : public std::streambuf {
+  public:
+    TMemoryBuf(const char* data, size_t size) {
+        char* begin = const_cast<char*>(data);
+        setg(begin, begin, begin + size);
+    }
+};
+
+// An export-like document: blocks with identity, type, function and name,
+// parameters with values, and nested child blocks, as the editor writes them.
+std::string MakeDocument(size_t size) {
+    std::string text = "<?xml version='1.0' encoding='Windows-1251' ?>\n<r>";
+    int identity = 1;
+    while (text.size() < size) {
+        text += "\n<A>\n<I>" + std::to_string(identity++) + "</I>\n<T>1</T>\n<F>PID</F>";
+        text += "\n<N>Controller &amp; loop " + std::to_string(identity) + "</N>";
+        for (int p = 0; p < 6; ++p) {
+            text += "\n<P>\n<I>" + std::to_string(p) + "</I>\n<N>INPUT" + std::to_string(p) +
+                    "</N>\n<T>2</T>\n<V>" + std::to_string(p * 1.25) + "</V></P>";
+        }
+        for (int c = 0; c < 2; ++c) {
+            text += "\n<A>\n<I>" + std::to_string(identity++) +
+                    "</I>\n<T>0</T>\n<F>AND</F>\n<P>\n<I>0</I>\n<V>TRUE</V></P></A>";
+        }
+        text += "</A>";
+    }
+    text += "</r>";
+    return text;
+}
+
+const std::string& Document() {
+    static const std::string document = MakeDocument(5 * 1024 * 1024);
+    return document;
+}
+
+void BM_OurReader(benchmark::State& state) {
+    const std::string& document = Document();
+    for (auto _ : state) {
+        TMemoryBuf buf(document.data(), document.size());
+        std::istream in(&buf);
+        TXMLElement* root = TXMLElement::Read(in);
+        if (!root) {
+            state.SkipWithError("the document did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+        TXMLElement::Free(root);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+
+void BM_Pugixml(benchmark::State& state) {
+    const std::string& document = Document();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        pugi::xml_parse_result result = doc.load_buffer(document.data(), document.size());
+        if (!result) {
+            state.SkipWithError("the document did not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+
+// Repetitions of the two run interleaved in random order, so that a change
+// of the machine's load falls on both; each one's best time gives the ratio.
+BENCHMARK(BM_OurReader)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Keeps the best real time of each benchmark for the ratio.
+class TRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                auto [at, fresh] =
+                    FTimes.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+                if (!fresh && run.GetAdjustedRealTime() < at->second)
+                    at->second = run.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const std::map<std::string, double>& Times() const { return FTimes; }
+
+  private:
+    std::map<std::string, double> FTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Document();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& times = reporter.Times();
+    auto ours = times.find("BM_OurReader");
+    auto pugi = times.find("BM_Pugixml");
+    if (ours == times.end() || pugi == times.end() || pugi->second <= 0) {
+        std::fprintf(stderr, "xml benchmark: both readers must run to give a ratio\n");
+        return 1;
+    }
+    std::printf(
+        "document: %zu bytes\nours (best): %.3f ms\npugixml (best): %.3f ms\n"
+        "ratio ours/pugixml: %.2f\n",
+        Document().size(), ours->second, pugi->second, ours->second / pugi->second);
+    return 0;
+}

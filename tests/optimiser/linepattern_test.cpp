@@ -12,6 +12,10 @@ struct TMatchCase {
     bool Matches;
 };
 
+void PrintTo(const TMatchCase& c, std::ostream* os) {
+    *os << c.Pattern << " / " << c.Line;
+}
+
 class LinePatternTest : public ::testing::TestWithParam<TMatchCase> {};
 
 TEST_P(LinePatternTest, MatchesAsTheWildcardRulesSay) {

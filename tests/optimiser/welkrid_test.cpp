@@ -21,6 +21,10 @@ struct TCopyCase {
     std::string Output;
 };
 
+void PrintTo(const TCopyCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class WelkridCopyTest : public ::testing::TestWithParam<TCopyCase> {};
 
 TEST_P(WelkridCopyTest, WritesTheKeptLinesWithCrLf) {

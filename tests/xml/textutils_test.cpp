@@ -21,13 +21,28 @@ TEST(OwnedString, NoValueAndEmptyDiffer) {
 }
 
 TEST(OwnedString, AssignFromItsOwnBuffer) {
-    TOwnedString holder("abcdef");
-    AssignString(holder.Get(), &holder);
-    EXPECT_STREQ(holder.Get(), "abcdef");
-    AssignString(holder.Get() + 2, &holder);
-    EXPECT_STREQ(holder.Get(), "cdef");
-    holder = holder;
-    EXPECT_STREQ(holder.Get(), "cdef");
+    // Short texts live inside the holder, long ones on the heap: both kinds,
+    // and the change from one to the other.
+    const std::pair<const char*, size_t> rows[] = {
+        {"abcdef", 2},
+        {"a text long enough for the heap", 2},
+        {"a text long enough for the heap", 20},
+    };
+    for (const auto& [text, skip] : rows) {
+        TOwnedString holder(text);
+        AssignString(holder.Get(), &holder);
+        EXPECT_STREQ(holder.Get(), text);
+        AssignString(holder.Get() + skip, &holder);
+        EXPECT_STREQ(holder.Get(), text + skip);
+        holder = holder;
+        EXPECT_STREQ(holder.Get(), text + skip);
+        TOwnedString moved(std::move(holder));
+        EXPECT_STREQ(moved.Get(), text + skip);
+        EXPECT_FALSE(holder.HasValue());
+        char* released = moved.Release();
+        EXPECT_STREQ(released, text + skip);
+        FreeBuffer(released);
+    }
 }
 
 TEST(OwnedString, BuffersAreZeroFilled) {

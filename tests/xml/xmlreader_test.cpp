@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,11 +35,37 @@ std::string Dump(const TXMLElement* e) {
     return out;
 }
 
-// "FAIL" when the document does not read.
+// A stream buffer that hands out one character at a time and has no get
+// area, like the one over a C stdin.
+class TOneByOneBuf : public std::streambuf {
+  public:
+    explicit TOneByOneBuf(std::string text) : FText(std::move(text)) {}
+    size_t Position() const { return FAt; }
+
+  protected:
+    int_type underflow() override {
+        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt]) : traits_type::eof();
+    }
+    int_type uflow() override {
+        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt++]) : traits_type::eof();
+    }
+
+  private:
+    std::string FText;
+    size_t FAt = 0;
+};
+
+// "FAIL" when the document does not read. A buffered and a one-by-one
+// source must agree.
 std::string DumpDocument(const std::string& text) {
     std::istringstream in(text);
     ElementPtr root = ReadFrom(in);
-    return root ? Dump(root.get()) : "FAIL";
+    std::string dump = root ? Dump(root.get()) : "FAIL";
+    TOneByOneBuf buf(text);
+    std::istream slow(&buf);
+    ElementPtr slowRoot = ReadFrom(slow);
+    EXPECT_EQ(slowRoot ? Dump(slowRoot.get()) : "FAIL", dump) << "read one by one";
+    return dump;
 }
 
 struct ReadCase {
@@ -155,6 +182,29 @@ TEST(Reader, StopsBehindTheRootAndReadsTheNextDocument) {
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "tail");
+}
+
+TEST(Reader, TakesNothingBehindTheRoot) {
+    const std::string first = "<r><a>1</a></r>";
+    const std::string text = first + "<r/>";
+    for (const std::string& behind : {std::string(""), std::string(" ")}) {
+        TOneByOneBuf buf(first + behind + "<r/>");
+        std::istream slow(&buf);
+        ASSERT_TRUE(ReadFrom(slow));
+        EXPECT_EQ(buf.Position(), first.size());
+    }
+    char name[] = "/tmp/tovalik-reader-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    std::ifstream file(name, std::ios::binary);
+    ASSERT_TRUE(ReadFrom(file));
+    EXPECT_EQ(file.tellg(), static_cast<std::streamoff>(first.size()));
+    EXPECT_TRUE(ReadFrom(file));
+    unlink(name);
+    ElementPtr missing(TXMLElement::ReadFile("/nonexistent/file.xml"), TXMLElement::Free);
+    EXPECT_FALSE(missing);
 }
 
 TEST(Reader, TwoDocumentsOnOnePipe) {

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/translator/fixture.h"
+
+namespace {
+
+using gorlixtest::Document;
+using gorlixtest::ReadText;
+using gorlixtest::TTempDir;
+using gorlixtest::WriteText;
+
+struct TOutcome {
+    int Status = -1;
+    std::string Stdout;
+    std::string Stderr;
+};
+
+std::string FromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value ? value : fallback;
+}
+
+std::string StagedGorlix() {
+    return FromEnvironment("TOVALIK_STAGE", GORLIX_TEST_STAGE) + "/TOVALIK/gorlix";
+}
+
+// Runs program with args (no shell), feeding input on its standard input.
+TOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& input = "") {
+    TTempDir io;
+    WriteText(io.Path() + "in", input);
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open((io.Path() + "in").c_str(), O_RDONLY);
+        int out = open((io.Path() + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((io.Path() + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(io.Path() + "out"),
+            ReadText(io.Path() + "err")};
+}
+
+std::size_t FilesIn(const std::string& folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+// A copy of the program in a folder of its own, with the library beside it.
+class GorlixProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Program = Install.Path() + "gorlix";
+        std::filesystem::copy_file(StagedGorlix(), Program);
+        Library = gorlixtest::StandardLibrary();
+    }
+    void WriteLibrary() { gorlixtest::WriteFiles(Install.Path() + "LIBRARY/", Library); }
+
+    TTempDir Install;
+    TTempDir Output;
+    std::string Program;
+    gorlixtest::TFiles Library;
+};
+
+const char* kProject =
+    "<A><I>1</I><A><I>10</I><T>DEVICE</T><F>PLC-M</F><Y>MASTER</Y><U>1</U>"
+    "<A><I>11</I><F>F</F><P><I>111</I><N>OUT</N></P></A></A></A>";
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* input;
+    const char* message;  // nullptr: success
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GorlixCommandLine : public GorlixProgram,
+                          public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
+    const auto& c = GetParam();
+    WriteLibrary();
+    WriteText(Output.Path() + "project.xml", Document(kProject));
+    WriteText(Output.Path() + "bad.xml", Document("<A><A><T>MODULE</T></A></A>"));
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+        if (arg.rfind("@", 0) == 0) arg = Output.Path() + arg.substr(1);
+        args.push_back(arg);
+    }
+    TOutcome outcome = RunProgram(Program, args, c.input);
+    EXPECT_EQ(outcome.Stdout, "");
+    if (c.message == nullptr) {
+        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_EQ(outcome.Stderr, "");
+        return;
+    }
+    EXPECT_NE(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr.rfind("gorlix: ", 0), 0u) << outcome.Stderr;
+    EXPECT_NE(outcome.Stderr.find(c.message), std::string::npos) << outcome.Stderr;
+    ASSERT_FALSE(outcome.Stderr.empty());
+    EXPECT_EQ(outcome.Stderr.find('\n'), outcome.Stderr.size() - 1) << "one line";
+    EXPECT_EQ(FilesIn(Output.Path()), 2u) << "a failed run writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, GorlixCommandLine,
+    ::testing::Values(
+        CommandCase{"NoArguments", {}, "", "missing arguments"},
+        CommandCase{"OnlyTheExport", {"@project.xml"}, "", "missing arguments"},
+        CommandCase{"ExportFile", {"@project.xml", "@x"}, "", nullptr},
+        CommandCase{"FurtherArgumentsIgnored", {"@project.xml", "@x", "more", "-x"}, "", nullptr},
+        CommandCase{"StandardInput", {"-x", "@x"}, "", "standard input: not a complete XML"},
+        CommandCase{"UpperCaseXIsAFileName", {"-X", "@x"}, "", "-X: cannot be opened"},
+        CommandCase{"MissingExport", {"@none.xml", "@x"}, "", "none.xml: cannot be opened"},
+        CommandCase{
+            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\""}));
+
+TEST_F(GorlixProgram, ReadsTheExportFromStandardInput) {
+    WriteLibrary();
+    TOutcome outcome = RunProgram(Program, {"-x", Output.Path() + "x"}, Document(kProject));
+    EXPECT_EQ(outcome.Status, 0) << outcome.Stderr;
+    EXPECT_EQ(outcome.Stderr, "");
+}
+
+TEST_F(GorlixProgram, LooksForTheLibraryBesideItself) {
+    WriteText(Output.Path() + "project.xml", Document(kProject));
+    // A library in the current folder or beside the export does not count.
+    gorlixtest::WriteFiles(Output.Path() + "LIBRARY/", Library);
+    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_NE(outcome.Status, 0);
+    EXPECT_NE(outcome.Stderr.find(Install.Path() + "LIBRARY/library.20.xml: cannot be opened"),
+              std::string::npos)
+        << outcome.Stderr;
+}
+
+TEST_F(GorlixProgram, RefusesALibraryWithAnIncludeCycle) {
+    Library["library.20.xml"] =
+        Document("<r><T><N>F</N><T>f.xml</T><C><F>G</F></C></T><T><N>G</N><C><F>F</F></C></T></r>");
+    WriteLibrary();
+    WriteText(Output.Path() + "project.xml", Document(kProject));
+    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_NE(outcome.Status, 0);
+    EXPECT_NE(outcome.Stderr.find("library.20.xml: INCLUDE cycle: F -> G -> F"), std::string::npos)
+        << outcome.Stderr;
+}
+
+TEST_F(GorlixProgram, RefusesALibraryWithABadFlag) {
+    Library["library.20.xml"] =
+        Document("<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>");
+    WriteLibrary();
+    WriteText(Output.Path() + "project.xml", Document(kProject));
+    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_NE(outcome.Status, 0);
+    EXPECT_NE(outcome.Stderr.find("library.20.xml: "), std::string::npos) << outcome.Stderr;
+}
+
+// The sample exports that come with the installed library.
+TEST(GorlixSamples, EveryExportTranslates) {
+    std::filesystem::path samples =
+        std::filesystem::path(FromEnvironment("TOVALIK_SOURCE", GORLIX_TEST_SOURCE)) / "data" /
+        "samples";
+    if (!std::filesystem::exists(samples) ||
+        !std::filesystem::exists(std::filesystem::path(StagedGorlix()).parent_path() / "LIBRARY"))
+        GTEST_SKIP() << "no sample exports or no staged library";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+        if (entry.path().extension() != ".xml") continue;
+        TTempDir output;
+        TOutcome outcome = RunProgram(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
+        EXPECT_EQ(outcome.Status, 0) << entry.path() << ": " << outcome.Stderr;
+        EXPECT_EQ(outcome.Stderr, "") << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+}  // namespace

@@ -22,13 +22,6 @@ void WriteScript(const fs::path& path, const std::string& text) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A private installed tree: the real make folder, and a translator that
 // copies the hand-written sources and an uniter that writes a marker result,
 // each steered by words in the export.

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 using TElementPtr = std::unique_ptr<TXMLElement, void (*)(TXMLElement*)>;
 
 TElementPtr ReadXml(const fs::path& path) {

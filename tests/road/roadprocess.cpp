@@ -11,6 +11,13 @@
 
 extern char** environ;
 
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TProcessRun RunProcess(const std::vector<std::string>& args) {
     TProcessRun run;
     char logName[] = "/tmp/tovalik-road-stderr-XXXXXX";
@@ -30,10 +37,7 @@ TProcessRun RunProcess(const std::vector<std::string>& args) {
     }
     posix_spawn_file_actions_destroy(&actions);
     close(log);
-    std::ifstream in(logName, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.Stderr = text.str();
+    run.Stderr = ReadText(logName);
     std::remove(logName);
     return run;
 }

@@ -11,6 +11,11 @@
 extern "C" {
 TOVALIK_EXPORT float _PDD_XN_1, _PDD_YD1N_1, _PDD_YAN_1;
 TOVALIK_EXPORT float _PDD_V_XN_1, _PDD_V_YD1N_1, _PDD_V_YAN_1;
+TOVALIK_EXPORT float _PDDP_S_XN_1, _PDDP_S_YD1N_1, _PDDP_S_YAN_1;
+// Exported beside the others; no function uses them.
+TOVALIK_EXPORT float _PDDP_S_V_XN_1, _PDDP_S_V_YD1N_1, _PDDP_S_V_YAN_1;
+TOVALIK_EXPORT float _PD_S_XN_1;
+TOVALIK_EXPORT float _PDM_SUM, _PDM_DELAY;
 }
 
 namespace {
@@ -19,10 +24,11 @@ bool FPddInited = false;
 bool FPddVInited = false;
 bool FPddpInited = false;
 bool FPddpVInited = false;
-
-float AtLeast(float v, float low) {
-    return v < low ? low : v;
-}
+bool FPddpSHelperInited = false;
+bool FPddpSVInited = false;
+bool FPdSHelperInited = false;
+bool FPdmInited = false;
+bool FPipInited = false;
 
 TVelocityParts PddHelper(float& xn, float& yd1n, float& yan, bool& inited, float last, float x,
                          bool hold, float k, float ti, float td, float min, float max) {
@@ -41,11 +47,15 @@ TVelocityParts PddHelper(float& xn, float& yd1n, float& yan, bool& inited, float
     return parts;
 }
 
+}  // namespace
+
+float AtLeast(float v, float low) {
+    return v < low ? low : v;
+}
+
 float Increment(const TVelocityParts& parts) {
     return parts.Derivative + parts.Integral + parts.Proportional;
 }
-
-}  // namespace
 
 void SeedVelocity(TVelocityState& state, float e) {
     state.Filter = 0.0f;
@@ -256,4 +266,187 @@ extern "C" TOVALIK_EXPORT void _PDDP_V_SIM(void* inputs, void* outputs, void* st
     TVelocityParts parts = Pddp(in, st, FPddpVInited);
     out.SetFloat(0, Increment(parts));
     WriteParts(out, 1, parts);
+}
+
+namespace {
+
+// The three-point PD/PID helpers on the exported variables: the integral part
+// is held to +-dt and hold sits the derivative filter on 8 e.
+TVelocityParts PddpS(float x, bool hold, float k, float t, float t2, bool& inited, float& dt) {
+    dt = ConfigCycleTime();
+    t = AtLeast(t, 1.0f);
+    t2 = AtLeast(t2, 0.0f);
+    float e = k * x;
+    TVelocityState state{_PDDP_S_XN_1, _PDDP_S_YD1N_1, _PDDP_S_YAN_1};
+    if (!inited) SeedVelocity(state, e);
+    TVelocityParts parts = VelocityStep(state, e, hold, true, t, t * t2, dt, true);
+    _PDDP_S_XN_1 = state.PrevE;
+    _PDDP_S_YD1N_1 = state.PrevD;
+    _PDDP_S_YAN_1 = state.Filter;
+    inited = true;
+    return parts;
+}
+
+}  // namespace
+
+void _PDDP_S(float x, bool hold, float* result, float k, float t, float t2) {
+    float dt;
+    TVelocityParts parts = PddpS(x, hold, k, t, t2, FPddpSHelperInited, dt);
+    *result = Increment(parts) * 100.0f / dt;
+}
+
+extern "C" TOVALIK_EXPORT void _PDDP_S_V(float x, bool hold, float* result, float k, float t,
+                                         float t2, float* integral, float* proportional,
+                                         float* derivative) {
+    float dt;
+    TVelocityParts parts = PddpS(x, hold, k, t, t2, FPddpSVInited, dt);
+    *result = (parts.Integral + parts.Proportional + parts.Derivative) * 100.0f / dt;
+    *integral = parts.Integral;
+    *proportional = parts.Proportional;
+    *derivative = parts.Derivative;
+}
+
+void _PD_S(float x, unsigned char hold, float* result, float k, float t) {
+    float dt = ConfigCycleTime();
+    float e = k * x;
+    if (!FPdSHelperInited) _PD_S_XN_1 = e;
+    float p = 0.0f, i = 0.0f;
+    if (!hold) {
+        p = e - _PD_S_XN_1;
+        i = e * dt / AtLeast(t, 1.0f);
+    }
+    i = Saturation(i, dt, -dt);
+    *result = (i + p) * 100.0f / dt;
+    _PD_S_XN_1 = e;
+    FPdSHelperInited = true;
+}
+
+// Turns the wanted movement (percent of a cycle) into open and close pulses
+// of at least the pulse length. open and close hold the previous call's
+// outputs on entry; a pulse consumes the accumulated movement while it runs,
+// and movement the other way waits until it has ended.
+extern "C" TOVALIK_EXPORT void _PDM(float percentage, unsigned char forceOpen,
+                                    unsigned char forceClose, unsigned char stop, float pulse,
+                                    float, unsigned char* open, unsigned char* close) {
+    float dt = ConfigCycleTime();
+    if (stop) {
+        *open = 0;
+        *close = 0;
+    } else if (forceOpen && forceClose) {
+        *open = 0;
+        *close = 0;
+    } else if (forceOpen) {
+        *open = 1;
+        *close = 0;
+    } else if (forceClose) {
+        *close = 1;
+        *open = 0;
+    }
+    if (!FPdmInited || forceOpen || forceClose || stop) {
+        _PDM_DELAY = 0.0f;
+        _PDM_SUM = 0.0f;
+        FPdmInited = true;
+        return;
+    }
+    if (_PDM_DELAY > 0.0f) {
+        _PDM_DELAY = _PDM_DELAY - dt;
+        if (*open) _PDM_SUM = _PDM_SUM - dt;
+        if (*close) _PDM_SUM = _PDM_SUM + dt;
+        if (!*open && !*close) {
+            _PDM_DELAY = 0.0f;
+            _PDM_SUM = 0.0f;
+        }
+    }
+    _PDM_SUM = _PDM_SUM + dt * percentage / 100.0f;
+    if (_PDM_DELAY <= 0.0f) {
+        if (_PDM_SUM >= pulse && !*close) {
+            _PDM_DELAY = pulse;
+            *open = 1;
+        } else if (_PDM_SUM <= -pulse && !*open) {
+            _PDM_DELAY = pulse;
+            *close = 1;
+        }
+        if (_PDM_DELAY <= 0.0f) {
+            *open = 0;
+            *close = 0;
+        }
+    }
+    FPdmInited = true;
+}
+
+namespace {
+
+// Input slots of the pulse blocks.
+enum { kPx, kForceOpen, kForceClose, kStop };
+
+// Runs the modulator on the instance's copy of its sum and delay.
+float Modulate(TBlockRecord& in, TBlockRecord& out, float percentage, float pulse, float unused,
+               float& sum, float& delay) {
+    _PDM_SUM = sum;
+    _PDM_DELAY = delay;
+    _PDM(percentage, in.Flag(kForceOpen), in.Flag(kForceClose), in.Flag(kStop), pulse, unused,
+         out.FlagByte(0), out.FlagByte(1));
+    sum = _PDM_SUM;
+    delay = _PDM_DELAY;
+    return percentage;
+}
+
+bool Held(TBlockRecord& in) {
+    return in.Flag(kStop) || in.Flag(kForceOpen) || in.Flag(kForceClose);
+}
+
+void Pidp(void* inputs, void* outputs, void* state, bool withParts) {
+    TBlockRecord in(inputs), out(outputs), st(state);
+    float y = DeadZone(in.Float(kPx), in.Float(4));
+    _PDDP_S_XN_1 = st.Float(0);
+    _PDDP_S_YD1N_1 = st.Float(1);
+    _PDDP_S_YAN_1 = st.Float(2);
+    float percentage;
+    TVelocityParts parts{0.0f, 0.0f, 0.0f};
+    if (withParts)
+        _PDDP_S_V(y, Held(in), &percentage, in.Float(5), in.Float(6), in.Float(7), &parts.Integral,
+                  &parts.Proportional, &parts.Derivative);
+    else
+        _PDDP_S(y, Held(in), &percentage, in.Float(5), in.Float(6), in.Float(7));
+    st.SetFloat(0, _PDDP_S_XN_1);
+    st.SetFloat(1, _PDDP_S_YD1N_1);
+    st.SetFloat(2, _PDDP_S_YAN_1);
+    float sum = st.Float(3), delay = st.Float(4);
+    Modulate(in, out, percentage, in.Float(8), in.Float(9), sum, delay);
+    st.SetFloat(3, sum);
+    st.SetFloat(4, delay);
+    if (withParts) {
+        out.SetFloat(2, parts.Integral);
+        out.SetFloat(3, parts.Proportional);
+        out.SetFloat(4, parts.Derivative);
+    }
+}
+
+}  // namespace
+
+extern "C" TOVALIK_EXPORT void _PIDP_SIM(void* inputs, void* outputs, void* state) {
+    Pidp(inputs, outputs, state, false);
+}
+
+extern "C" TOVALIK_EXPORT void _PIDP_V_SIM(void* inputs, void* outputs, void* state) {
+    Pidp(inputs, outputs, state, true);
+}
+
+// The PI step controller; its very first call in the process only clears the
+// modulator.
+extern "C" TOVALIK_EXPORT void _PIP_SIM(void* inputs, void* outputs, void* state) {
+    TBlockRecord in(inputs), out(outputs), st(state);
+    float percentage = 0.0f, sum = 0.0f, delay = 0.0f;
+    if (FPipInited) {
+        _PD_S_XN_1 = st.Float(0);
+        _PD_S(PiBand(in.Float(kPx)), Held(in), &percentage, in.Float(4), in.Float(5));
+        st.SetFloat(0, _PD_S_XN_1);
+        sum = st.Float(1);
+        delay = st.Float(2);
+    }
+    Modulate(in, out, percentage, in.Float(6), in.Float(7), sum, delay);
+    st.SetFloat(1, sum);
+    st.SetFloat(2, delay);
+    st.SetFloat(3, percentage);
+    FPipInited = true;
 }

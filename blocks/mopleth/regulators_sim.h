@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blocks/common/simconfig.h"
+
 // What the controllers of this library share.
 
 // Filter state of a velocity-form controller: the previous scaled input e,
@@ -43,3 +45,14 @@ float PiBand(float x);
 // acts through the helper only. withParts adds the integral, proportional
 // and derivative parts as outputs 2 to 4.
 void PidPresetBlock(void* inputs, void* outputs, void* state, bool withParts);
+
+float AtLeast(float v, float low);
+
+// The sum of the three parts, derivative first.
+float Increment(const TVelocityParts& parts);
+
+// The three-point helpers that the stand-alone step blocks share names with;
+// they are exported under these parameter-typed names. Each gives the wanted
+// movement of one cycle in percent of the cycle.
+TOVALIK_EXPORT void _PDDP_S(float x, bool hold, float* result, float k, float t, float t2);
+TOVALIK_EXPORT void _PD_S(float x, unsigned char hold, float* result, float k, float t);

@@ -125,8 +125,14 @@ const TCase kCases[] = {
          WriteText(f / "xmain1.h", "");
      },
      nullptr, true, false},
-    {"SourceOfNoDevice", [](const fs::path& f) { WriteText(f / "xmain5.c", "int a;\n"); },
-     "xmain5.c belongs to no device of the configuration (2 devices)", false, false},
+    {"ProgramOfNoDevice", [](const fs::path& f) { WriteText(f / "xmain5.c", "int a;\n"); },
+     "xmain5.c holds a program for device 5, but the configuration lists 2 devices", false, false},
+    {"EmptyFilesOfADeviceWithoutMemoryMap",
+     [](const fs::path& f) {
+         WriteText(f / "xmain2.c", "\n");
+         WriteText(f / "xmain2.h", "");
+     },
+     nullptr, true, true},
     {"CodeLocationWithoutRoom",
      [](const fs::path& f) { Replace(f / "x.conf.xml", "<F>2000</F>", "<F>fff0</F>"); },
      "device 1: code location 0xFFF0 leaves no room for a program", true, false},
@@ -169,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SdccStageCases, testing::ValuesIn(kCases),
 TEST(SourceScan, SortsFilesAmongDevicesByTheirNumber) {
     const TSourceScan scan = ScanSources({"xa0.c", "xa0.h", "xb0.c", "xa11.c", "xa1.c", "xa0.bin",
                                           "xe0.txt", "x.conf.xml", "ya0.c", "x5.c"},
-                                         "x", 12);
+                                         "x");
     ASSERT_TRUE(scan.Ok) << scan.Error;
     ASSERT_EQ(scan.Devices.size(), 3u);
     EXPECT_EQ(scan.Devices.at(0).CFiles, (std::vector<std::string>{"xa0.c", "xb0.c"}));
@@ -177,9 +183,10 @@ TEST(SourceScan, SortsFilesAmongDevicesByTheirNumber) {
     EXPECT_EQ(scan.Devices.at(1).CFiles, (std::vector<std::string>{"xa1.c"}));
     EXPECT_EQ(scan.Devices.at(11).CFiles, (std::vector<std::string>{"xa11.c"}));
 
-    EXPECT_FALSE(ScanSources({"xa11.c"}, "x", 2).Ok);
-    EXPECT_FALSE(ScanSources({"xa01.c"}, "x", 2).Ok);
-    EXPECT_TRUE(ScanSources({"a0.c"}, "", 1).Ok);
+    const TSourceScan leadingZero = ScanSources({"xa01.c"}, "x");
+    EXPECT_FALSE(leadingZero.Ok);
+    EXPECT_EQ(leadingZero.Error, "cannot tell the device of xa01.c");
+    EXPECT_EQ(ScanSources({"a0.c"}, "").Devices.count(0), 1u);
 }
 
 }  // namespace

@@ -20,8 +20,7 @@
 
 namespace fs = std::filesystem;
 
-TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem,
-                        int32_t deviceCount) {
+TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem) {
     TSourceScan scan;
     for (const std::string& name : fileNames) {
         const bool c = name.ends_with(".c");
@@ -34,10 +33,9 @@ TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_v
         if (digits == 0 || number.empty()) continue;  // no source code name or no device number
         int64_t index = 0;
         for (char d : number) index = std::min<int64_t>(index * 10 + (d - '0'), INT32_MAX);
-        if ((number.size() > 1 && number[0] == '0') || index >= deviceCount) {
+        if (number.size() > 1 && number[0] == '0') {
             scan.Ok = false;
-            scan.Error = name + " belongs to no device of the configuration (" +
-                         std::to_string(deviceCount) + " devices)";
+            scan.Error = "cannot tell the device of " + name;
             return scan;
         }
         TDeviceSources& sources = scan.Devices[static_cast<int32_t>(index)];
@@ -283,8 +281,21 @@ TStageResult RunSdccStage(const std::string& prefix, const std::string& sdcc) {
         if (it->symlink_status().type() == fs::file_type::regular)
             names.push_back(it->path().filename().string());
     if (ec) return {false, "cannot list " + folder.string()};
-    const TSourceScan scan = ScanSources(names, stem, static_cast<int32_t>(config.Devices.size()));
+    const TSourceScan scan = ScanSources(names, stem);
     if (!scan.Ok) return {false, scan.Error};
+    // A device type without memory map has no entry in the configuration;
+    // its files are empty when it has no program either. A program there
+    // would be taken for another device's, so it stops the build.
+    for (auto it = scan.Devices.lower_bound(static_cast<int32_t>(config.Devices.size()));
+         it != scan.Devices.end(); ++it) {
+        for (const std::string& name : it->second.CFiles) {
+            std::string text;
+            if (!ReadWholeFile(folder / name, text) || !IsBlankText(text))
+                return {false, name + " holds a program for device " + std::to_string(it->first) +
+                                   ", but the configuration lists " +
+                                   std::to_string(config.Devices.size()) + " devices"};
+        }
+    }
     for (size_t i = 0; i < config.Devices.size(); ++i) {
         const auto it = scan.Devices.find(static_cast<int32_t>(i));
         const TDeviceSources none;

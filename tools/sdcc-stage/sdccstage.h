@@ -29,10 +29,9 @@ struct TSourceScan {
 
 // Sorts the translator's C outputs "<stem><code><n>.c" and ".h" among the
 // devices. The device number n is the whole run of digits in front of the
-// extension, so a source code name must not end in a digit. A file whose
-// number is not below deviceCount fails the scan.
-TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem,
-                        int32_t deviceCount);
+// extension, so a source code name must not end in a digit; a number with a
+// leading zero fails the scan.
+TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem);
 
 struct TStageResult {
     bool Ok = true;

@@ -62,21 +62,16 @@ void AppendEscaped(std::string& out, const char* text) {
     out += run;
 }
 
-void AppendElement(std::string& out, std::string_view tag, std::string_view value) {
+// One element on a line of its own: line feed, open tag, value, close tag.
+void AppendElement(std::string& out, std::string_view tag, std::string_view value,
+                   bool escaped = false) {
     out += "\n<";
     out += tag;
     out += '>';
-    out += value;
-    out += "</";
-    out += tag;
-    out += '>';
-}
-
-void AppendEscapedElement(std::string& out, std::string_view tag, const char* value) {
-    out += "\n<";
-    out += tag;
-    out += '>';
-    AppendEscaped(out, value);
+    if (escaped)
+        AppendEscaped(out, value.data());
+    else
+        out += value;
     out += "</";
     out += tag;
     out += '>';
@@ -238,7 +233,7 @@ void AppendRow(const TXMLFieldDesc& row, std::string& out) {
         }
         case fkString: {
             const auto* value = static_cast<const TOwnedString*>(row.Target);
-            if (value->HasValue()) AppendEscapedElement(out, tag, value->Get());
+            if (value->HasValue()) AppendElement(out, tag, value->Get(), true);
             break;
         }
         case fkHex: {
@@ -251,7 +246,7 @@ void AppendRow(const TXMLFieldDesc& row, std::string& out) {
         case fkStringList: {
             const auto* list = static_cast<const TPtrList*>(row.Target);
             for (TListNode* node = list->GetNode(0); node; node = node->GetNext())
-                AppendEscapedElement(out, tag, static_cast<const char*>(node->GetItem()));
+                AppendElement(out, tag, static_cast<const char*>(node->GetItem()), true);
             break;
         }
         default:

@@ -1,28 +1,21 @@
 #include "xml/hash.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "tests/xml/xmltestutils.h"
 #include "xml/codepage.h"
 #include "xml/i18n.h"
 #include "xml/xmlreader.h"
 
 namespace {
 
-using HashPtr = std::unique_ptr<THash, void (*)(THash*)>;
-
+using HashPtr = TObjectPtr<THash>;
 HashPtr ReadHash(const std::string& document) {
-    std::istringstream in(document);
-    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(TXMLElement::Read(in),
-                                                              TXMLElement::Free);
-    HashPtr hash(THash::Create(), THash::Free);
-    if (!root || !hash->ReadElement(root.get())) return HashPtr(nullptr, THash::Free);
-    return hash;
+    return ReadObject<THash>(document);
 }
 
 const char kTable[] =
@@ -97,23 +90,12 @@ TEST(Hash, WritesItsItems) {
 class TranslationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tovalik-i18n-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        Put("good.xml", kTable);
-        Put("bad.xml", "<lang><T><N>Open</N><V>x</V></T>");
-        Put("badpair.xml", "<lang><T><N>Open</N><V>x</V></T><T><N>o</N><V a/></T></lang>");
+        folder.Put("good.xml", kTable);
+        folder.Put("bad.xml", "<lang><T><N>Open</N><V>x</V></T>");
+        folder.Put("badpair.xml", "<lang><T><N>Open</N><V>x</V></T><T><N>o</N><V a/></T></lang>");
     }
-    void TearDown() override {
-        for (const char* name : {"good.xml", "bad.xml", "badpair.xml"})
-            unlink((folder + "/" + name).c_str());
-        rmdir(folder.c_str());
-    }
-    void Put(const std::string& name, const std::string& text) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << text;
-    }
-    std::string Path(const char* name) { return folder + "/" + name; }
-    std::string folder;
+    std::string Path(const char* name) { return folder.File(name); }
+    TTestFolder folder;
 };
 
 TEST_F(TranslationTest, TranslatesOrKeepsTheText) {

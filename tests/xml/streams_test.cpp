@@ -1,4 +1,4 @@
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/xml/xmltestutils.h"
 #include "xml/atomicfile.h"
 #include "xml/streamutils.h"
 #include "xml/textmode.h"
@@ -106,21 +107,9 @@ TEST(TextMode, FailuresOfTheTargetShow) {
 
 class AtomicFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tovalik-atomic-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/f.txt";
-    }
-    void TearDown() override {
-        unlink(path.c_str());
-        rmdir(folder.c_str());  // fails, and the test shows it, if anything was left
-    }
-    std::string Contents() {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string folder, path;
+    std::string Contents() { return folder.Contents("f.txt"); }
+    TTestFolder folder;
+    std::string path = folder.File("f.txt");
 };
 
 TEST_F(AtomicFileTest, NothingChangesUntilCommit) {
@@ -139,6 +128,7 @@ TEST_F(AtomicFileTest, NothingChangesUntilCommit) {
         abandoned.Stream() << "never";
     }
     EXPECT_EQ(Contents(), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"f.txt"});
 }
 
 TEST_F(AtomicFileTest, KeepsThePermissions) {
@@ -154,7 +144,7 @@ TEST_F(AtomicFileTest, KeepsThePermissions) {
 }
 
 TEST_F(AtomicFileTest, CommitWithoutOpenFails) {
-    TAtomicFile file(folder + "/missing/f.txt");
+    TAtomicFile file(folder.File("missing/f.txt"));
     EXPECT_FALSE(file.Open());
     file.Stream() << "dropped";
     EXPECT_FALSE(file.Commit());

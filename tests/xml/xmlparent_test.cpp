@@ -1,6 +1,5 @@
 #include "xml/xmlparent.h"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/xml/xmltestutils.h"
 #include "xml/xmlreader.h"
 
 namespace {
@@ -55,7 +55,7 @@ class TSample : public TXMLParent {
     bool FRefuse = false;
 };
 
-using SamplePtr = std::unique_ptr<TSample, void (*)(TSample*)>;
+using SamplePtr = TObjectPtr<TSample>;
 
 std::string Write(TXMLParent& object) {
     std::ostringstream out;
@@ -63,14 +63,8 @@ std::string Write(TXMLParent& object) {
     return out.str();
 }
 
-// Reads a document into a fresh object; nullptr when the read fails.
 SamplePtr Read(const std::string& document) {
-    std::istringstream in(document);
-    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(TXMLElement::Read(in),
-                                                              TXMLElement::Free);
-    SamplePtr sample(TSample::Create(), TSample::Free);
-    if (!root || !sample->ReadElement(root.get())) return SamplePtr(nullptr, TSample::Free);
-    return sample;
+    return ReadObject<TSample>(document);
 }
 
 const std::string kHeader = "<?xml version='1.0' ?>\n<r>";
@@ -358,64 +352,42 @@ TEST(Mapping, FindFieldTakesTheFirstMatch) {
     for (const TXMLFieldDesc& row : sample->GetFields()) EXPECT_TRUE(row.Stored);
 }
 
-// Files are written in a fresh folder per test.
 class WriteFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tovalik-xml-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& name : Names()) unlink((folder + "/" + name).c_str());
-        rmdir(folder.c_str());
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        DIR* dir = opendir(folder.c_str());
-        while (dirent* entry = dir ? readdir(dir) : nullptr)
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        if (dir) closedir(dir);
-        return names;
-    }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string folder;
+    TTestFolder folder;
 };
 
 TEST_F(WriteFileTest, BinaryAndTextMode) {
     SamplePtr sample(TSample::Create(), TSample::Free);
     AssignString("h", &sample->FHost);
     std::string binary = Write(*sample);
-    ASSERT_TRUE(sample->WriteFile(folder + "/b.xml"));
-    ASSERT_TRUE(sample->WriteFile(folder + "/t.xml", TFileMode::Text));
-    EXPECT_EQ(Contents(folder + "/b.xml"), binary);
+    ASSERT_TRUE(sample->WriteFile(folder.File("b.xml")));
+    ASSERT_TRUE(sample->WriteFile(folder.File("t.xml"), TFileMode::Text));
+    EXPECT_EQ(folder.Contents("b.xml"), binary);
     std::string text;
     for (char c : binary) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(Contents(folder + "/t.xml"), text);
-    EXPECT_EQ(Names().size(), 2u);  // no temporary file left behind
+    EXPECT_EQ(folder.Contents("t.xml"), text);
+    EXPECT_EQ(folder.Names().size(), 2u);  // no temporary file left behind
     // Both read back the same.
-    EXPECT_TRUE(Read(Contents(folder + "/t.xml")));
+    EXPECT_TRUE(Read(folder.Contents("t.xml")));
 }
 
 TEST_F(WriteFileTest, MissingFolderIsReported) {
     SamplePtr sample(TSample::Create(), TSample::Free);
     std::string error;
-    EXPECT_FALSE(sample->WriteFile(folder + "/none/x.xml", TFileMode::Binary, &error));
-    EXPECT_NE(error.find(folder + "/none/x.xml"), std::string::npos) << error;
+    EXPECT_FALSE(sample->WriteFile(folder.File("none/x.xml"), TFileMode::Binary, &error));
+    EXPECT_NE(error.find(folder.File("none/x.xml")), std::string::npos) << error;
 }
 
 TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
-    const std::string path = folder + "/keep.xml";
+    const std::string path = folder.File("keep.xml");
     { std::ofstream(path) << "old"; }
     SamplePtr sample(TSample::Create(), TSample::Free);
     for (int i = 0; i < 20000; ++i) sample->FPaths.Add(NewString("some path text"), FreeBuffer);
 
     // A file size limit makes the writes fail part way.
-    struct sigaction ignore {
-    }, saved{};
+    struct sigaction ignore = {};
+    struct sigaction saved = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &saved);
     rlimit limit{}, old{};
@@ -430,8 +402,8 @@ TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(Contents(path), "old");
-    EXPECT_EQ(Names(), std::vector<std::string>{"keep.xml"});
+    EXPECT_EQ(folder.Contents("keep.xml"), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.xml"});
 }
 
 }  // namespace

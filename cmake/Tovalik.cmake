@@ -62,7 +62,8 @@ endfunction()
 
 # tovalik_test(<name> <sources...> [LIBS <libs...>] [DEPENDS <targets...>])
 # A GoogleTest program; its tests run with a pinned locale and know where
-# the stage and the source tree are (TOVALIK_STAGE, TOVALIK_SOURCE).
+# the stage and the source tree are (environment TOVALIK_STAGE and
+# TOVALIK_SOURCE, set by the shared test main).
 function(tovalik_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
   if(TOVALIK_FUZZ)
@@ -74,14 +75,17 @@ function(tovalik_test name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${TOVALIK_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET tovalik_test_main)
+    add_library(tovalik_test_main STATIC "${CMAKE_SOURCE_DIR}/tests/testmain.cpp")
+    target_link_libraries(tovalik_test_main PUBLIC GTest::gtest GTest::gmock)
+    target_compile_definitions(tovalik_test_main PRIVATE
+      TOVALIK_STAGE_DIR="${TOVALIK_STAGE}" TOVALIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tovalik_test_main)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "LC_ALL=C;TOVALIK_STAGE=${TOVALIK_STAGE};TOVALIK_SOURCE=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT LC_ALL=C)
 endfunction()
 
 # tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folder>)

@@ -1,5 +1,6 @@
 #include "translator/project.h"
+#include "translator/uniterconfig.h"
 
 TResult TProject::WriteConfig() {
-    return TResult::Success();
+    return WriteUniterConfig(*this);
 }

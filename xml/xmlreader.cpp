@@ -274,6 +274,11 @@ TScan ScanUntil(std::streambuf* buf, char delimiter, char* out, size_t max,
     }
 }
 
+void AssignDecoded(std::string_view text, TOwnedString& holder) {
+    holder.Assign(text);
+    if (std::memchr(text.data(), '&', text.size())) DecodeEntities(holder.Data());
+}
+
 void FreeElementItem(void* item) {
     TXMLElement::Free(static_cast<TXMLElement*>(item));
 }
@@ -327,10 +332,7 @@ struct TXMLElementReader {
         for (const auto& [name, value] : Tag.Attributes) {
             auto* child = new TXMLElement;
             child->FName.Assign(name);
-            if (!value.empty()) {
-                child->FText.Assign(value);
-                DecodeEntities(child->FText.Data());
-            }
+            if (!value.empty()) AssignDecoded(value, child->FText);
             element->FChildren.Add(child, FreeElementItem);
         }
         if (Tag.Kind == tkEmpty) return element.release();
@@ -341,14 +343,12 @@ struct TXMLElementReader {
         // A longer text loses the rest with the skip before the next tag.
         OpenerRead = scan == TScan::Found;
         std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
-        if (!text.empty()) {
-            element->FText.Assign(text);
-            DecodeEntities(element->FText.Data());
-        }
+        if (!text.empty()) AssignDecoded(text, element->FText);
 
+        const std::string_view name = element->FName.View();
         for (;;) {
             if (!ReadTagSkippingComments()) return nullptr;
-            if (Tag.Kind == tkClose && Tag.Name == element->FName.View()) return element.release();
+            if (Tag.Kind == tkClose && Tag.Name == name) return element.release();
             TXMLElement* child = ReadElement(true, depth + 1);
             if (!child) return nullptr;
             element->FChildren.Add(child, FreeElementItem);

@@ -178,7 +178,9 @@ void WriteConstant(std::ostream& out, const TPars& par) {
             break;
         case TLibParType::FLOAT:
         case TLibParType::FLOATARR:
-            if (IsFloatLiteral(value))
+            // A literal beyond the float range would not mean the value the
+            // tables carry.
+            if (IsFloatLiteral(value) && std::isfinite(par.GetFloatValue()))
                 out << value;
             else
                 WriteFloatValue(out, par.GetFloatValue());

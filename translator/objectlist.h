@@ -50,14 +50,6 @@ class TObjectList {
         FRead.Clear();
     }
 
-    // Appends an object made outside a read (tests, passes that build items).
-    T* Add(std::unique_ptr<T> object) {
-        Adopt();
-        object->FAdopted = true;
-        FItems.push_back(std::move(object));
-        return FItems.back().get();
-    }
-
     int32_t GetCount() const {
         Adopt();
         return static_cast<int32_t>(FItems.size());

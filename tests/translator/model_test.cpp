@@ -588,3 +588,38 @@ TEST(GorlixValues, NoValueElementMeansNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// One export whose outcome depends on the order of the passes: a link into
+// a block the device type refuses, a settable input on the session list, an
+// alarm output among plain ones.
+TEST(GorlixPassOrder, EachPassSeesWhatTheOneBeforeLeft) {
+    TTranslation run(StandardLibrary(), Document(R"(<A><I>1</I>
+<A><I>10</I><T>DEVICE</T><F>PLC-S</F>
+  <A><I>11</I><F>LOCAL</F><P><I>111</I><N>OUT</N></P></A>
+  <A><I>12</I><F>F</F>
+    <P><I>121</I><N>IN</N><P>111</P><B>11</B></P>
+    <P><I>122</I><N>FIN</N></P>
+    <P><I>123</I><N>OUT</N></P>
+    <P><I>124</I><N>BOUT</N></P>
+  </A>
+  <L><N>SESSION</N><T><P>122</P><B>12</B></T><T><P>123</P><B>12</B></T></L>
+  <L><N>ALARMS</N><T><P>124</P><B>12</B></T></L>
+</A></A>)"));
+    ASSERT_TRUE(run.RunResult().Ok());
+    // Refused blocks go before links are resolved.
+    EXPECT_FALSE(run.HasBlock(11));
+    EXPECT_EQ(run.Par(12, 121).FirstSource(), nullptr);
+    // Lists are resolved before the session list is cleaned of settable inputs.
+    EXPECT_EQ(run.Par(12, 122).Class(), TMemoryClass::P);
+    ASSERT_EQ(run.List(10, "SESSION").Items().GetCount(), 1);
+    // Classes are final before addresses: S, then A, then the saved input.
+    EXPECT_EQ(run.Par(12, 123).Class(), TMemoryClass::S);
+    EXPECT_EQ(run.Par(12, 123).Address(), 0x200);
+    EXPECT_EQ(run.Par(12, 124).Class(), TMemoryClass::A);
+    EXPECT_EQ(run.Par(12, 124).Address(), 0x202);
+    EXPECT_EQ(run.Par(12, 122).Address(), 0x600);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "translator/result.h"
+
+class TAlgoBlock;
+
+// Builds a binary table in memory with write and only then creates path
+// (binary mode) with what was built, so a table that cannot be completed
+// leaves no file behind. Fails with write's failure, or naming path when
+// the file cannot be created or written.
+TResult WriteTableFile(const std::string& path, const std::function<TResult(std::ostream&)>& write);
+
+// Creates path as an empty binary file; fails naming it when it cannot.
+TResult WriteEmptyFile(const std::string& path);
+
+// Fails when count records do not fit a count field that holds at most
+// limit: the firmware would read the wrapped count and lose the rest.
+// what names the table and its owner for the message.
+TResult CheckCount(std::size_t count, std::size_t limit, std::string_view what);
+
+// How a device is named in messages: its network number and NAME.
+std::string DeviceTitle(const TAlgoBlock& device);
+
+// The per-device file name prefix + stem + n + extension.
+std::string DeviceFile(const std::string& prefix, std::string_view stem, std::size_t n,
+                       std::string_view extension);

@@ -1,5 +1,6 @@
 #include "blocks/common/blockrecord.h"
 #include "blocks/common/simconfig.h"
+#include "blocks/mopleth/nonlinear_sim.h"
 #include "blocks/mopleth/regulators_sim.h"
 
 namespace {
@@ -34,7 +35,7 @@ float RescaleCarry(float carry, float lastDt, float dt) {
 // -100..100 moves on to the next.
 void WriteMovement(TBlockRecord& out, float movement, float& carry) {
     float a = movement + carry;
-    float limited = a > 100.0f ? 100.0f : a < -100.0f ? -100.0f : a;
+    float limited = Saturation(a, 100.0f, -100.0f);
     carry = a - limited;
     out.SetFloat(0, movement);
     out.SetFloat(1, limited);
@@ -91,7 +92,7 @@ extern "C" TOVALIK_EXPORT void _PD_S(void* inputs, void* outputs, void* state) {
         p = e - previous;
         i = e * dt / t;
     }
-    i = i > dt ? dt : i < -dt ? -dt : i;
+    i = Saturation(i, dt, -dt);
     carry = RescaleCarry(carry, lastDt, dt);
     WriteMovement(out, (p + i) * 100.0f / dt, carry);
     st.SetFloat(0, e);

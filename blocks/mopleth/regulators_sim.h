@@ -46,6 +46,7 @@ float PiBand(float x);
 // and derivative parts as outputs 2 to 4.
 void PidPresetBlock(void* inputs, void* outputs, void* state, bool withParts);
 
+// v, or low when v is below it (time constants raised to their floor).
 float AtLeast(float v, float low);
 
 // The sum of the three parts, derivative first.

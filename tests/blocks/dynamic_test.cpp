@@ -132,6 +132,10 @@ struct TLagRow {
     std::vector<double> Reference;
 };
 
+const std::vector<double> kLagT5Damping08 = {
+    0.00854700855, 0.0243261012, 0.0461515984, 0.0729584199, 0.103793666, 0.137808459,
+    0.174250091,   0.212454477,  0.251838956,  0.291895443,  0.332183932, 0.372326368};
+
 class TLag2Test : public TBlocksTest, public ::testing::WithParamInterface<TLagRow> {};
 
 TEST_P(TLag2Test, StepMatchesTheBackwardDifferenceReference) {
@@ -161,17 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                 1.0f,
                 {0.0847457627, 0.22694628, 0.400917328, 0.584376829, 0.75952587, 0.913493285,
                  1.03825714, 1.13017388, 1.18924818, 1.21826687, 1.22190258, 1.20587027}},
-        // A damping of 1.5 is outside (0, 1): the block works with 0.8.
-        TLagRow{5.0f,
-                1.5f,
-                0.5f,
-                {0.00854700855, 0.0243261012, 0.0461515984, 0.0729584199, 0.103793666, 0.137808459,
-                 0.174250091, 0.212454477, 0.251838956, 0.291895443, 0.332183932, 0.372326368}},
-        TLagRow{5.0f,
-                0.0f,
-                0.5f,
-                {0.00854700855, 0.0243261012, 0.0461515984, 0.0729584199, 0.103793666, 0.137808459,
-                 0.174250091, 0.212454477, 0.251838956, 0.291895443, 0.332183932, 0.372326368}}));
+        // A damping outside (0, 1) is replaced by 0.8.
+        TLagRow{5.0f, 1.5f, 0.5f, kLagT5Damping08}, TLagRow{5.0f, 0.0f, 0.5f, kLagT5Damping08}));
 
 // Dead time: after a step from 0 to 1 the output stays 0 for N calls and is
 // 1 from call N + 1. Delays beyond a line of 127 values, a cycle time of 0

@@ -477,6 +477,16 @@ class TProgramTables {
 
 enum { kValue, kFinished, kSegment, kPosition, kToNext, kLeft };
 
+// A program block on the tables, set running, with the start flag raised
+// (its first call sees the rising edge).
+TBlock RunningProgram(const TBlockLibrary& library, TProgramTables& tables) {
+    TBlock block(library, "_PROGRAM_SIM", 8, 6, 4);
+    tables.Attach(block);
+    block.In().SetFlag(3, true);
+    block.In().SetFlag(4, true);
+    return block;
+}
+
 struct TProgramRow {
     const char* Name;
     std::vector<float> Times, Values;
@@ -491,11 +501,8 @@ TEST_P(TProgramTest, InterpolatesBetweenThePoints) {
     const TProgramRow& row = GetParam();
     FClock.SetCycleTime(row.Dt);
     TProgramTables tables(row.Times, row.Values);
-    TBlock block(*FQuivane, "_PROGRAM_SIM", 8, 6, 4);
-    tables.Attach(block);
+    TBlock block = RunningProgram(*FQuivane, tables);
     block.In().SetInt(2, row.Unit);
-    block.In().SetFlag(3, true);
-    block.In().SetFlag(4, true);
     for (std::size_t n = 0; n < row.Interpolated.size(); ++n) {
         block.Cycle();
         EXPECT_NEAR(block.Out().Float(kValue), row.Interpolated[n], 1e-4) << "call " << n + 1;
@@ -529,11 +536,8 @@ using TProgramBlockTest = TBlocksTest;
 // the end of the last one leave on the outputs.
 TEST_F(TProgramBlockTest, RunsTheGivenNumberOfTimesThenHoldsTheLastValue) {
     TProgramTables tables({0, 10, 20}, {0, 100, 50});
-    TBlock block(*FQuivane, "_PROGRAM_SIM", 8, 6, 4);
-    tables.Attach(block);
+    TBlock block = RunningProgram(*FQuivane, tables);
     TBlockRecord in = block.In();
-    in.SetFlag(3, true);
-    in.SetFlag(4, true);
     in.SetInt(7, 2);
     block.Cycle(4);
     TBlockRecord out = block.Out();
@@ -571,10 +575,7 @@ TEST_F(TProgramBlockTest, RunsTheGivenNumberOfTimesThenHoldsTheLastValue) {
 
 TEST_F(TProgramBlockTest, RepetitionsZeroRunsForEver) {
     TProgramTables tables({0, 10, 20}, {0, 100, 50});
-    TBlock block(*FQuivane, "_PROGRAM_SIM", 8, 6, 4);
-    tables.Attach(block);
-    block.In().SetFlag(3, true);
-    block.In().SetFlag(4, true);
+    TBlock block = RunningProgram(*FQuivane, tables);
     for (int run = 0; run < 3; ++run) {
         block.Cycle(20);
         EXPECT_EQ(block.Out().Float(kValue), 50.0f);
@@ -587,11 +588,8 @@ TEST_F(TProgramBlockTest, RepetitionsZeroRunsForEver) {
 
 TEST_F(TProgramBlockTest, ManualAndStoppedProgramsKeepTheirPlace) {
     TProgramTables tables({0, 10, 20}, {0, 100, 50});
-    TBlock block(*FQuivane, "_PROGRAM_SIM", 8, 6, 4);
-    tables.Attach(block);
+    TBlock block = RunningProgram(*FQuivane, tables);
     TBlockRecord in = block.In();
-    in.SetFlag(3, true);
-    in.SetFlag(4, true);
     block.Cycle(3);
     in.SetFlag(6, true);
     in.SetFloat(5, -5.0f);
@@ -629,10 +627,7 @@ TEST_F(TProgramBlockTest, EmptyTablesKeepTheOutputs) {
 
 TEST_F(TProgramBlockTest, StepOfTwoPointsAtOneTime) {
     TProgramTables tables({5, 5, 10}, {0, 50, 50});
-    TBlock block(*FQuivane, "_PROGRAM_SIM", 8, 6, 4);
-    tables.Attach(block);
-    block.In().SetFlag(3, true);
-    block.In().SetFlag(4, true);
+    TBlock block = RunningProgram(*FQuivane, tables);
     block.Cycle(4);
     EXPECT_EQ(block.Out().Float(kValue), 0.0f);  // before the first point
     EXPECT_FLOAT_EQ(block.Out().Float(kToNext), 1.0f);

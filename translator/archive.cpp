@@ -64,9 +64,9 @@ TResult WriteModemTable(const TAlgoBlock& device, const TParList& modems, const 
             if (alarmed.contains(entry->GetPar()) != withTypeCode && entry->Address())
                 reported.push_back(entry.get());
     }
-    if (TResult fits = CheckCount(reported.size(), kByteCount,
-                                  DeviceTitle(device) + " modem table " +
-                                      (withTypeCode ? "\"p\"" : "\"e\""));
+    if (TResult fits =
+            CheckCount(reported.size(), kByteCount,
+                       DeviceTitle(device) + " modem table " + (withTypeCode ? "\"p\"" : "\"e\""));
         !fits.Ok())
         return fits;
     WriteReversed(out, static_cast<int64_t>(reported.size()), 1);
@@ -79,8 +79,7 @@ TResult WriteModemTable(const TAlgoBlock& device, const TParList& modems, const 
     return TResult::Success();
 }
 
-TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices,
-                               const std::string& prefix) {
+TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices, const std::string& prefix) {
     for (std::size_t n = 0; n < devices.size(); ++n) {
         const TAlgoBlock& device = *devices[n];
         const TLibInterface* face = device.GetEntryInterface();
@@ -96,10 +95,9 @@ TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices,
             }
         }
         if (const TParList* archive = device.FindList(face->GetArchiveList())) {
-            TResult written =
-                WriteTableFile(DeviceFile(prefix, "arc", n, ".bin"), [&](std::ostream& out) {
-                    return WriteArchiveTable(device, *archive, out);
-                });
+            TResult written = WriteTableFile(
+                DeviceFile(prefix, "arc", n, ".bin"),
+                [&](std::ostream& out) { return WriteArchiveTable(device, *archive, out); });
             if (!written.Ok()) return written;
         }
     }
@@ -150,8 +148,8 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
                     // same value has none.
                     std::optional<int32_t> address = found->second->Address();
                     if (entry->GetRecord() < 0 || !address) continue;
-                    records.push_back({device->GetNetNum(), entry->GetRecord(), *address,
-                                       TypeSize(par->Type())});
+                    records.push_back(
+                        {device->GetNetNum(), entry->GetRecord(), *address, TypeSize(par->Type())});
                 }
         }
     if (TResult fits = CheckCount(records.size(), kWordCount, "session table"); !fits.Ok())

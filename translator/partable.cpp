@@ -119,12 +119,11 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
     };
 
     std::string title = DeviceTitle(device);
-    for (auto [count, what] : {std::pair{records.size(), "list entries"},
-                               std::pair{lists.size(), "lists"},
-                               std::pair{alarms.size(), "alarms"},
-                               std::pair{terminals[0].size(), "DI terminals"},
-                               std::pair{terminals[1].size(), "DO terminals"},
-                               std::pair{terminals[2].size(), "AO terminals"}})
+    for (auto [count, what] :
+         {std::pair{records.size(), "list entries"}, std::pair{lists.size(), "lists"},
+          std::pair{alarms.size(), "alarms"}, std::pair{terminals[0].size(), "DI terminals"},
+          std::pair{terminals[1].size(), "DO terminals"},
+          std::pair{terminals[2].size(), "AO terminals"}})
         if (TResult fits = CheckCount(count, kByteCount, title + " parameter table, " + what);
             !fits.Ok())
             return fits;

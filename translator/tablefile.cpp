@@ -10,8 +10,8 @@
 namespace {
 
 TResult CannotWrite(const std::string& path, int error) {
-    return TResult::Failure(path + ": cannot be written: " +
-                            (error ? std::strerror(error) : "output error"));
+    return TResult::Failure(
+        path + ": cannot be written: " + (error ? std::strerror(error) : "output error"));
 }
 
 }  // namespace

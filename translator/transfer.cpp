@@ -89,29 +89,30 @@ TResult TTransferTable::Write(std::ostream& out) const {
 
 void AddTransfers(TTransferTable& table, const std::vector<TAlgoBlock*>& devices) {
     TOwners owners;
-    for (TAlgoBlock* device : devices) ForEachBlock(*device, [&](TAlgoBlock& block) {
-        TAlgoBlock* into = owners.Of(&block);
-        if (!into) return;
-        for (const auto& par : block.Pars()) {
-            TPars* source = par->FirstSource();
-            if (par->Class() != TMemoryClass::N || !source) continue;
-            TAlgoBlock* from = owners.Of(source->GetBlock());
-            auto sourceAddress = source->Address();
-            auto destAddress = par->Address();
-            if (!from || !sourceAddress || !destAddress) continue;
-            table.Add({TypeSize(par->Type()), from->GetNetNum(), *sourceAddress,
-                       into->GetNetNum(), *destAddress});
-        }
-        for (const auto& list : block.Lists())
-            for (const auto& entry : list->Items()) {
-                TPars* shown = entry->GetPar();
-                TAlgoBlock* from = owners.Of(shown->GetBlock());
-                auto sourceAddress = shown->Address();
-                if (!entry->GetCellAddress() || !from || !sourceAddress) continue;
-                table.Add({TypeSize(shown->Type()), from->GetNetNum(), *sourceAddress,
-                           into->GetNetNum(), *entry->GetCellAddress()});
+    for (TAlgoBlock* device : devices)
+        ForEachBlock(*device, [&](TAlgoBlock& block) {
+            TAlgoBlock* into = owners.Of(&block);
+            if (!into) return;
+            for (const auto& par : block.Pars()) {
+                TPars* source = par->FirstSource();
+                if (par->Class() != TMemoryClass::N || !source) continue;
+                TAlgoBlock* from = owners.Of(source->GetBlock());
+                auto sourceAddress = source->Address();
+                auto destAddress = par->Address();
+                if (!from || !sourceAddress || !destAddress) continue;
+                table.Add({TypeSize(par->Type()), from->GetNetNum(), *sourceAddress,
+                           into->GetNetNum(), *destAddress});
             }
-    });
+            for (const auto& list : block.Lists())
+                for (const auto& entry : list->Items()) {
+                    TPars* shown = entry->GetPar();
+                    TAlgoBlock* from = owners.Of(shown->GetBlock());
+                    auto sourceAddress = shown->Address();
+                    if (!entry->GetCellAddress() || !from || !sourceAddress) continue;
+                    table.Add({TypeSize(shown->Type()), from->GetNetNum(), *sourceAddress,
+                               into->GetNetNum(), *entry->GetCellAddress()});
+                }
+        });
 }
 
 TResult WriteTransferFile(const std::vector<TAlgoBlock*>& devices, const TAlgoBlock* master,

@@ -60,18 +60,17 @@ TEST(GorlixParameterTable, EveryTableOfOneDeviceByHand) {
     ASSERT_TRUE(tables.Run().RunResult().Ok()) << tables.Run().RunResult().Error;
     ASSERT_TRUE(tables.Write(0x01).Ok());
 
-    std::string header =
-        Bytes({4}) + Word(74) + Bytes({2}) + Word(226) + Bytes({1}) + Word(258) + Bytes({1}) +
-        Word(284) + Bytes({1}) + Word(309) + Bytes({1}) + Word(334) +
-        Bytes({0x01, 0x00, 2, 0, 0});
+    std::string header = Bytes({4}) + Word(74) + Bytes({2}) + Word(226) + Bytes({1}) + Word(258) +
+                         Bytes({1}) + Word(284) + Bytes({1}) + Word(309) + Bytes({1}) + Word(334) +
+                         Bytes({0x01, 0x00, 2, 0, 0});
     // Session values first (multi-byte, then one-byte), then the rest in
     // list order; the output without variable has no record.
-    std::string entries =
-        Bytes({1}) + Fixed("Count", 24) + Bytes({0}) + Word(0x100) + Fixed("", 8) + Bytes({2, 1}) +
-        Bytes({1}) + Fixed("Running", 24) + Bytes({0}) + Word(0x102) + Fixed("", 8) +
-        Bytes({0, 0}) + Bytes({0}) + Fixed("Setpoint", 24) + Bytes({1}) + Word(0x200) +
-        Fixed("C", 8) + Bytes({3, 0}) + Bytes({0}) + Fixed("Gain", 24) + Bytes({2}) +
-        Word(0x202) + Fixed("", 8) + Bytes({5, 1});
+    std::string entries = Bytes({1}) + Fixed("Count", 24) + Bytes({0}) + Word(0x100) +
+                          Fixed("", 8) + Bytes({2, 1}) + Bytes({1}) + Fixed("Running", 24) +
+                          Bytes({0}) + Word(0x102) + Fixed("", 8) + Bytes({0, 0}) + Bytes({0}) +
+                          Fixed("Setpoint", 24) + Bytes({1}) + Word(0x200) + Fixed("C", 8) +
+                          Bytes({3, 0}) + Bytes({0}) + Fixed("Gain", 24) + Bytes({2}) +
+                          Word(0x202) + Fixed("", 8) + Bytes({5, 1});
     std::string expected = header + Fixed("Plant", 46) + Word(0x1234) + Bytes({31, 12, 26}) +
                            entries + Fixed("Settings", 16) + Fixed("Values", 16) +
                            Fixed("Fault", 24) + Word(0x102) + Fixed("Door", 24) + Bytes({0}) +
@@ -85,8 +84,8 @@ TEST(GorlixParameterTable, EveryTableOfOneDeviceByHand) {
     // Timers at 0x108, one; saved span 0x1F0..0x206; temporary 0xF0..0x108.
     EXPECT_EQ(tables.File("0.fs"),
               Word(0x108) + Bytes({1}) + Word(0x1F0) + Word(0x16) + Word(0xF0) + Word(0x18));
-    EXPECT_EQ(tables.File("arc0.bin"), Bytes({2}) + Word(0x100) + Bytes({2}) + Word(0x202) +
-                                           Bytes({4}));
+    EXPECT_EQ(tables.File("arc0.bin"),
+              Bytes({2}) + Word(0x100) + Bytes({2}) + Word(0x202) + Bytes({4}));
     EXPECT_EQ(tables.File("mp0.bin"), Bytes({1}) + "Count" + Bytes({0}) + Word(0x100) + Bytes({2}));
     EXPECT_EQ(tables.File("me0.bin"), Bytes({1}) + "Fault" + Bytes({0}) + Word(0x102));
     EXPECT_EQ(tables.File("ses.bin"), Word(2) + Bytes({1, 0}) + Word(0x100) + Bytes({2}) +
@@ -106,8 +105,7 @@ TEST(GorlixParameterTable, ADeviceWithNothingListedHasOnlyItsHeader) {
     std::string header;
     for (int table = 0; table < 6; ++table) header += Bytes({0}) + Word(74);
     header += Bytes({0, 0, 0, 0, 0});
-    EXPECT_EQ(tables.File("p0.bin"),
-              header + Fixed("Empty", 46) + Word(0x1234) + Bytes({1, 1, 2}));
+    EXPECT_EQ(tables.File("p0.bin"), header + Fixed("Empty", 46) + Word(0x1234) + Bytes({1, 1, 2}));
 }
 
 struct DateCase {
@@ -210,17 +208,16 @@ TEST_P(GorlixDefaultsImage, StartValuesAtTheirSavedPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, GorlixDefaultsImage,
-    ::testing::Values(
-        DefaultsCase{"GapOfTwo", "<J>10</J><Y>2</Y><V>200</V>",
-                     Bytes({0, 0, 0x01, 0xff, 0xec, 0xc0, 0x10, 0x00, 0x00, 0})},
-        DefaultsCase{"NoGap", "<J>7</J><Y>0</Y><V>200</V>",
-                     Bytes({0x01, 0xff, 0xec, 0xc0, 0x10, 0x00, 0x00})},
-        DefaultsCase{"LastValueOneByteShort", "<J>6</J><Y>0</Y><V>200</V>",
-                     Bytes({0x01, 0xff, 0xec, 0, 0, 0})},
-        DefaultsCase{"FirstValueBeforeTheImage", "<J>6</J><Y>-1</Y><V>200</V>",
-                     Bytes({0xff, 0xec, 0xc0, 0x10, 0x00, 0x00})},
-        DefaultsCase{"NoImageAsked", "<J>0</J><V>200</V>", ""},
-        DefaultsCase{"NoSavedArea", "<J>8</J><V>0</V>", ""}),
+    ::testing::Values(DefaultsCase{"GapOfTwo", "<J>10</J><Y>2</Y><V>200</V>",
+                                   Bytes({0, 0, 0x01, 0xff, 0xec, 0xc0, 0x10, 0x00, 0x00, 0})},
+                      DefaultsCase{"NoGap", "<J>7</J><Y>0</Y><V>200</V>",
+                                   Bytes({0x01, 0xff, 0xec, 0xc0, 0x10, 0x00, 0x00})},
+                      DefaultsCase{"LastValueOneByteShort", "<J>6</J><Y>0</Y><V>200</V>",
+                                   Bytes({0x01, 0xff, 0xec, 0, 0, 0})},
+                      DefaultsCase{"FirstValueBeforeTheImage", "<J>6</J><Y>-1</Y><V>200</V>",
+                                   Bytes({0xff, 0xec, 0xc0, 0x10, 0x00, 0x00})},
+                      DefaultsCase{"NoImageAsked", "<J>0</J><V>200</V>", ""},
+                      DefaultsCase{"NoSavedArea", "<J>8</J><V>0</V>", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OverflowCase {
@@ -250,8 +247,8 @@ TEST_P(GorlixTableCount, RecordsBeyondTheCountFieldFailTheRun) {
         entries += "<T><N>E</N><P>1</P><B>" + id + "</B></T>";
     }
     TTables tables(TableLibrary(kDeviceFace),
-                   "<A><A><I>2</I><T>DEVICE</T><F>DEV</F><N>Big</N><U>7</U>" + blocks +
-                       "<L><N>" + c.list + "</N>" + entries + "</L><L><N>__A</N></L></A></A>");
+                   "<A><A><I>2</I><T>DEVICE</T><F>DEV</F><N>Big</N><U>7</U>" + blocks + "<L><N>" +
+                       c.list + "</N>" + entries + "</L><L><N>__A</N></L></A></A>");
     TResult written = tables.Write();
     if (c.failure == nullptr) {
         ASSERT_TRUE(written.Ok()) << written.Error;
@@ -270,12 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
         OverflowCase{"ListEntriesFull", "V", "Values", 255, "p0.bin", 0, nullptr},
         OverflowCase{"ListEntriesOver", "V", "Values", 256, "p0.bin", 0,
                      "parameter table, list entries: 256 records"},
-        OverflowCase{"AlarmsOver", "V", "__A", 256, "p0.bin", 0, "parameter table, alarms: 256 records"},
+        OverflowCase{"AlarmsOver", "V", "__A", 256, "p0.bin", 0,
+                     "parameter table, alarms: 256 records"},
         OverflowCase{"ArchiveFull", "V", "__R", 255, "arc0.bin", 0, nullptr},
         OverflowCase{"ArchiveOver", "V", "__R", 256, "arc0.bin", 0, "archive table: 256 records"},
         OverflowCase{"ModemOver", "V", "__M", 256, "mp0.bin", 0, "modem table \"p\": 256 records"},
         OverflowCase{"TimersFull", "F", "__W", 255, "0.fs", 2, nullptr},
-        OverflowCase{"TimersOver", "F", "__W", 256, "0.fs", 2, "memory spans, timers: 256 records"}),
+        OverflowCase{"TimersOver", "F", "__W", 256, "0.fs", 2,
+                     "memory spans, timers: 256 records"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GorlixParameterTable, AFolderThatCannotBeWrittenFailsNamingTheFile) {

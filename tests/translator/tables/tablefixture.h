@@ -12,7 +12,8 @@ namespace tablestest {
 // A library with one device type DEV whose interface is the given elements
 // (kDeviceFace by default), a device type MOD without program, a function F
 // with inputs and outputs of several types and one timer, a pulse-width
-// function PW, a function V with one INT output and no timer, and the device's own channel parameters.
+// function PW, a function V with one INT output and no timer, and the device's own channel
+// parameters.
 gorlixtest::TFiles TableLibrary(const std::string& deviceFace);
 
 // Temporary area at 0x100 (clearing from 0xF0), saved area at 0x200

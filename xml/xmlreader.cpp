@@ -220,6 +220,16 @@ struct TGetArea : std::streambuf {
 
 enum class TScan { Found, End, TooLong };
 
+// The runs between tags of this dialect are a few characters long, where a
+// plain loop beats a call to memchr; longer ones go to memchr.
+inline const char* Find(const char* at, size_t length, char c) {
+    size_t quick = length < 32 ? length : 32;
+    for (size_t i = 0; i < quick; ++i)
+        if (at[i] == c) return at + i;
+    if (length == quick) return nullptr;
+    return static_cast<const char*>(std::memchr(at + quick, c, length - quick));
+}
+
 // Reads the characters before delimiter, at most max of them, and consumes
 // the delimiter. The characters are given as a view: into the stream's own
 // buffer when they lie there whole (valid until the stream is read again),
@@ -256,7 +266,7 @@ TScan ScanUntil(std::streambuf* buf, char delimiter, char* out, size_t max,
         size_t available = static_cast<size_t>(end - at);
         size_t room = max - n;
         size_t look = available < room + 1 ? available : room + 1;
-        const char* hit = static_cast<const char*>(std::memchr(at, delimiter, look));
+        const char* hit = Find(at, look, delimiter);
         if (hit && n == 0) {
             *text = std::string_view(at, static_cast<size_t>(hit - at));
             TGetArea::Advance(buf, static_cast<size_t>(hit - at) + 1);

@@ -2,6 +2,8 @@
 // and with pugixml, and prints the ratio of the two times.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <istream>
 #include <map>
@@ -107,6 +109,11 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Both readers reuse freed memory from one document to the next, as in
+    // a program that reads many: pugixml's large blocks would otherwise go
+    // back to the system each time and every read would pay fresh pages.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);

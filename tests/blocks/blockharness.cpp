@@ -57,7 +57,7 @@ std::int32_t Bcd(int high, int low) {
 
 std::string SimulatorFile(const std::string& file) {
     const char* stage = std::getenv("TOVALIK_STAGE");
-    return std::string(stage && *stage ? stage : BLOCKS_TEST_STAGE) + "/Simulator/" + file;
+    return std::string(stage ? stage : "") + "/Simulator/" + file;
 }
 
 TBlockLibrary::TBlockLibrary(const std::string& file, std::FILE* config, bool global)

@@ -6,6 +6,17 @@
 #include "translator/library.h"
 #include "translator/project.h"
 
+namespace {
+
+// Addresses come from library values and counts of the export; they wrap
+// like the 32-bit counters they are instead of overflowing. Only their low
+// 16 bits reach the tables, and the uniter checks sizes against the map.
+int32_t Offset(int64_t base, int64_t size, int64_t n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(base + size * n)));
+}
+
+}  // namespace
+
 void PlaceOnTerminal(TPars& par, const TTerminal& terminal, const TLibInterface& face) {
     int32_t base = 0;
     switch (terminal.Kind()) {
@@ -23,7 +34,8 @@ void PlaceOnTerminal(TPars& par, const TTerminal& terminal, const TLibInterface&
             break;
     }
     par.SetIOIndex(terminal.GetIndex());
-    if (terminal.GetIndex() >= 0) par.SetAddress(base + TypeSize(par.Type()) * terminal.GetIndex());
+    if (terminal.GetIndex() >= 0)
+        par.SetAddress(Offset(base, TypeSize(par.Type()), terminal.GetIndex()));
 }
 
 void AdjustDeviceClasses(TAlgoBlock& device) {
@@ -90,12 +102,14 @@ void LayOutDevice(TAlgoBlock& device, const TLibInterface& face) {
             int32_t size = TypeSize(type);
             int32_t n = 0;
             for (TPars* par : buckets[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)])
-                par->Place(n, counter + size * n), ++n;
+                par->Place(n, Offset(counter, size, n)), ++n;
             if (n == 0) continue;
             layout->Arrays.push_back({cls, type, n, counter});
-            counter += size * n;
-            if (cls == TMemoryClass::P) layout->StaticsTotal += size * n;
-            if (cls == TMemoryClass::R) layout->RetainsTotal += size * n;
+            counter = Offset(counter, size, n);
+            if (cls == TMemoryClass::P)
+                layout->StaticsTotal = Offset(layout->StaticsTotal, size, n);
+            if (cls == TMemoryClass::R)
+                layout->RetainsTotal = Offset(layout->RetainsTotal, size, n);
         }
     }
 
@@ -108,19 +122,19 @@ void LayOutDevice(TAlgoBlock& device, const TLibInterface& face) {
             for (const auto& list : device.Lists())
                 for (const auto& entry : list->Items())
                     if (entry->IsRemote() && static_cast<int>(entry->GetPar()->Type()) == variant)
-                        entry->PlaceCell(n, temp + size * n), ++n;
+                        entry->PlaceCell(n, Offset(temp, size, n)), ++n;
         if (n == 0) continue;
         layout->Cells.push_back({type, n, temp});
-        temp += size * n;
+        temp = Offset(temp, size, n);
     }
     layout->TempSpanEnd = temp;
 
     ForEachBlock(device, [&](TAlgoBlock& block) {
         if (const TLibInterface* own = block.GetEntryInterface())
-            layout->TimerCount += own->GetTimesCount();
+            layout->TimerCount = Offset(layout->TimerCount, 1, own->GetTimesCount());
     });
     layout->TimerAddress = temp;
-    temp += kTimerSize * layout->TimerCount;
+    temp = Offset(temp, kTimerSize, layout->TimerCount);
 
     layout->TempCounter = counters[0];
     layout->SavedCounter = counters[1];

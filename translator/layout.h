@@ -52,9 +52,15 @@ struct TDeviceLayout {
     int32_t SavedCounter = 0;
     int32_t ClockCounter = 0;
 
-    int32_t TempSize() const { return TempCounter - TempLoc; }
-    int32_t SavedSize() const { return SavedCounter - SavedLoc; }
-    int32_t ClockSize() const { return ClockCounter - ClockLoc; }
+    int32_t TempSize() const { return Span(TempLoc, TempCounter); }
+    int32_t SavedSize() const { return Span(SavedLoc, SavedCounter); }
+    int32_t ClockSize() const { return Span(ClockLoc, ClockCounter); }
+
+  private:
+    // Counters wrap as 32-bit values; so does their distance.
+    static int32_t Span(int32_t from, int32_t to) {
+        return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+    }
 };
 
 // Bytes one timer takes in the timer block.

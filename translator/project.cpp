@@ -43,8 +43,12 @@ TAlgoBlock* TProject::FindMaster() const {
 void TProject::IndexIdentities() {
     FBlockIndex.clear();
     FParIndex.clear();
+    FOwners.clear();
     ForEachBlock(*FRoot, [&](TAlgoBlock& block) {
         FBlockIndex.emplace(block.GetID(), &block);
+        // Parents come first in pre-order, so theirs is known.
+        TAlgoBlock* parent = block.GetParentBlock();
+        FOwners[&block] = block.IsDevice() ? &block : parent ? FOwners[parent] : nullptr;
         for (const auto& par : block.Pars())
             FParIndex.emplace(TParKey{&block, par->GetID()}, par.get());
     });
@@ -66,6 +70,12 @@ TPars* TProject::FindParameterOf(const TAlgoBlock& block, int32_t parId) const {
     if (!FIndexed) const_cast<TProject*>(this)->IndexIdentities();
     auto found = FParIndex.find(TParKey{&block, parId});
     return found == FParIndex.end() ? nullptr : found->second;
+}
+
+TAlgoBlock* TProject::OwningDevice(const TAlgoBlock& block) const {
+    if (!FIndexed) const_cast<TProject*>(this)->IndexIdentities();
+    auto found = FOwners.find(&block);
+    return found == FOwners.end() ? block.OwningDevice() : found->second;
 }
 
 void TProject::CheckDevicePortability(std::size_t n,

@@ -40,6 +40,8 @@ class TProject {
     TAlgoBlock* FindBlock(int32_t id) const;
     TPars* FindParameter(int32_t blockId, int32_t parId) const;
     TPars* FindParameterOf(const TAlgoBlock& block, int32_t parId) const;
+    // TAlgoBlock::OwningDevice, looked up instead of walked.
+    TAlgoBlock* OwningDevice(const TAlgoBlock& block) const;
 
     // The passes, in the order Run calls them.
     void BindFunctions();
@@ -87,4 +89,5 @@ class TProject {
     bool FIndexed = false;
     std::unordered_map<int32_t, TAlgoBlock*> FBlockIndex;
     std::unordered_map<TParKey, TPars*, TParKeyHash> FParIndex;
+    std::unordered_map<const TAlgoBlock*, TAlgoBlock*> FOwners;
 };

@@ -26,7 +26,7 @@ void TProject::ResolveLinks() {
             if (par->GetConnectBlock() == -1 || par->GetConnectPar() == -1) continue;
             TPars* source = FindParameter(par->GetConnectBlock(), par->GetConnectPar());
             if (!source) continue;
-            if (block.OwningDevice() != source->GetBlock()->OwningDevice())
+            if (OwningDevice(block) != OwningDevice(*source->GetBlock()))
                 par->SetClass(TMemoryClass::N);
             par->LinkFrom(source);
         }
@@ -35,14 +35,14 @@ void TProject::ResolveLinks() {
 
 void TProject::ResolveListItems() {
     ForEachBlock(*FRoot, [&](TAlgoBlock& block) {
-        TAlgoBlock* device = block.OwningDevice();
+        TAlgoBlock* device = OwningDevice(block);
         for (const auto& list : block.Lists()) {
             list->Items().RemoveIf([&](TListItem* entry) {
                 if (entry->GetBlockID() == -1 || entry->GetParID() == -1) return true;
                 TPars* par = FindParameter(entry->GetBlockID(), entry->GetParID());
                 if (!par || par->IsConst()) return true;
                 entry->Bind(par);
-                entry->SetRemote(device != par->GetBlock()->OwningDevice());
+                entry->SetRemote(device != OwningDevice(*par->GetBlock()));
                 if (!par->FirstSource()) {
                     if (par->IsOutput())
                         par->MarkOutputUsed();

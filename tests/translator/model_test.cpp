@@ -623,3 +623,16 @@ TEST(GorlixPassOrder, EachPassSeesWhatTheOneBeforeLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Channel numbers and library bases are outside input: an address that
+// does not fit 32 bits wraps instead of overflowing.
+TEST(GorlixLayout, AddressesWrapAtThirtyTwoBits) {
+    TTranslation run(StandardLibrary(),
+                     Document("<A><A><I>10</I><T>DEVICE</T><F>PLC-M</F><P><I>101</I><N>AO</N></P>"
+                              "<E><L>AO</L><D>2147483647</D><P>101</P></E></A></A>"));
+    EXPECT_EQ(run.Par(10, 101).Address(), 0x40 + 4 * 0x7FFFFFFFLL - 0x200000000LL);
+}
+
+}  // namespace

@@ -1,10 +1,15 @@
 #include "translator/codegen.h"
+#include "translator/partable.h"
 #include "translator/project.h"
 
 TResult TProject::WriteDeviceFiles() {
-    for (std::size_t n = 0; n < FDevices.size(); ++n)
+    TAlgoBlock* master = FindMaster();
+    for (std::size_t n = 0; n < FDevices.size(); ++n) {
         if (auto written = WriteDeviceSources(*FDevices[n], n, *FLibrary, FOutputPrefix);
             !written.Ok())
             return written;
+        if (auto written = WriteDeviceTables(*FDevices[n], n, master, FOutputPrefix); !written.Ok())
+            return written;
+    }
     return TResult::Success();
 }

@@ -1,5 +1,6 @@
+#include "translator/archive.h"
 #include "translator/project.h"
 
 TResult TProject::WriteModemArchiveTables() {
-    return TResult::Success();
+    return WriteModemArchiveFiles(FDevices, FOutputPrefix);
 }

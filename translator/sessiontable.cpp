@@ -1,5 +1,6 @@
+#include "translator/archive.h"
 #include "translator/project.h"
 
 TResult TProject::WriteSessionTable() {
-    return TResult::Success();
+    return WriteSessionFile(*FRoot, FDevices, FOutputPrefix);
 }

@@ -1,5 +1,6 @@
 #include "translator/project.h"
+#include "translator/transfer.h"
 
 TResult TProject::WriteTransferTable() {
-    return TResult::Success();
+    return WriteTransferFile(FDevices, FindMaster(), FOutputPrefix);
 }

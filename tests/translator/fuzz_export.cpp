@@ -2,6 +2,8 @@
 // a small library written once into a temporary folder.
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +18,13 @@
 
 namespace {
 
+std::string gFolder;
 std::string gLibraryPath;
+
+void RemoveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gFolder, ignored);
+}
 
 void Write(const std::string& path, const char* text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -28,6 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string folder = (std::filesystem::temp_directory_path() / "gorlix-fuzz-XXXXXX").string();
     if (!mkdtemp(folder.data())) abort();
     folder += "/";
+    gFolder = folder;
+    std::atexit(RemoveFolder);
     Write(folder + "library.20.xml",
           "<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>1</D></C></T><T><N>G</N><T>g.xml</T></T>"
           "<T><N>D</N><T>dp.xml</T></T><D><N>D</N><T>d.xml</T></D><D><N>E</N><T>e.xml</T></D></r>");

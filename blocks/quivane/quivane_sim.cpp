@@ -278,6 +278,12 @@ extern "C" TOVALIK_EXPORT void _PROGRAM_SIM(void* inputs, void* outputs, void* s
         st.SetFlag(kStateFinished, false);
         st.SetInt(kStateLeft, repetitions);
     }
+    if (n <= 0) {
+        if (in.Flag(kManual)) out.SetFloat(kValue, in.Float(kManualValue));
+        st.SetFlag(kPreviousStart, start);
+        FProgramInited = true;
+        return;
+    }
     float elapsed = st.Float(kElapsed);
     std::int32_t left = st.Int(kStateLeft);
     bool finished = st.Flag(kStateFinished);
@@ -290,14 +296,12 @@ extern "C" TOVALIK_EXPORT void _PROGRAM_SIM(void* inputs, void* outputs, void* s
         left = repetitions;
         segment = 0;
         position = 0.0f;
-        if (n > 0) {
-            value = values.Get(0);
-            toNext = times.Get(0);
-        }
+        value = values.Get(0);
+        toNext = times.Get(0);
     }
     if (in.Flag(kManual)) {
         value = in.Float(kManualValue);
-    } else if (in.Flag(kRun) && !finished && n > 0) {
+    } else if (in.Flag(kRun) && !finished) {
         elapsed = elapsed + dt;
         float t = elapsed / u, step = dt / u;
         bool ended = false;

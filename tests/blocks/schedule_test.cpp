@@ -605,7 +605,7 @@ TEST_F(TProgramBlockTest, ManualAndStoppedProgramsKeepTheirPlace) {
 }
 
 // Tables without points (or none at all) leave the outputs as they are and
-// read nothing; a step of two points at the same time gives no NaN.
+// read nothing; only the manual value gets through.
 TEST_F(TProgramBlockTest, EmptyTablesKeepTheOutputs) {
     TProgramTables empty({}, {});
     TProgramTables shortValues({0, 10}, {});
@@ -616,8 +616,7 @@ TEST_F(TProgramBlockTest, EmptyTablesKeepTheOutputs) {
         block.In().SetFlag(3, true);
         block.In().SetFlag(4, true);
         block.Cycle(3);
-        EXPECT_EQ(block.Out().Float(kValue), 3.0f);
-        EXPECT_EQ(block.Out().Int(kSegment), 0);  // the start edge still resets the place
+        EXPECT_EQ(block.OutSlots(), (std::vector<std::uint32_t>{0x40400000, 0, 3, 0, 0, 0}));
         block.In().SetFlag(6, true);
         block.In().SetFloat(5, 8.0f);
         block.Cycle();
@@ -625,6 +624,7 @@ TEST_F(TProgramBlockTest, EmptyTablesKeepTheOutputs) {
     }
 }
 
+// A step of two points at the same time gives the later value, not NaN.
 TEST_F(TProgramBlockTest, StepOfTwoPointsAtOneTime) {
     TProgramTables tables({5, 5, 10}, {0, 50, 50});
     TBlock block = RunningProgram(*FQuivane, tables);

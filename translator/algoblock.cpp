@@ -72,7 +72,7 @@ TResult TAlgoBlock::Load(std::istream& in, const std::string& source,
     std::unique_ptr<TAlgoBlock> read(TAlgoBlock::Create());
     TReadReport report;
     if (!read->ReadElement(element.get()))
-        return TResult::Failure(source + ": " + report.Reason("an element could not be read"));
+        return TResult::Failure(source + ": " + report.Reason(kUnreadableFlag));
     root = std::move(read);
     return TResult::Success();
 }

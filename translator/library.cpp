@@ -70,7 +70,7 @@ TResult TLibraryItem::LoadInterface(const std::string& folder) {
     std::unique_ptr<TLibInterface> loaded(TLibInterface::Create());
     TReadReport report;
     if (!loaded->ReadElement(root.get()))
-        return TResult::Failure(path + ": " + report.Reason("an element could not be read"));
+        return TResult::Failure(path + ": " + report.Reason(kUnreadableFlag));
     FLibInterface = std::move(loaded);
     return TResult::Success();
 }
@@ -113,7 +113,7 @@ TResult TLibrary::FromElement(const TXMLElement* root, const std::string& folder
     read->SetFolder(folder);
     TReadReport report;
     if (!read->ReadElement(root))
-        return TResult::Failure(report.Reason("an element could not be read"));
+        return TResult::Failure(report.Reason(kUnreadableFlag));
     if (auto cycles = read->CheckIncludeCycles(); !cycles.Ok()) return cycles;
     library = std::move(read);
     return TResult::Success();
@@ -210,11 +210,13 @@ bool TLibrary::WriteImplementationText(TLibraryItem* entry, std::ostream& out) {
     return true;
 }
 
-void TLibrary::WriteImplementation(const char* name, const char* unit, std::ostream& out) {
+void TLibrary::WalkIncludes(const char* name,
+                            const std::function<void(const TLibInclude&, TLibraryItem&)>& onInclude,
+                            const std::function<void(TLibraryItem&)>& onDone) {
     TLibraryItem* first = FindEntry(name, TLibList::Functions);
     if (!first) return;
-    // Includes come first, depth first. An entry met again within one call
-    // would write nothing new, so each is walked once.
+    // Walking an entry's includes a second time within one walk would write
+    // nothing new, so each entry is walked once.
     struct TFrame {
         TLibraryItem* Item;
         int32_t Next;
@@ -226,16 +228,27 @@ void TLibrary::WriteImplementation(const char* name, const char* unit, std::ostr
         if (frame.Next < frame.Item->Includes().GetCount()) {
             const TLibInclude* include = frame.Item->Includes().At(frame.Next++);
             TLibraryItem* needed = FindEntry(include->GetFunction(), TLibList::Functions);
-            if (needed && seen.insert(needed).second) path.push_back({needed, 0});
+            if (!needed) continue;
+            onInclude(*include, *needed);
+            if (seen.insert(needed).second) path.push_back({needed, 0});
             continue;
         }
-        TLibraryItem* item = frame.Item;
+        TLibraryItem* done = frame.Item;
         path.pop_back();
-        const TLibInterface* face = item->GetInterface();
-        if (unit && face && (!face->GetUnit() || std::string_view(face->GetUnit()) != unit))
-            continue;
-        WriteImplementationText(item, out);
+        onDone(*done);
     }
+}
+
+void TLibrary::WriteImplementation(const char* name, const char* unit, std::ostream& out) {
+    // Includes come first, depth first.
+    WalkIncludes(
+        name, [](const TLibInclude&, TLibraryItem&) {},
+        [&](TLibraryItem& item) {
+            const TLibInterface* face = item.GetInterface();
+            if (unit && face && (!face->GetUnit() || std::string_view(face->GetUnit()) != unit))
+                return;
+            WriteImplementationText(&item, out);
+        });
 }
 
 void TLibrary::ClearCalled() {
@@ -272,27 +285,11 @@ void WriteIndependentCall(TLibInterface& face, const char* name, std::ostream& o
 }  // namespace
 
 void TLibrary::WriteIndependentCalls(const char* name, std::ostream& out, const char* unit) {
-    TLibraryItem* first = FindEntry(name, TLibList::Functions);
-    if (!first) return;
-    // Walking an included function's includes a second time in one call
-    // would write nothing new, so each is walked once.
-    struct TFrame {
-        TLibraryItem* Item;
-        int32_t Next;
-    };
-    std::unordered_set<const TLibraryItem*> seen{first};
-    std::vector<TFrame> path{{first, 0}};
-    while (!path.empty()) {
-        TFrame& frame = path.back();
-        if (frame.Next >= frame.Item->Includes().GetCount()) {
-            path.pop_back();
-            continue;
-        }
-        const TLibInclude* include = frame.Item->Includes().At(frame.Next++);
-        TLibraryItem* needed = FindEntry(include->GetFunction(), TLibList::Functions);
-        if (!needed) continue;
-        if (include->IsIndependent() && needed->GetInterface())
-            WriteIndependentCall(*needed->GetInterface(), include->GetFunction(), out, unit);
-        if (seen.insert(needed).second) path.push_back({needed, 0});
-    }
+    WalkIncludes(
+        name,
+        [&](const TLibInclude& include, TLibraryItem& needed) {
+            if (include.IsIndependent() && needed.GetInterface())
+                WriteIndependentCall(*needed.GetInterface(), include.GetFunction(), out, unit);
+        },
+        [](TLibraryItem&) {});
 }

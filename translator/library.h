@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -107,6 +108,13 @@ class TLibrary : public TXMLParent {
 
   private:
     void Reindex();
+    // Visits the includes of the named function entry depth first: onInclude
+    // for each include that names an entry, before that entry's own
+    // includes; onDone for each entry once its includes are done. An entry
+    // reached twice is walked once.
+    void WalkIncludes(const char* name,
+                      const std::function<void(const TLibInclude&, TLibraryItem&)>& onInclude,
+                      const std::function<void(TLibraryItem&)>& onDone);
     bool WriteImplementationText(TLibraryItem* entry, std::ostream& out);
 
     TObjectList<TLibraryItem> FItems;

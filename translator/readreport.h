@@ -24,6 +24,10 @@ class TReadReport {
     std::string FReason;
 };
 
+// What refuses a read when no validator spoke: the field-table reader
+// itself fails only on a flag word it does not know.
+inline constexpr const char* kUnreadableFlag = "a flag is not TRUE, FALSE, 1 or 0";
+
 // Records reason in the innermost open report (the first one counts) and
 // returns false, so a validator can `return RefuseRead(...)`.
 bool RefuseRead(std::string reason);

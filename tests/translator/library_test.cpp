@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr},
         InterfaceCase{"TypeUnknown", "<P><N>A</N><T>DOUBLE</T></P>", "TYPE \"DOUBLE\""},
         InterfaceCase{"StaticTypeUnknown", "<S><N>A</N><T>LONG</T></S>", "TYPE \"LONG\""},
-        InterfaceCase{"FlagNotAWord", "<P><N>A</N><V>yes</V></P>", "could not be read"},
+        InterfaceCase{"FlagNotAWord", "<P><N>A</N><V>yes</V></P>",
+                      "a flag is not TRUE, FALSE, 1 or 0"},
         InterfaceCase{"FlagWords", "<P><N>A</N><V>true</V><A>0</A><R>FALSE</R><S>1</S></P>",
                       nullptr},
         InterfaceCase{"PortabilityExact", "<B><T>ANY</T></B>", nullptr},
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"DeviceNamedLikeAFunction",
                     "<r><T><N>A</N></T><D><N>A</N><C><F>A</F></C></D></r>", nullptr},
         LibraryCase{"IndependentNotAWord", "<r><T><N>A</N><C><F>B</F><D>maybe</D></C></T></r>",
-                    "could not be read"},
+                    "a flag is not TRUE, FALSE, 1 or 0"},
         LibraryCase{"FullNames",
                     "<LIBRARY><ITEM><NAME>A</NAME><INTERFACE>a.xml</INTERFACE></ITEM>"
                     "<DEVICE><NAME>D</NAME></DEVICE></LIBRARY>",

@@ -153,26 +153,37 @@ TEST_F(GorlixProgram, LooksForTheLibraryBesideItself) {
         << outcome.Stderr;
 }
 
-TEST_F(GorlixProgram, RefusesALibraryWithAnIncludeCycle) {
-    Library["library.20.xml"] =
-        Document("<r><T><N>F</N><T>f.xml</T><C><F>G</F></C></T><T><N>G</N><C><F>F</F></C></T></r>");
-    WriteLibrary();
-    WriteText(Output.Path() + "project.xml", Document(kProject));
-    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
-    EXPECT_NE(outcome.Status, 0);
-    EXPECT_NE(outcome.Stderr.find("library.20.xml: INCLUDE cycle: F -> G -> F"), std::string::npos)
-        << outcome.Stderr;
+struct LibraryCase {
+    const char* name;
+    const char* description;
+    const char* message;
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(GorlixProgram, RefusesALibraryWithABadFlag) {
-    Library["library.20.xml"] =
-        Document("<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>");
+class GorlixBadLibrary : public GorlixProgram, public ::testing::WithParamInterface<LibraryCase> {};
+
+TEST_P(GorlixBadLibrary, StopsBeforeReadingTheExport) {
+    Library["library.20.xml"] = Document(GetParam().description);
     WriteLibrary();
-    WriteText(Output.Path() + "project.xml", Document(kProject));
-    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    TOutcome outcome = RunProgram(Program, {"-x", Output.Path() + "x"}, "not read at all");
     EXPECT_NE(outcome.Status, 0);
-    EXPECT_NE(outcome.Stderr.find("library.20.xml: "), std::string::npos) << outcome.Stderr;
+    EXPECT_NE(outcome.Stderr.find(GetParam().message), std::string::npos) << outcome.Stderr;
+    EXPECT_EQ(FilesIn(Output.Path()), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, GorlixBadLibrary,
+    ::testing::Values(
+        LibraryCase{
+            "IncludeCycle",
+            "<r><T><N>F</N><T>f.xml</T><C><F>G</F></C></T><T><N>G</N><C><F>F</F></C></T></r>",
+            "library.20.xml: INCLUDE cycle: F -> G -> F"},
+        LibraryCase{"BadFlag", "<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>",
+                    "library.20.xml: a flag is not TRUE, FALSE, 1 or 0"},
+        LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}));
 
 // The sample exports that come with the installed library.
 TEST(GorlixSamples, EveryExportTranslates) {

@@ -4,14 +4,14 @@
 #include <fstream>
 #include <vector>
 
+#include "translator/buildclock.h"
 #include "translator/keywords.h"
 #include "translator/layout.h"
 #include "translator/library.h"
 #include "translator/readreport.h"
 #include "xml/xmlreader.h"
 
-TAlgoBlock::TAlgoBlock()
-    : FBuildStamp(static_cast<int32_t>(static_cast<long long>(std::time(nullptr)) % 65535)) {}
+TAlgoBlock::TAlgoBlock() : FBuildStamp(BuildStamp()) {}
 
 TAlgoBlock::~TAlgoBlock() {
     // A whole tree goes at once: forgetting every link first spares each

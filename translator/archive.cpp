@@ -11,20 +11,13 @@
 #include "translator/partable.h"
 #include "translator/tablefile.h"
 
-namespace {
-
-constexpr std::size_t kByteCount = 255;
-constexpr std::size_t kWordCount = 65535;
-
-}  // namespace
-
 TResult WriteMemorySpans(const TAlgoBlock& device, std::ostream& out) {
     const TDeviceLayout* layout = device.GetLayout();
     const TLibInterface* face = device.GetEntryInterface();
     int32_t zfSaved = layout ? layout->ZFSaved : face ? face->GetZFSaved() : 0;
     int32_t zfTemp = layout ? layout->ZFTemp : face ? face->GetZFTemp() : 0;
     int32_t timers = layout ? layout->TimerCount : 0;
-    if (TResult fits = CheckCount(static_cast<std::size_t>(timers), kByteCount,
+    if (TResult fits = CheckCount(static_cast<std::size_t>(timers), kMostInByte,
                                   DeviceTitle(device) + " memory spans, timers");
         !fits.Ok())
         return fits;
@@ -42,7 +35,7 @@ TResult WriteArchiveTable(const TAlgoBlock& device, const TParList& list, std::o
     for (const auto& entry : list.Items())
         if (entry->Address()) archived.push_back(entry.get());
     if (TResult fits =
-            CheckCount(archived.size(), kByteCount, DeviceTitle(device) + " archive table");
+            CheckCount(archived.size(), kMostInByte, DeviceTitle(device) + " archive table");
         !fits.Ok())
         return fits;
     WriteReversed(out, static_cast<int64_t>(archived.size()), 1);
@@ -65,7 +58,7 @@ TResult WriteModemTable(const TAlgoBlock& device, const TParList& modems, const 
                 reported.push_back(entry.get());
     }
     if (TResult fits =
-            CheckCount(reported.size(), kByteCount,
+            CheckCount(reported.size(), kMostInByte,
                        DeviceTitle(device) + " modem table " + (withTypeCode ? "\"p\"" : "\"e\""));
         !fits.Ok())
         return fits;
@@ -152,7 +145,7 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
                         {device->GetNetNum(), entry->GetRecord(), *address, TypeSize(par->Type())});
                 }
         }
-    if (TResult fits = CheckCount(records.size(), kWordCount, "session table"); !fits.Ok())
+    if (TResult fits = CheckCount(records.size(), kMostInWord, "session table"); !fits.Ok())
         return fits;
     WriteReversed(out, static_cast<int64_t>(records.size()), 2);
     for (const auto& record : records) {

@@ -20,7 +20,6 @@ constexpr int kAlarmSize = 26;
 constexpr int kTerminalSize = 25;
 constexpr int kEntryNameWidth = 24;
 constexpr int kUnitsWidth = 8;
-constexpr std::size_t kByteCount = 255;
 
 struct TEntryRecord {
     int ListNumber;
@@ -124,7 +123,7 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
           std::pair{alarms.size(), "alarms"}, std::pair{terminals[0].size(), "DI terminals"},
           std::pair{terminals[1].size(), "DO terminals"},
           std::pair{terminals[2].size(), "AO terminals"}})
-        if (TResult fits = CheckCount(count, kByteCount, title + " parameter table, " + what);
+        if (TResult fits = CheckCount(count, kMostInByte, title + " parameter table, " + what);
             !fits.Ok())
             return fits;
 

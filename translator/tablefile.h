@@ -20,6 +20,10 @@ TResult WriteTableFile(const std::string& path, const std::function<TResult(std:
 // Creates path as an empty binary file; fails naming it when it cannot.
 TResult WriteEmptyFile(const std::string& path);
 
+// The most records a count byte and a count word hold.
+constexpr std::size_t kMostInByte = 255;
+constexpr std::size_t kMostInWord = 65535;
+
 // Fails when count records do not fit a count field that holds at most
 // limit: the firmware would read the wrapped count and lose the rest.
 // what names the table and its owner for the message.

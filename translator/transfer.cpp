@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kWordCount = 65535;
-
 // The owning device of each block met, remembered along the way so every
 // block is climbed over at most once however deep the tree is.
 class TOwners {
@@ -74,7 +72,7 @@ void TTransferTable::Add(TTransfer copy) {
 }
 
 TResult TTransferTable::Write(std::ostream& out) const {
-    if (TResult fits = CheckCount(FRecords.size(), kWordCount, "transfer table"); !fits.Ok())
+    if (TResult fits = CheckCount(FRecords.size(), kMostInWord, "transfer table"); !fits.Ok())
         return fits;
     WriteReversed(out, static_cast<int64_t>(FRecords.size()), 2);
     for (const TTransfer& copy : FRecords) {

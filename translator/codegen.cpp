@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <queue>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -80,42 +81,51 @@ class TDeviceOutputs {
 // wait on each other are started from a sibling that is already called,
 // else in tree order.
 //
-// The walks over the tree that decide this order are replayed with a queue:
-// a ready walk calls, in tree order, every block whose feeders are called,
-// and walks again while it called anything. A block that becomes ready at
-// tree position p through a feeder called in walk w at position q is called
-// in walk w when q < p and in walk w + 1 otherwise, so ordering the ready
-// blocks by (walk, position) gives the same sequence without walking the
-// tree once per walk.
+// The walks over the tree that decide this order are replayed without
+// walking the whole tree each time. A ready walk calls, in tree order, every
+// block whose feeders are called, and walks again while it called anything:
+// a block that becomes ready at tree position p through a feeder called in
+// walk w at position q is called in walk w when q < p and in walk w + 1
+// otherwise, so a queue ordered by (walk, position) gives the same sequence.
+// The sibling and forced walks only descend into children whose subtree
+// holds a block they may call, which each list keeps in an ordered set.
 class TCallOrder {
   public:
-    explicit TCallOrder(TAlgoBlock& device) : FDevice(device) {
-        std::vector<TAlgoBlock*> owners;
+    explicit TCallOrder(TAlgoBlock& device) {
         ForEachBlock(device, [&](TAlgoBlock& block) {
-            if (&block == &device) return;
             FPosition.emplace(&block, static_cast<int32_t>(FBlocks.size()));
             FBlocks.push_back(&block);
         });
         const std::size_t count = FBlocks.size();
-        std::vector<const TAlgoBlock*> owner(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            TAlgoBlock* block = FBlocks[i];
-            TAlgoBlock* parent = block->GetParentBlock();
-            const TAlgoBlock* parentOwner =
-                parent == &device ? &device : owner[static_cast<std::size_t>(Position(parent))];
-            owner[i] = block->IsDevice() ? block : parentOwner;
+        FParent.assign(count, -1);
+        FIndexInList.assign(count, 0);
+        FChildren.resize(count);
+        std::vector<int32_t> owner(count, 0);
+        for (std::size_t i = 1; i < count; ++i) {
+            int32_t parent = Position(FBlocks[i]->GetParentBlock());
+            FParent[i] = parent;
+            auto& siblings = FChildren[static_cast<std::size_t>(parent)];
+            FIndexInList[i] = static_cast<int32_t>(siblings.size());
+            siblings.push_back(static_cast<int32_t>(i));
+            owner[i] = FBlocks[i]->IsDevice() ? static_cast<int32_t>(i)
+                                              : owner[static_cast<std::size_t>(parent)];
         }
         FFeeders.resize(count);
         FFed.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
+        FSiblingFed.resize(count);
+        for (std::size_t i = 1; i < count; ++i) {
             auto& feeders = FFeeders[i];
             for (const auto& par : FBlocks[i]->Pars()) {
                 const TPars* source = par->FirstSource();
-                if (!source) continue;
-                const TAlgoBlock* from = source->GetBlock();
-                if (!from->IsFunction()) continue;
-                int32_t at = Position(from);
-                if (at < 0 || owner[static_cast<std::size_t>(at)] != owner[i]) continue;
+                if (!source || !source->GetBlock()->IsFunction()) continue;
+                int32_t at = Position(source->GetBlock());
+                if (at <= 0) continue;
+                auto& fromAt = FSiblingFed[static_cast<std::size_t>(at)];
+                if (FParent[static_cast<std::size_t>(at)] == FParent[i] &&
+                    at != static_cast<int32_t>(i) &&
+                    std::find(fromAt.begin(), fromAt.end(), i) == fromAt.end())
+                    fromAt.push_back(i);
+                if (owner[static_cast<std::size_t>(at)] != owner[i]) continue;
                 if (std::find(feeders.begin(), feeders.end(), at) == feeders.end())
                     feeders.push_back(at);
             }
@@ -128,27 +138,30 @@ class TCallOrder {
     void CallUnit(std::string_view unit, const std::function<void(TAlgoBlock&)>& call) {
         const std::size_t count = FBlocks.size();
         FTakesPart.assign(count, false);
+        FQualified.assign(count, false);
         FWaiting.assign(count, 0);
         FWalk.assign(count, -1);
         FLeft.assign(count, 0);
+        FQual.assign(count, 0);
+        FOpenLeft.assign(count, {});
+        FOpenQual.assign(count, {});
         FCall = &call;
         FWalkBase = 0;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 1; i < count; ++i) {
             const TLibInterface* face = FBlocks[i]->GetEntryInterface();
             FTakesPart[i] =
                 face && face->GetUnit() && unit == face->GetUnit() && !FBlocks[i]->IsEmitted();
+            if (FTakesPart[i]) Count(FLeft, FOpenLeft, i, +1);
         }
-        for (std::size_t i = count; i-- > 0;) {
-            if (!FTakesPart[i]) continue;
-            for (TAlgoBlock* block = FBlocks[i]; block != &FDevice; block = block->GetParentBlock())
-                ++FLeft[static_cast<std::size_t>(Position(block))];
-        }
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 1; i < count; ++i) {
             if (!FTakesPart[i]) continue;
             for (int32_t at : FFeeders[i])
                 if (!FBlocks[static_cast<std::size_t>(at)]->IsEmitted()) ++FWaiting[i];
             if (FWaiting[i] == 0) FReady.push({FWalkBase, static_cast<int32_t>(i)});
         }
+        for (std::size_t at = 1; at < count; ++at)
+            if (FBlocks[at]->IsEmitted())
+                for (std::size_t fed : FSiblingFed[at]) Qualify(fed);
         int32_t lastWalk = 0;
         for (;;) {
             while (!FReady.empty()) {
@@ -162,8 +175,7 @@ class TCallOrder {
             // Blocks called outside the ready walks count as called before
             // the next ready walk begins.
             FWalkBase = lastWalk + 2;
-            if (!FLeft.empty() && SiblingWalk(FDevice, false)) continue;
-            if (!FLeft.empty() && SiblingWalk(FDevice, true)) continue;
+            if (SiblingWalk(0, false) || SiblingWalk(0, true)) continue;
             break;
         }
         FCall = nullptr;
@@ -171,18 +183,47 @@ class TCallOrder {
 
   private:
     using TReadyItem = std::pair<int32_t, int32_t>;  // walk, tree position
+    using TOpenChildren = std::set<int32_t>;         // places in the parent's list
 
     int32_t Position(const TAlgoBlock* block) const {
         auto found = FPosition.find(block);
         return found == FPosition.end() ? -1 : found->second;
     }
 
+    // Adds delta to the count of block i and of its ancestors; a child
+    // whose count leaves or reaches 0 enters or leaves its parent's set.
+    void Count(std::vector<int32_t>& counts, std::vector<TOpenChildren>& open, std::size_t i,
+               int32_t delta) {
+        for (auto at = static_cast<int32_t>(i); at >= 0;
+             at = FParent[static_cast<std::size_t>(at)]) {
+            int32_t& n = counts[static_cast<std::size_t>(at)];
+            int32_t parent = FParent[static_cast<std::size_t>(at)];
+            if (parent >= 0 && n == 0 && delta > 0)
+                open[static_cast<std::size_t>(parent)].insert(
+                    FIndexInList[static_cast<std::size_t>(at)]);
+            n += delta;
+            if (parent >= 0 && n == 0)
+                open[static_cast<std::size_t>(parent)].erase(
+                    FIndexInList[static_cast<std::size_t>(at)]);
+        }
+    }
+
+    // A block of the unit fed by a called block of its own list.
+    void Qualify(std::size_t i) {
+        if (!FTakesPart[i] || FQualified[i] || FBlocks[i]->IsEmitted()) return;
+        FQualified[i] = true;
+        Count(FQual, FOpenQual, i, +1);
+    }
+
     void Call(std::size_t i) {
         TAlgoBlock* block = FBlocks[i];
         block->SetEmitted(true);
         (*FCall)(*block);
-        for (TAlgoBlock* up = block; up != &FDevice; up = up->GetParentBlock())
-            --FLeft[static_cast<std::size_t>(Position(up))];
+        Count(FLeft, FOpenLeft, i, -1);
+        if (FQualified[i]) {
+            FQualified[i] = false;
+            Count(FQual, FOpenQual, i, -1);
+        }
         for (std::size_t fed : FFed[i]) {
             if (!FTakesPart[fed] || FBlocks[fed]->IsEmitted() || --FWaiting[fed] != 0) continue;
             int32_t walk = FWalkBase;
@@ -193,47 +234,49 @@ class TCallOrder {
             }
             FReady.push({walk, static_cast<int32_t>(fed)});
         }
-    }
-
-    bool WaitsOnCalledSibling(const TAlgoBlock& block) const {
-        for (const auto& par : block.Pars()) {
-            const TPars* source = par->FirstSource();
-            if (!source) continue;
-            const TAlgoBlock* from = source->GetBlock();
-            if (from->IsFunction() && from->GetParentBlock() == block.GetParentBlock() &&
-                from->IsEmitted())
-                return true;
-        }
-        return false;
+        for (std::size_t fed : FSiblingFed[i]) Qualify(fed);
     }
 
     // In every list of children the first child that may be called is
     // called; a child that may not is searched before its next sibling.
-    bool SiblingWalk(TAlgoBlock& block, bool forced) {
+    // Children whose subtree holds nothing to call are passed over.
+    bool SiblingWalk(int32_t block, bool forced) {
+        TOpenChildren& open = (forced ? FOpenLeft : FOpenQual)[static_cast<std::size_t>(block)];
+        const auto& children = FChildren[static_cast<std::size_t>(block)];
         bool called = false;
-        for (const auto& child : block.Blocks()) {
-            auto i = static_cast<std::size_t>(Position(child.get()));
-            if (FLeft[i] == 0) continue;
-            if (FTakesPart[i] && !child->IsEmitted() && (forced || WaitsOnCalledSibling(*child))) {
-                Call(i);
+        for (auto next = open.begin(); next != open.end();) {
+            int32_t place = *next;
+            auto child = static_cast<std::size_t>(children[static_cast<std::size_t>(place)]);
+            if (FTakesPart[child] && !FBlocks[child]->IsEmitted() &&
+                (forced || FQualified[child])) {
+                Call(child);
                 called = true;
                 break;
             }
-            called = SiblingWalk(*child, forced) || called;
+            called = SiblingWalk(static_cast<int32_t>(child), forced) || called;
+            next = open.upper_bound(place);
         }
         return called;
     }
 
-    TAlgoBlock& FDevice;
-    std::vector<TAlgoBlock*> FBlocks;  // the device's descendants in pre-order
+    // The device at position 0, then its descendants in pre-order.
+    std::vector<TAlgoBlock*> FBlocks;
     std::unordered_map<const TAlgoBlock*, int32_t> FPosition;
-    std::vector<std::vector<int32_t>> FFeeders;  // distinct feeding blocks
-    std::vector<std::vector<std::size_t>> FFed;  // blocks each one feeds
+    std::vector<int32_t> FParent;
+    std::vector<int32_t> FIndexInList;
+    std::vector<std::vector<int32_t>> FChildren;
+    std::vector<std::vector<int32_t>> FFeeders;         // distinct feeding blocks
+    std::vector<std::vector<std::size_t>> FFed;         // blocks each one feeds
+    std::vector<std::vector<std::size_t>> FSiblingFed;  // ... within its own list
 
     std::vector<bool> FTakesPart;
+    std::vector<bool> FQualified;   // fed by a called block of its own list
     std::vector<int32_t> FWaiting;  // feeders not called yet
     std::vector<int32_t> FWalk;     // ready walk that called the block, -1 otherwise
     std::vector<int32_t> FLeft;     // uncalled blocks of the unit in the subtree
+    std::vector<int32_t> FQual;     // qualified blocks in the subtree
+    std::vector<TOpenChildren> FOpenLeft;
+    std::vector<TOpenChildren> FOpenQual;
     int32_t FWalkBase = 0;
     std::priority_queue<TReadyItem, std::vector<TReadyItem>, std::greater<>> FReady;
     const std::function<void(TAlgoBlock&)>* FCall = nullptr;

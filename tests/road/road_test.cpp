@@ -127,8 +127,7 @@ class Road : public testing::Test {
             << text.replace(at, from.size(), to);
     }
 
-    // Runs the road on a sample; false (and the test skipped) while the
-    // translator writes no C sources.
+    // Runs the road on a sample; false when the translator wrote no C sources.
     bool Build(const std::string& sample) {
         const fs::path build = FFolder / "F1";
         fs::create_directories(build);
@@ -146,8 +145,8 @@ class Road : public testing::Test {
     TProcessRun FRun;
 };
 
-#define SKIP_WITHOUT_C_SOURCES(built) \
-    if (!(built)) GTEST_SKIP() << "the translator writes no C sources yet"
+#define ASSERT_C_SOURCES(built) \
+    ASSERT_TRUE(built) << "the translator wrote no C sources: " << FRun.Stderr
 
 std::vector<std::string> Samples() {
     std::vector<std::string> names;
@@ -160,7 +159,7 @@ std::vector<std::string> Samples() {
 class RoadOnSample : public Road, public testing::WithParamInterface<std::string> {};
 
 TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
-    SKIP_WITHOUT_C_SOURCES(Build(GetParam()));
+    ASSERT_C_SOURCES(Build(GetParam()));
     ASSERT_EQ(FRun.Status, 0) << FRun.Stderr;
     EXPECT_EQ(FRun.Stderr, "");
     const std::string stream = ReadText(FPrefix + ".general");
@@ -245,7 +244,7 @@ class RoadOverflow : public Road, public testing::WithParamInterface<TOverflow> 
 TEST_P(RoadOverflow, GivesTheDevicesErrorRecord) {
     UsePrivateTree();
     ChangeLibraryFile("ctrl51.xml", GetParam().From, GetParam().To);
-    SKIP_WITHOUT_C_SOURCES(Build("two-devices.xml"));
+    ASSERT_C_SOURCES(Build("two-devices.xml"));
     ASSERT_EQ(FRun.Status, 0) << FRun.Stderr;
     const std::vector<TRecord> records = ReadRecords(ReadText(FPrefix + ".general"));
     int errors = 0;
@@ -268,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadOverflow,
 TEST_F(Road, BrokenCTextGivesNoBuildResult) {
     UsePrivateTree();
     ChangeLibraryFile("add.c", "return in1 + in2;", "return in1 + in2 +;");
-    SKIP_WITHOUT_C_SOURCES(Build("two-devices.xml"));
+    ASSERT_C_SOURCES(Build("two-devices.xml"));
     EXPECT_NE(FRun.Status, 0);
     EXPECT_NE(FRun.Stderr.find("sdcc-stage: compiling"), std::string::npos) << FRun.Stderr;
     EXPECT_FALSE(fs::exists(FPrefix + ".general"));

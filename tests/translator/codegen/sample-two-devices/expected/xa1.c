@@ -37,6 +37,13 @@ void _CycleBegin(void)
 #ifndef false
 #define false 0
 #endif
+/* BOOL constants of block calls are written as their upper-case words. */
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 
 /* Channel images. The monitor fills the inputs before every cycle and drives
    the outputs from their images after it; values sent by other devices of the

@@ -1,4 +1,4 @@
-#include "tests/codegen/codegenfixture.h"
+#include "tests/translator/codegen/codegenfixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

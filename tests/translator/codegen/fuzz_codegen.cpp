@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/codegen/codegenlibrary.h"
+#include "tests/translator/codegen/codegenlibrary.h"
 #include "translator/translator.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/codegen/codegenlibrary.h"
+#include "tests/translator/codegen/codegenlibrary.h"
 
 namespace codegentest {
 

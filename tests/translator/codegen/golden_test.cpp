@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/codegen/codegenfixture.h"
+#include "tests/translator/codegen/codegenfixture.h"
 #include "translator/translator.h"
 
 namespace {

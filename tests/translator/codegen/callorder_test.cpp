@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/codegen/codegenfixture.h"
+#include "tests/translator/codegen/codegenfixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "tests/codegen/codegenlibrary.h"
+#include "tests/translator/codegen/codegenlibrary.h"
 #include "translator/result.h"
 
 namespace codegentest {

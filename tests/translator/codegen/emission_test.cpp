@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/codegen/codegenfixture.h"
+#include "tests/translator/codegen/codegenfixture.h"
 
 namespace {
 

@@ -44,11 +44,13 @@ class TDeviceOutputs {
             TSourceFiles files;
             files.Source = source.get();
             std::string stem = prefix + source->GetCode() + number;
-            files.C = std::make_unique<TAtomicFile>(stem + ".c");
+            files.C = std::make_unique<TAtomicFile>(stem + ".c", TFileMode::Binary,
+                                                   TAtomicFile::Unsynced);
             if (!files.C->Open()) return TResult::Failure(files.C->Error());
             if (source->IsDefault()) {
                 files.HPath = stem + ".h";
-                files.H = std::make_unique<TAtomicFile>(files.HPath);
+                files.H = std::make_unique<TAtomicFile>(files.HPath, TFileMode::Binary,
+                                                       TAtomicFile::Unsynced);
                 if (!files.H->Open()) return TResult::Failure(files.H->Error());
             }
             FFiles.push_back(std::move(files));

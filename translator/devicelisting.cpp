@@ -9,7 +9,8 @@
 TResult WriteDeviceListing(TProject& project, std::size_t n) {
     if (n >= project.GetDevices().size()) return TResult::Success();
     const TAlgoBlock& device = *project.GetDevices()[n];
-    TAtomicFile file(project.GetOutputPrefix() + "e" + std::to_string(n) + ".txt", TFileMode::Text);
+    TAtomicFile file(project.GetOutputPrefix() + "e" + std::to_string(n) + ".txt", TFileMode::Text,
+                     TAtomicFile::Unsynced);
     if (!file.Open()) return TResult::Failure(file.Error());
     std::ostream& out = file.Stream();
     out << "-----\nDevice " << device.GetNetNum() << " (<<" << device.Function() << ">>)\n\n";

@@ -54,7 +54,8 @@ class TAtomicFile::TFdBuf : public std::streambuf {
     char FBuffer[65536];
 };
 
-TAtomicFile::TAtomicFile(std::string path, TFileMode mode) : FPath(std::move(path)), FMode(mode) {}
+TAtomicFile::TAtomicFile(std::string path, TFileMode mode, TSync sync)
+    : FPath(std::move(path)), FMode(mode), FSync(sync) {}
 
 TAtomicFile::~TAtomicFile() {
     if (!FCommitted) Discard();
@@ -125,7 +126,7 @@ bool TAtomicFile::Commit() {
     }
     bool written = FStream->flush().good() && FBuf->Flush();
     if (!written) return Fail("cannot write", FBuf->Error() ? FBuf->Error() : EIO);
-    if (::fsync(FFd) != 0) return Fail("cannot write", errno);
+    if (FSync == Synced && ::fsync(FFd) != 0) return Fail("cannot write", errno);
     int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) return Fail("cannot write", errno);

@@ -11,8 +11,13 @@
 
 class TAtomicFile {
   public:
+    // Whether Commit waits until the contents are on disk. User work is
+    // synced; build outputs that the next build makes again need not be.
+    enum TSync { Synced, Unsynced };
+
     // mode Text stores every "\n" written to Stream() as CR LF.
-    explicit TAtomicFile(std::string path, TFileMode mode = TFileMode::Binary);
+    explicit TAtomicFile(std::string path, TFileMode mode = TFileMode::Binary,
+                         TSync sync = Synced);
     // Removes the temporary file unless Commit succeeded.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -36,6 +41,7 @@ class TAtomicFile {
     std::string FPath;
     std::string FTempPath;
     TFileMode FMode;
+    TSync FSync;
     int FFd = -1;
     bool FCommitted = false;
     std::string FError;

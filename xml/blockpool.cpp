@@ -5,12 +5,12 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVALIK_PLAIN_ALLOCATION 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define TOVALIK_PLAIN_ALLOCATION 1
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
 #endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
 #endif
 
 #ifndef TOVALIK_PLAIN_ALLOCATION
@@ -88,4 +88,47 @@ void GivePoolBlock(void* block, size_t size) {
     }
     tPools.Give(block, ClassOf(size));
 #endif
+}
+
+namespace {
+
+// Chunks grow with the document up to this size; a small settings file costs
+// one small chunk.
+constexpr size_t kLargestChunk = 1024 * 1024;
+
+}  // namespace
+
+TBlockArena::~TBlockArena() {
+    for (TChunk* chunk = FChunks; chunk;) {
+        TChunk* next = chunk->Next;
+        ASAN_UNPOISON_MEMORY_REGION(chunk, chunk->Size);
+        ::operator delete(chunk);
+        chunk = next;
+    }
+}
+
+void* TBlockArena::TakeSlow(size_t size) {
+    if (static_cast<size_t>(FEnd - FAt) < size + kGap) {
+        constexpr size_t kHead = (sizeof(TChunk) + kAlign - 1) & ~(kAlign - 1);
+        size_t chunkSize = FNextSize;
+        while (chunkSize < kHead + size + kGap) chunkSize *= 2;
+        if (FNextSize < kLargestChunk) FNextSize *= 2;
+        auto* chunk = static_cast<TChunk*>(::operator new(chunkSize));
+        chunk->Next = FChunks;
+        chunk->Size = chunkSize;
+        FChunks = chunk;
+        FAt = reinterpret_cast<char*>(chunk) + kHead;
+        FEnd = reinterpret_cast<char*>(chunk) + chunkSize;
+        // The room not yet cut, and so every gap behind a block, stays
+        // poisoned until a block is handed out over it.
+        ASAN_POISON_MEMORY_REGION(FAt, static_cast<size_t>(FEnd - FAt));
+    }
+    void* block = FAt;
+    FAt += size + kGap;
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    return block;
+}
+
+void TBlockArena::Retire(void* block, size_t size) {
+    ASAN_POISON_MEMORY_REGION(block, size);
 }

@@ -1,12 +1,66 @@
-// Fixed-size blocks for the small objects the reader makes by the hundred
-// thousand (list nodes, elements). Each thread keeps the blocks it frees for
+// Fixed-size blocks for the small objects made by the hundred thousand (list
+// nodes, elements built by hand). Each thread keeps the blocks it frees for
 // its next allocations; the memory is kept for reuse, not returned. Sanitizer
 // builds use the ordinary allocator so that every misuse still shows.
 #pragma once
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVALIK_PLAIN_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TOVALIK_PLAIN_ALLOCATION 1
+#endif
+#endif
+
 // A block of size bytes (at most 256), suitably aligned for any object.
 void* TakePoolBlock(size_t size);
 // Returns a block taken with the same size.
 void GivePoolBlock(void* block, size_t size);
+
+// Memory for objects that all die together (one document's tree): blocks are
+// cut in order from a few large chunks, so building and walking the objects
+// touches memory front to back, and the chunks go back in one step when the
+// arena is destroyed. Sanitizer builds put a poisoned gap behind each block.
+class TBlockArena {
+  public:
+    TBlockArena() = default;
+    ~TBlockArena();
+    TBlockArena(const TBlockArena&) = delete;
+    TBlockArena& operator=(const TBlockArena&) = delete;
+
+    // size bytes aligned for any object, valid until the arena goes.
+    void* Take(size_t size) {
+        size = (size + kAlign - 1) & ~(kAlign - 1);
+#ifndef TOVALIK_PLAIN_ALLOCATION
+        if (static_cast<size_t>(FEnd - FAt) >= size) {
+            void* block = FAt;
+            FAt += size;
+            return block;
+        }
+#endif
+        return TakeSlow(size);
+    }
+    // Marks a block whose object is gone, so that sanitizer builds catch a
+    // later use; nothing otherwise.
+    static void Retire(void* block, size_t size);
+
+  private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+#ifdef TOVALIK_PLAIN_ALLOCATION
+    static constexpr size_t kGap = kAlign;
+#else
+    static constexpr size_t kGap = 0;
+#endif
+    struct TChunk {
+        TChunk* Next;
+        size_t Size;
+    };
+    void* TakeSlow(size_t size);
+
+    char* FAt = nullptr;
+    char* FEnd = nullptr;
+    TChunk* FChunks = nullptr;
+    size_t FNextSize = 4096;
+};

@@ -34,6 +34,16 @@ TListNode* TListNode::LinkBefore(TListNode* node, void* item, TFreeProc freeItem
     return fresh;
 }
 
+void TListNode::Destroy(TListNode* node) {
+    if (!node) return;
+    if (node->FPlaced) {
+        node->~TListNode();
+        TBlockArena::Retire(node, sizeof(TListNode));
+    } else {
+        delete node;
+    }
+}
+
 TListNode* TListNode::Find(TListNode* start, int32_t position, int32_t count) {
     if (position < 0 || position >= count) return nullptr;
     TListNode* node = start;
@@ -45,12 +55,12 @@ void TListNode::DeleteNext() {
     TListNode* next = FNext;
     if (!next) return;
     FNext = next->FNext;
-    delete next;
+    Destroy(next);
 }
 
 TListNode* TListNode::DeleteAndNext() {
     TListNode* next = FNext;
-    delete this;
+    Destroy(this);
     return next;
 }
 

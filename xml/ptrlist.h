@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class TXMLParent;
 class TPtrList;
@@ -30,6 +31,15 @@ class TListNode final {
     // Node `position` steps after start; nullptr when position is negative,
     // not below count, or the chain ends first.
     static TListNode* Find(TListNode* start, int32_t position, int32_t count);
+    // A node built in memory that someone else owns (a document read in one
+    // block): deleting it from a list frees its item but not its memory.
+    static TListNode* Place(void* memory, void* item, TFreeProc freeItem) {
+        auto* node = ::new (memory) TListNode(item, freeItem);
+        node->FPlaced = true;
+        return node;
+    }
+    // Frees the item when owned, then the node's memory unless placed.
+    static void Destroy(TListNode* node);
 
     void* GetItem() const { return FItem; }
     TListNode* GetNext() const { return FNext; }
@@ -39,18 +49,22 @@ class TListNode final {
     TListNode* DeleteAndNext();
     // Exchanges this node with its successor; false when there is none.
     bool SwapWithNext(TListNode* predecessor, TPtrList* list, TListNode** tail);
+    bool IsPlaced() const { return FPlaced; }
 
   private:
     friend class TPtrList;
     TListNode* FNext = nullptr;
     void* FItem;
     TFreeProc FFreeItem;
+    bool FPlaced = false;
 };
 
 class TPtrList {
   public:
     TPtrList() = default;
-    ~TPtrList() { Clear(); }
+    ~TPtrList() {
+        if (FFirst) Clear();
+    }
     TPtrList(const TPtrList&) = delete;
     TPtrList& operator=(const TPtrList&) = delete;
 
@@ -68,6 +82,29 @@ class TPtrList {
     // nullptr (and no change) for a nullptr item.
     TListNode* Add(void* item, TFreeProc freeItem = nullptr);
     TListNode* AddFirst(void* item, TFreeProc freeItem = nullptr);
+    // Appends a node made by TListNode::Place; nullptr (and no change) for a
+    // nullptr node or one without item.
+    TListNode* AddNode(TListNode* node) {
+        if (!node || !node->FItem) return nullptr;
+        node->FNext = nullptr;
+        if (FLast)
+            FLast->FNext = node;
+        else
+            FFirst = node;
+        FLast = node;
+        ++FCount;
+        DropCursor();
+        return node;
+    }
+    // Empties the list without destroying anything and hands the chain over:
+    // the caller destroys every node (TListNode::Destroy).
+    TListNode* DetachAll() {
+        TListNode* chain = FFirst;
+        FFirst = FLast = nullptr;
+        FCount = 0;
+        DropCursor();
+        return chain;
+    }
     // Deletes the first node carrying item; nothing when absent.
     void Remove(const void* item);
     // Nothing for an index outside the list.

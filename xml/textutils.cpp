@@ -50,15 +50,11 @@ TOwnedString& TOwnedString::operator=(TOwnedString&& other) noexcept {
     return *this;
 }
 
-TOwnedString::~TOwnedString() {
-    FreeHeap();
-}
-
 void TOwnedString::Assign(const char* text) {
     if (text) Assign(std::string_view(text));
 }
 
-void TOwnedString::Assign(std::string_view text) {
+void TOwnedString::AssignLong(std::string_view text) {
     // The copy is made before the old buffer goes: text may lie inside it.
     if (text.size() < kInline) {
         char copy[kInline];

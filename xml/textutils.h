@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ class TOwnedString {
     TOwnedString& operator=(const TOwnedString& other);
     TOwnedString(TOwnedString&& other) noexcept;
     TOwnedString& operator=(TOwnedString&& other) noexcept;
-    ~TOwnedString();
+    ~TOwnedString() { FreeHeap(); }
 
     // nullptr when there is no value.
     const char* Get() const { return FBuffer; }
@@ -31,7 +32,16 @@ class TOwnedString {
 
     // Copies text; nullptr leaves the value as it is (see AssignString).
     void Assign(const char* text);
-    void Assign(std::string_view text);
+    void Assign(std::string_view text) {
+        // Short texts, the most of them, are copied without a call.
+        if (text.size() < kInline && (!FBuffer || IsInline())) {
+            CopyShort(FInline, text.data(), text.size());
+            FInline[text.size()] = '\0';
+            FBuffer = FInline;
+            return;
+        }
+        AssignLong(text);
+    }
     // Drops the value.
     void Reset();
     // Hands the value over as a buffer allocated with new[]; no value after.
@@ -43,6 +53,29 @@ class TOwnedString {
     // Short texts (element names, most values) live inside the object, which
     // spares a reader one allocation per string.
     static constexpr size_t kInline = 16;
+    // Copies n < kInline bytes; every byte is loaded before any is stored, so
+    // from may overlap to.
+    static void CopyShort(char* to, const char* from, size_t n) {
+        if (n >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n > 0) {
+            char first = from[0], middle = from[n / 2], last = from[n - 1];
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+    }
+    void AssignLong(std::string_view text);
     bool IsInline() const { return FBuffer == FInline; }
     void FreeHeap() {
         if (FBuffer && !IsInline()) delete[] FBuffer;

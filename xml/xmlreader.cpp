@@ -114,6 +114,7 @@ struct TXMLTagParser {
         while (nameEnd < stop && !IsBlank(*nameEnd)) ++nameEnd;
         if (nameEnd == p) return false;
         tag.Name = std::string_view(p, static_cast<size_t>(nameEnd - p));
+        if (nameEnd == stop) return true;
         const char* rest = nameEnd;
         for (;;) {
             std::string_view name, value;
@@ -172,8 +173,9 @@ struct TXMLTagParser {
 
 namespace {
 
-// The buffers of one thread's reads; tags and texts are read into them, so a
-// document costs no allocation beyond its nodes and strings.
+// The buffers of one thread's reads: runs that straddle two fillings of the
+// stream's buffer are gathered here, so a document costs no allocation
+// beyond its arena.
 struct TReadBuffers {
     char Tag[kXMLTagLimit + 1];
     char Text[kXMLTextLimit + 1];
@@ -205,7 +207,7 @@ class TQuietStream {
 
 // The get area of any stream buffer, reached through the one door the
 // language leaves open to a derived class, so that the reader can search
-// what is buffered with memchr and take exactly what it consumes.
+// what is buffered in place and take exactly what it consumes.
 struct TGetArea : std::streambuf {
     static char* Current(std::streambuf* buf) { return (buf->*&TGetArea::gptr)(); }
     static char* End(std::streambuf* buf) { return (buf->*&TGetArea::egptr)(); }
@@ -230,138 +232,260 @@ inline const char* Find(const char* at, size_t length, char c) {
     return static_cast<const char*>(std::memchr(at + quick, c, length - quick));
 }
 
-// Reads the characters before delimiter, at most max of them, and consumes
-// the delimiter. The characters are given as a view: into the stream's own
-// buffer when they lie there whole (valid until the stream is read again),
-// otherwise into out (nullptr: only counted). TooLong when more than max
-// come before the delimiter: max characters are consumed then. Nothing after
-// the delimiter is taken from the stream.
-TScan ScanUntil(std::streambuf* buf, char delimiter, char* out, size_t max,
-                std::string_view* text) {
-    size_t n = 0;
-    auto done = [&](TScan result) {
-        *text = std::string_view(out ? out : "", out ? n : 0);
-        return result;
-    };
-    for (;;) {
-        char* at = TGetArea::Current(buf);
-        char* end = TGetArea::End(buf);
-        if (at == end) {
-            std::streambuf::int_type c = buf->sgetc();
-            if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof()))
-                return done(TScan::End);
-            at = TGetArea::Current(buf);
-            end = TGetArea::End(buf);
-            if (at == end) {
-                // A stream buffer without get area: one character at a time.
-                char ch = std::streambuf::traits_type::to_char_type(c);
-                if (ch != delimiter && n == max) return done(TScan::TooLong);
-                buf->sbumpc();
-                if (ch == delimiter) return done(TScan::Found);
-                if (out) out[n] = ch;
-                ++n;
-                continue;
-            }
-        }
-        size_t available = static_cast<size_t>(end - at);
-        size_t room = max - n;
-        size_t look = available < room + 1 ? available : room + 1;
-        const char* hit = Find(at, look, delimiter);
-        if (hit && n == 0) {
-            *text = std::string_view(at, static_cast<size_t>(hit - at));
-            TGetArea::Advance(buf, static_cast<size_t>(hit - at) + 1);
-            return TScan::Found;
-        }
-        size_t take = hit ? static_cast<size_t>(hit - at) : (look == room + 1 ? room : look);
-        if (out && take > 0) std::memcpy(out + n, at, take);
-        n += take;
-        if (hit) {
-            TGetArea::Advance(buf, take + 1);
-            return done(TScan::Found);
-        }
-        TGetArea::Advance(buf, take);
-        if (look == room + 1) return done(TScan::TooLong);
-    }
-}
-
-void AssignDecoded(std::string_view text, TOwnedString& holder) {
-    holder.Assign(text);
-    if (std::memchr(text.data(), '&', text.size())) DecodeEntities(holder.Data());
-}
-
 void FreeElementItem(void* item) {
     TXMLElement::Free(static_cast<TXMLElement*>(item));
 }
 
+// Room for a list node in front of each element of a document, so that an
+// element and the node that links it are cut and walked together.
+constexpr size_t kNodeRoom =
+    (sizeof(TListNode) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
 }  // namespace
+
+// One read document: its elements, and the nodes that link them, are cut
+// from Arena in document order.
+struct TXMLDocument {
+    TBlockArena Arena;
+    TXMLElement* Root = nullptr;
+
+    static TXMLElement* NewRoot() {
+        auto* document = new TXMLDocument;
+        auto* root = ::new (document->Arena.Take(sizeof(TXMLElement))) TXMLElement;
+        root->FDocument = document;
+        document->Root = root;
+        return root;
+    }
+
+    // A new element appended to parent's children.
+    TXMLElement* NewChild(TXMLElement* parent) {
+        char* block = static_cast<char*>(Arena.Take(kNodeRoom + sizeof(TXMLElement)));
+        auto* element = ::new (block + kNodeRoom) TXMLElement;
+        element->FDocument = this;
+        parent->FChildren.AddNode(TListNode::Place(block, element, FreeElementItem));
+        return element;
+    }
+
+    // Destroys element's subtree, walking only what the arena cannot give
+    // back by itself: texts too long to sit in their holder, and nodes and
+    // elements added by hand.
+    static void ReleaseTree(TXMLElement* element) {
+        for (TListNode* node = element->FChildren.DetachAll(); node;) {
+            TListNode* next = node->GetNext();
+            if (node->IsPlaced())
+                ReleaseTree(static_cast<TXMLElement*>(node->GetItem()));
+            else
+                TListNode::Destroy(node);
+            node = next;
+        }
+        element->~TXMLElement();
+    }
+};
+
+void TXMLElement::operator delete(TXMLElement* element, std::destroying_delete_t) {
+    if (!element) return;
+    TXMLDocument* document = element->FDocument;
+    if (!document) {
+        element->~TXMLElement();
+        GivePoolBlock(element, sizeof(TXMLElement));
+    } else if (element == document->Root) {
+        TXMLDocument::ReleaseTree(element);
+        delete document;
+    } else {
+        // Taken out of its tree early: the memory goes with the root.
+        element->~TXMLElement();
+        TBlockArena::Retire(element, sizeof(TXMLElement));
+    }
+}
 
 struct TXMLElementReader {
     std::istream& In;
     std::streambuf* Source;
+    // The unread part of what the source has buffered; handed back to the
+    // source (Commit) before it is asked for more and when the reader goes.
+    const char* At = nullptr;
+    const char* End = nullptr;
     TReadBuffers& B;
     TTagView Tag;
     bool OpenerRead = false;  // the "<" of the next tag is already consumed
+    TXMLDocument* Document = nullptr;
 
-    explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {}
+    explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {
+        if (Source) {
+            At = TGetArea::Current(Source);
+            End = TGetArea::End(Source);
+        }
+    }
+    ~TXMLElementReader() { Commit(); }
+    TXMLElementReader(const TXMLElementReader&) = delete;
+    TXMLElementReader& operator=(const TXMLElementReader&) = delete;
 
-    // Reads up to a delimiter; the end of the stream shows on the stream.
-    TScan Scan(char delimiter, char* out, size_t max, std::string_view* text) {
-        if (!Source) return TScan::End;
-        TScan result = ScanUntil(Source, delimiter, out, max, text);
-        if (result == TScan::End) In.setstate(std::ios::eofbit);
-        return result;
+    void Commit() {
+        if (!Source) return;
+        const char* current = TGetArea::Current(Source);
+        if (At != current) TGetArea::Advance(Source, static_cast<size_t>(At - current));
     }
 
-    bool ReadTag() {
+    // Has the source fill its buffer again; false at the end of the stream.
+    // A source without buffer leaves At == End and is read one by one.
+    bool Refill() {
+        Commit();
+        std::streambuf::int_type c = Source->sgetc();
+        At = TGetArea::Current(Source);
+        End = TGetArea::End(Source);
+        return !std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof());
+    }
+
+    // Reads the characters before delimiter, at most max of them, and
+    // consumes the delimiter. The characters are given as a view: into the
+    // source's buffer when they lie there whole (valid until the next
+    // Refill), otherwise into out (nullptr: only counted). TooLong when more
+    // than max come before the delimiter: max characters are consumed then.
+    // Nothing after the delimiter is taken from the stream.
+    TScan Scan(char delimiter, char* out, size_t max, std::string_view* text) {
+        size_t available = static_cast<size_t>(End - At);
+        size_t look = available < max + 1 ? available : max + 1;
+        if (const char* hit = Find(At, look, delimiter)) {
+            *text = std::string_view(At, static_cast<size_t>(hit - At));
+            At = hit + 1;
+            return TScan::Found;
+        }
+        if (look == max + 1) {
+            *text = std::string_view(At, max);
+            At += max;
+            return TScan::TooLong;
+        }
+        return ScanAcross(delimiter, out, max, text);
+    }
+
+    // Scan for a run that goes on behind what is buffered.
+    TScan ScanAcross(char delimiter, char* out, size_t max, std::string_view* text) {
+        size_t n = 0;
+        auto done = [&](TScan result) {
+            *text = std::string_view(out ? out : "", out ? n : 0);
+            return result;
+        };
+        if (!Source) return done(TScan::End);
+        for (;;) {
+            if (At == End) {
+                if (!Refill()) {
+                    In.setstate(std::ios::eofbit);
+                    return done(TScan::End);
+                }
+                if (At == End) {
+                    char ch = std::streambuf::traits_type::to_char_type(Source->sgetc());
+                    if (ch != delimiter && n == max) return done(TScan::TooLong);
+                    Source->sbumpc();
+                    if (ch == delimiter) return done(TScan::Found);
+                    if (out) out[n] = ch;
+                    ++n;
+                    continue;
+                }
+            }
+            size_t available = static_cast<size_t>(End - At);
+            size_t room = max - n;
+            size_t look = available < room + 1 ? available : room + 1;
+            const char* hit = Find(At, look, delimiter);
+            if (hit && n == 0) {
+                *text = std::string_view(At, static_cast<size_t>(hit - At));
+                At = hit + 1;
+                return TScan::Found;
+            }
+            size_t take = hit ? static_cast<size_t>(hit - At) : (look == room + 1 ? room : look);
+            if (out && take > 0) std::memcpy(out + n, At, take);
+            n += take;
+            At += take;
+            if (hit) {
+                ++At;
+                return done(TScan::Found);
+            }
+            if (look == room + 1) return done(TScan::TooLong);
+        }
+    }
+
+    // Reads the next tag into Tag. The end tag of an element named ending,
+    // written plainly as the system writes it, is known without parsing.
+    bool ReadTag(std::string_view ending = {}) {
         std::string_view text;
         if (!OpenerRead && Scan('<', nullptr, kXMLTagLimit, &text) != TScan::Found) return false;
         OpenerRead = false;
         if (Scan('>', B.Tag, kXMLTagLimit, &text) != TScan::Found) return false;
+        if (!ending.empty() && text.size() == ending.size() + 1 && text[0] == '/' &&
+            std::memcmp(text.data() + 1, ending.data(), ending.size()) == 0) {
+            Tag.Kind = tkClose;
+            Tag.Name = text.substr(1);
+            Tag.Attributes.clear();
+            Tag.HasEncoding = false;
+            return true;
+        }
         return TXMLTagParser::Parse(text.data(), text.size(), Tag);
     }
 
-    bool ReadTagSkippingComments() {
+    bool ReadTagSkippingComments(std::string_view ending = {}) {
         do {
-            if (!ReadTag()) return false;
+            if (!ReadTag(ending)) return false;
         } while (Tag.Kind == tkComment);
         return true;
     }
 
-    // Reads the element whose start tag is in Tag (haveTag) or comes next.
-    TXMLElement* ReadElement(bool haveTag, int32_t depth) {
-        if (depth > kXMLMaxDepth) return nullptr;
-        if (!haveTag && !ReadTagSkippingComments()) return nullptr;
-        TOwnedString encoding;
+    // Passes over the instructions in front of an element's start tag; the
+    // last encoding among them goes into encoding.
+    bool SkipInstructions(TOwnedString& encoding) {
         while (Tag.Kind == tkInstruction) {
             if (Tag.HasEncoding) encoding.Assign(std::string_view(Tag.Encoding));
-            if (!ReadTagSkippingComments()) return nullptr;
+            if (!ReadTagSkippingComments()) return false;
         }
-        std::unique_ptr<TXMLElement> element(new TXMLElement);
+        return true;
+    }
+
+    static void AssignDecoded(std::string_view text, TOwnedString& holder) {
+        holder.Assign(text);
+        if (std::memchr(text.data(), '&', text.size())) DecodeEntities(holder.Data());
+    }
+
+    // Reads the element whose start tag is in Tag (haveTag) or comes next,
+    // as the root of a new document.
+    TXMLElement* ReadRoot(bool haveTag) {
+        if (!haveTag && !ReadTagSkippingComments()) return nullptr;
+        TOwnedString encoding;
+        if (!SkipInstructions(encoding)) return nullptr;
+        TXMLElement* root = TXMLDocument::NewRoot();
+        Document = root->FDocument;
+        root->FEncoding = std::move(encoding);
+        if (ReadBody(root, 1)) return root;
+        TXMLElement::Free(root);
+        return nullptr;
+    }
+
+    // Fills element, already linked into the document, from its start tag
+    // in Tag and what follows it up to its end tag.
+    bool ReadBody(TXMLElement* element, int32_t depth) {
         element->FName.Assign(Tag.Name);
-        element->FEncoding = std::move(encoding);
+        const std::string_view name(element->FName.Get(), Tag.Name.size());
         for (const auto& [name, value] : Tag.Attributes) {
-            auto* child = new TXMLElement;
+            TXMLElement* child = Document->NewChild(element);
             child->FName.Assign(name);
             if (!value.empty()) AssignDecoded(value, child->FText);
-            element->FChildren.Add(child, FreeElementItem);
         }
-        if (Tag.Kind == tkEmpty) return element.release();
+        if (Tag.Kind == tkEmpty) return true;
 
         std::string_view raw;
         TScan scan = Scan('<', B.Text, kXMLTextLimit, &raw);
-        if (scan == TScan::End) return nullptr;
+        if (scan == TScan::End) return false;
         // A longer text loses the rest with the skip before the next tag.
         OpenerRead = scan == TScan::Found;
         std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
         if (!text.empty()) AssignDecoded(text, element->FText);
 
-        const std::string_view name = element->FName.View();
         for (;;) {
-            if (!ReadTagSkippingComments()) return nullptr;
-            if (Tag.Kind == tkClose && Tag.Name == name) return element.release();
-            TXMLElement* child = ReadElement(true, depth + 1);
-            if (!child) return nullptr;
-            element->FChildren.Add(child, FreeElementItem);
+            if (!ReadTagSkippingComments(name)) return false;
+            if (Tag.Kind == tkClose && Tag.Name == name) return true;
+            if (depth + 1 > kXMLMaxDepth) return false;
+            TOwnedString encoding;
+            if (Tag.Kind == tkInstruction && !SkipInstructions(encoding)) return false;
+            TXMLElement* child = Document->NewChild(element);
+            if (encoding.HasValue()) child->FEncoding = std::move(encoding);
+            if (!ReadBody(child, depth + 1)) return false;
         }
     }
 };
@@ -378,7 +502,7 @@ TXMLElement* TXMLElement::Read(std::istream& in, TXMLTag* tag) {
     TQuietStream quiet(in);
     TXMLElementReader reader(in);
     if (tag) TXMLTagParser::FromTag(*tag, reader.Tag);
-    return reader.ReadElement(tag != nullptr, 1);
+    return reader.ReadRoot(tag != nullptr);
 }
 
 TXMLElement* TXMLElement::ReadFile(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <new>
 #include <string>
 
 #include "xml/ptrlist.h"
@@ -94,6 +95,11 @@ class TXMLTag {
     TOwnedString FEncoding;
 };
 
+struct TXMLDocument;
+
+// A read document lives in one arena owned by its root: freeing the root gives
+// the whole tree back at once. Elements made with new are freed one by one;
+// either kind may be added to the other's children.
 class TXMLElement final {
   public:
     TXMLElement() = default;
@@ -101,6 +107,9 @@ class TXMLElement final {
     TXMLElement& operator=(const TXMLElement&) = delete;
     static void* operator new(size_t size);
     static void operator delete(void* element, size_t size);
+    // delete of an element: by hand, of a read root, or of a read element
+    // taken out of its tree before the root goes.
+    static void operator delete(TXMLElement* element, std::destroying_delete_t);
 
     // The next element of the stream with its whole subtree, or nullptr when
     // the input is not a complete element of this dialect. tag is a start tag
@@ -131,7 +140,10 @@ class TXMLElement final {
 
   private:
     friend struct TXMLElementReader;
+    friend struct TXMLDocument;
     TPtrList FChildren;
+    // The document whose arena holds this element; nullptr when made by new.
+    TXMLDocument* FDocument = nullptr;
 };
 
 // Space, tab, LF, CR, 0x04 and 0x1A.

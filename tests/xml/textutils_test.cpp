@@ -24,7 +24,12 @@ TEST(OwnedString, AssignFromItsOwnBuffer) {
     // Short texts live inside the holder, long ones on the heap: both kinds,
     // and the change from one to the other.
     const std::pair<const char*, size_t> rows[] = {
+        {"ab", 1},
+        {"abcd", 1},
         {"abcdef", 2},
+        {"abcdefgh", 1},
+        {"abcdefghijklmno", 1},
+        {"abcdefghijklmnop", 1},
         {"a text long enough for the heap", 2},
         {"a text long enough for the heap", 20},
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -55,8 +56,32 @@ class TOneByOneBuf : public std::streambuf {
     size_t FAt = 0;
 };
 
-// "FAIL" when the document does not read. A buffered and a one-by-one
-// source must agree.
+// A stream buffer that holds a few characters at a time, so that tags and
+// texts straddle two fillings of its buffer.
+class TChunkBuf : public std::streambuf {
+  public:
+    TChunkBuf(std::string text, size_t chunk) : FText(std::move(text)), FChunk(chunk) {}
+    size_t Position() const { return FBase + static_cast<size_t>(gptr() - eback()); }
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        FBase += static_cast<size_t>(egptr() - eback());
+        if (FBase >= FText.size()) return traits_type::eof();
+        size_t n = std::min(FChunk, FText.size() - FBase);
+        char* begin = FText.data() + FBase;
+        setg(begin, begin, begin + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    std::string FText;
+    size_t FChunk;
+    size_t FBase = 0;
+};
+
+// "FAIL" when the document does not read. A source holding the whole text, a
+// one-by-one source and one filled a few characters at a time must agree.
 std::string DumpDocument(const std::string& text) {
     std::istringstream in(text);
     ElementPtr root = ReadFrom(in);
@@ -65,6 +90,10 @@ std::string DumpDocument(const std::string& text) {
     std::istream slow(&buf);
     ElementPtr slowRoot = ReadFrom(slow);
     EXPECT_EQ(slowRoot ? Dump(slowRoot.get()) : "FAIL", dump) << "read one by one";
+    TChunkBuf chunks(text, 7);
+    std::istream chunked(&chunks);
+    ElementPtr chunkedRoot = ReadFrom(chunked);
+    EXPECT_EQ(chunkedRoot ? Dump(chunkedRoot.get()) : "FAIL", dump) << "read in chunks";
     return dump;
 }
 
@@ -192,6 +221,12 @@ TEST(Reader, TakesNothingBehindTheRoot) {
         std::istream slow(&buf);
         ASSERT_TRUE(ReadFrom(slow));
         EXPECT_EQ(buf.Position(), first.size());
+        for (size_t chunk : {size_t{4}, first.size(), first.size() + 1}) {
+            TChunkBuf chunks(first + behind + "<r/>", chunk);
+            std::istream chunked(&chunks);
+            ASSERT_TRUE(ReadFrom(chunked));
+            EXPECT_EQ(chunks.Position(), first.size()) << "chunks of " << chunk;
+        }
     }
     char name[] = "/tmp/tovalik-reader-XXXXXX";
     int fd = mkstemp(name);
@@ -222,6 +257,38 @@ TEST(Reader, TwoDocumentsOnOnePipe) {
     EXPECT_EQ(Dump(first.get()), "r{a=1}");
     EXPECT_EQ(Dump(second.get()), "r{b=2}");
     EXPECT_EQ(ReadFrom(in), nullptr);
+}
+
+void FreeElement(void* element) {
+    TXMLElement::Free(static_cast<TXMLElement*>(element));
+}
+
+TEST(Reader, ReadTreeTakesChangesByHand) {
+    // A read tree is freed with its root; whatever was put into it, taken out
+    // of it or replaced in it by hand must be freed exactly once all the same.
+    const std::string longText = "a text long enough for the heap";
+    std::istringstream in("<r><a><b>1</b></a><c>2</c><d/></r><s><t>3</t></s>");
+    ElementPtr root = ReadFrom(in);
+    ElementPtr second = ReadFrom(in);
+    ASSERT_TRUE(root && second);
+    root->GetChildren().Delete(0);
+    TXMLElement* c = root->GetChild(0);
+    c->FText.Assign(longText);
+    auto* made = new TXMLElement;
+    made->FName.Assign("m");
+    made->FText.Assign(longText);
+    made->GetChildren().Add(second.release(), FreeElement);
+    c->GetChildren().Add(made, FreeElement);
+    EXPECT_EQ(Dump(root.get()), "r{c=" + longText + "{m=" + longText + "{s{t=3}}},d}");
+
+    static int freed;
+    freed = 0;
+    root->GetChild(1)->GetChildren().Add(new int(0), [](void* item) {
+        ++freed;
+        delete static_cast<int*>(item);
+    });
+    root.reset();
+    EXPECT_EQ(freed, 1);
 }
 
 TEST(Reader, DoesNotThrowOnStreamsThatWould) {

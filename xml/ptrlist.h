@@ -96,15 +96,8 @@ class TPtrList {
         DropCursor();
         return node;
     }
-    // Empties the list without destroying anything and hands the chain over:
-    // the caller destroys every node (TListNode::Destroy).
-    TListNode* DetachAll() {
-        TListNode* chain = FFirst;
-        FFirst = FLast = nullptr;
-        FCount = 0;
-        DropCursor();
-        return chain;
-    }
+    // The first node, without moving the cursor; nullptr when empty.
+    TListNode* GetFirst() const { return FFirst; }
     // Deletes the first node carrying item; nothing when absent.
     void Remove(const void* item);
     // Nothing for an index outside the list.

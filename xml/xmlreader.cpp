@@ -1,6 +1,9 @@
 #include "xml/xmlreader.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -222,14 +225,29 @@ struct TGetArea : std::streambuf {
 
 enum class TScan { Found, End, TooLong };
 
-// The runs between tags of this dialect are a few characters long, where a
-// plain loop beats a call to memchr; longer ones go to memchr.
+// The runs between tags of this dialect are a few characters long: they are
+// sought sixteen bytes at a time without a call; longer ones go to memchr.
 inline const char* Find(const char* at, size_t length, char c) {
-    size_t quick = length < 32 ? length : 32;
-    for (size_t i = 0; i < quick; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= length && i < 64; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return at + i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    if (length - i > 64) return static_cast<const char*>(std::memchr(at + i, c, length - i));
+    for (; i < length; ++i)
         if (at[i] == c) return at + i;
-    if (length == quick) return nullptr;
-    return static_cast<const char*>(std::memchr(at + quick, c, length - quick));
+    return nullptr;
+}
+
+// Names are a character or two long, below the length a call pays for.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 void FreeElementItem(void* item) {
@@ -270,7 +288,7 @@ struct TXMLDocument {
     // back by itself: texts too long to sit in their holder, and nodes and
     // elements added by hand.
     static void ReleaseTree(TXMLElement* element) {
-        for (TListNode* node = element->FChildren.DetachAll(); node;) {
+        for (TListNode* node = element->FChildren.GetFirst(); node;) {
             TListNode* next = node->GetNext();
             if (node->IsPlaced())
                 ReleaseTree(static_cast<TXMLElement*>(node->GetItem()));
@@ -278,7 +296,12 @@ struct TXMLDocument {
                 TListNode::Destroy(node);
             node = next;
         }
-        element->~TXMLElement();
+        // The list's nodes are dealt with and its memory goes with the arena,
+        // so of the element only the texts may hold memory of their own. The
+        // walk writes nothing into memory about to be given back.
+        element->FName.~TOwnedString();
+        element->FText.~TOwnedString();
+        element->FEncoding.~TOwnedString();
     }
 };
 
@@ -411,7 +434,7 @@ struct TXMLElementReader {
         OpenerRead = false;
         if (Scan('>', B.Tag, kXMLTagLimit, &text) != TScan::Found) return false;
         if (!ending.empty() && text.size() == ending.size() + 1 && text[0] == '/' &&
-            std::memcmp(text.data() + 1, ending.data(), ending.size()) == 0) {
+            SameBytes(text.data() + 1, ending.data(), ending.size())) {
             Tag.Kind = tkClose;
             Tag.Name = text.substr(1);
             Tag.Attributes.clear();
@@ -440,7 +463,7 @@ struct TXMLElementReader {
 
     static void AssignDecoded(std::string_view text, TOwnedString& holder) {
         holder.Assign(text);
-        if (std::memchr(text.data(), '&', text.size())) DecodeEntities(holder.Data());
+        if (Find(text.data(), text.size(), '&')) DecodeEntities(holder.Data());
     }
 
     // Reads the element whose start tag is in Tag (haveTag) or comes next,

@@ -12,3 +12,8 @@ std::string GetDirectoryPart(std::string_view path);
 
 // What follows the last "\" or "/"; the whole path when there is none.
 std::string GetFileNamePart(std::string_view path);
+
+// The folder of the running program file, with its final "/", where the
+// installed data lies beside it; empty when the system cannot tell (errno
+// says why).
+std::string GetProgramFolder();

@@ -1,11 +1,8 @@
 #include "translator/translator.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "translator/algoblock.h"
 #include "translator/library.h"
@@ -13,19 +10,11 @@
 #include "translator/project.h"
 
 TResult ProgramFolder(std::string& folder) {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
-            return TResult::Failure(std::string("cannot find the program's own folder: ") +
-                                    std::strerror(errno));
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            folder =
-                GetDirectoryPart(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
-            return TResult::Success();
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    folder = GetProgramFolder();
+    if (folder.empty())
+        return TResult::Failure(std::string("cannot find the program's own folder: ") +
+                                std::strerror(errno));
+    return TResult::Success();
 }
 
 TResult Translate(const std::string& libraryPath, const std::string& projectArgument,

@@ -34,7 +34,9 @@ bool WriteTransferImage(const TDevice& device, const std::string& prefix,
 }
 
 bool WriteGeneral(TConfig& config, const std::string& prefix, std::string& error) {
-    TAtomicFile general(prefix + ".general");
+    // Replaced whole so the editor never reads half a stream, but not synced:
+    // the next build makes it again.
+    TAtomicFile general(prefix + ".general", TFileMode::Binary, TAtomicFile::Unsynced);
     if (!general.Open()) {
         error = general.Error();
         return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,13 @@ TEST(GorlixInsertAt, IgnoresANullItem) {
     TPtrList list;
     InsertAt(list, nullptr, nullptr, 0);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(GorlixProgramFolder, IsTheFolderOfTheRunningProgramFile) {
+    const std::string folder = GetProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(folder + "gorlix_base_test"));
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ TEST_P(GorlixModemArchive, FilesOnlyForTheListsTheDeviceHas) {
          {std::pair{"mp0.bin", c.modemP}, std::pair{"me0.bin", c.modemE},
           std::pair{"arc0.bin", c.archive}}) {
         ASSERT_EQ(tables.Has(file), expected.has_value()) << file;
-        if (expected) EXPECT_EQ(tables.File(file), *expected) << file;
+        if (expected) {
+            EXPECT_EQ(tables.File(file), *expected) << file;
+        }
     }
 }
 

@@ -7,6 +7,12 @@
 #include "tests/translator/tables/tablefixture.h"
 #include "translator/transfer.h"
 
+// Found by the test framework beside TTransfer, so failures print records.
+void PrintTo(const TTransfer& t, std::ostream* os) {
+    *os << "{" << t.Length << " from " << t.SourceNet << ":" << std::hex << t.SourceAddress
+        << " to " << std::dec << t.DestNet << ":" << std::hex << t.DestAddress << std::dec << "}";
+}
+
 namespace {
 
 using tablestest::Bytes;
@@ -14,11 +20,6 @@ using tablestest::kDeviceFace;
 using tablestest::TableLibrary;
 using tablestest::TTables;
 using tablestest::Word;
-
-void PrintTo(const TTransfer& t, std::ostream* os) {
-    *os << "{" << t.Length << " from " << t.SourceNet << ":" << std::hex << t.SourceAddress
-        << " to " << std::dec << t.DestNet << ":" << std::hex << t.DestAddress << std::dec << "}";
-}
 
 struct MergeCase {
     const char* name;

@@ -107,9 +107,13 @@ TBlockArena::~TBlockArena() {
     }
 }
 
-void* TBlockArena::TakeSlow(size_t size) {
-    if (static_cast<size_t>(FEnd - FAt) < size + kGap) {
-        constexpr size_t kHead = (sizeof(TChunk) + kAlign - 1) & ~(kAlign - 1);
+void* TBlockArena::TakeSlow(size_t size, size_t align) {
+    size_t skip = static_cast<size_t>(-reinterpret_cast<uintptr_t>(FAt)) & (align - 1);
+    if (static_cast<size_t>(FEnd - FAt) < skip + size + kGap) {
+        // A chunk from operator new is aligned for any object, and so is the
+        // room behind its head.
+        constexpr size_t kAny = alignof(std::max_align_t);
+        constexpr size_t kHead = (sizeof(TChunk) + kAny - 1) & ~(kAny - 1);
         size_t chunkSize = FNextSize;
         while (chunkSize < kHead + size + kGap) chunkSize *= 2;
         if (FNextSize < kLargestChunk) FNextSize *= 2;
@@ -119,12 +123,13 @@ void* TBlockArena::TakeSlow(size_t size) {
         FChunks = chunk;
         FAt = reinterpret_cast<char*>(chunk) + kHead;
         FEnd = reinterpret_cast<char*>(chunk) + chunkSize;
+        skip = 0;
         // The room not yet cut, and so every gap behind a block, stays
         // poisoned until a block is handed out over it.
         ASAN_POISON_MEMORY_REGION(FAt, static_cast<size_t>(FEnd - FAt));
     }
-    void* block = FAt;
-    FAt += size + kGap;
+    void* block = FAt + skip;
+    FAt += skip + size + kGap;
     ASAN_UNPOISON_MEMORY_REGION(block, size);
     return block;
 }

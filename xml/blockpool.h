@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOVALIK_PLAIN_ALLOCATION 1
@@ -30,26 +31,29 @@ class TBlockArena {
     TBlockArena(const TBlockArena&) = delete;
     TBlockArena& operator=(const TBlockArena&) = delete;
 
-    // size bytes aligned for any object, valid until the arena goes.
-    void* Take(size_t size) {
-        size = (size + kAlign - 1) & ~(kAlign - 1);
+    // size bytes aligned to align (a power of two, at most the alignment of
+    // any object), valid until the arena goes.
+    void* Take(size_t size, size_t align = alignof(std::max_align_t)) {
+        size = (size + kStep - 1) & ~(kStep - 1);
 #ifndef TOVALIK_PLAIN_ALLOCATION
-        if (static_cast<size_t>(FEnd - FAt) >= size) {
-            void* block = FAt;
-            FAt += size;
+        size_t skip = static_cast<size_t>(-reinterpret_cast<uintptr_t>(FAt)) & (align - 1);
+        if (static_cast<size_t>(FEnd - FAt) >= skip + size) {
+            void* block = FAt + skip;
+            FAt += skip + size;
             return block;
         }
 #endif
-        return TakeSlow(size);
+        return TakeSlow(size, align);
     }
     // Marks a block whose object is gone, so that sanitizer builds catch a
     // later use; nothing otherwise.
     static void Retire(void* block, size_t size);
 
   private:
-    static constexpr size_t kAlign = alignof(std::max_align_t);
+    // Blocks are cut in steps of a pointer's size.
+    static constexpr size_t kStep = alignof(void*);
 #ifdef TOVALIK_PLAIN_ALLOCATION
-    static constexpr size_t kGap = kAlign;
+    static constexpr size_t kGap = alignof(std::max_align_t);
 #else
     static constexpr size_t kGap = 0;
 #endif
@@ -57,7 +61,7 @@ class TBlockArena {
         TChunk* Next;
         size_t Size;
     };
-    void* TakeSlow(size_t size);
+    void* TakeSlow(size_t size, size_t align);
 
     char* FAt = nullptr;
     char* FEnd = nullptr;

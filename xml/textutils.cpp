@@ -16,17 +16,19 @@ char* CopyOf(const char* text, size_t length) {
 }  // namespace
 
 TOwnedString::TOwnedString(const char* text) {
+    SetPointer(nullptr);
     Assign(text);
 }
 
 TOwnedString::TOwnedString(const TOwnedString& other) {
-    Assign(other.FBuffer);
+    SetPointer(nullptr);
+    Assign(other.Get());
 }
 
 TOwnedString& TOwnedString::operator=(const TOwnedString& other) {
     if (this != &other) {
-        if (other.FBuffer)
-            Assign(other.FBuffer);
+        if (other.HasValue())
+            Assign(other.Get());
         else
             Reset();
     }
@@ -34,19 +36,15 @@ TOwnedString& TOwnedString::operator=(const TOwnedString& other) {
 }
 
 TOwnedString::TOwnedString(TOwnedString&& other) noexcept {
-    *this = std::move(other);
+    std::memcpy(FStore, other.FStore, sizeof FStore);
+    other.SetPointer(nullptr);
 }
 
 TOwnedString& TOwnedString::operator=(TOwnedString&& other) noexcept {
     if (this == &other) return *this;
     FreeHeap();
-    if (other.IsInline()) {
-        std::memcpy(FInline, other.FInline, kInline);
-        FBuffer = FInline;
-    } else {
-        FBuffer = other.FBuffer;
-    }
-    other.FBuffer = nullptr;
+    std::memcpy(FStore, other.FStore, sizeof FStore);
+    other.SetPointer(nullptr);
     return *this;
 }
 
@@ -56,35 +54,35 @@ void TOwnedString::Assign(const char* text) {
 
 void TOwnedString::AssignLong(std::string_view text) {
     // The copy is made before the old buffer goes: text may lie inside it.
-    if (text.size() < kInline) {
+    if (text.size() <= kInline) {
         char copy[kInline];
         if (!text.empty()) std::memcpy(copy, text.data(), text.size());
         FreeHeap();
-        if (!text.empty()) std::memcpy(FInline, copy, text.size());
-        FInline[text.size()] = '\0';
-        FBuffer = FInline;
+        if (!text.empty()) std::memcpy(FStore, copy, text.size());
+        FStore[text.size()] = '\0';
+        FStore[kInline] = '\0';
         return;
     }
     char* fresh = CopyOf(text.data(), text.size());
     FreeHeap();
-    FBuffer = fresh;
+    SetPointer(fresh);
 }
 
 void TOwnedString::Reset() {
     FreeHeap();
-    FBuffer = nullptr;
+    SetPointer(nullptr);
 }
 
 char* TOwnedString::Release() {
-    char* buffer = IsInline() ? CopyOf(FInline, std::strlen(FInline)) : FBuffer;
-    FBuffer = nullptr;
+    char* buffer = IsInline() ? CopyOf(FStore, std::strlen(FStore)) : Pointer();
+    SetPointer(nullptr);
     return buffer;
 }
 
 void TOwnedString::Adopt(char* buffer) {
-    if (buffer == FBuffer) return;
+    if (!IsInline() && buffer == Pointer()) return;
     FreeHeap();
-    FBuffer = buffer;
+    SetPointer(buffer);
 }
 
 char* NewString(const char* text) {

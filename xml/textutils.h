@@ -12,7 +12,7 @@
 // writes no element for the first and an empty element for the second.
 class TOwnedString {
   public:
-    TOwnedString() = default;
+    TOwnedString() { SetPointer(nullptr); }
     // nullptr gives no value.
     explicit TOwnedString(const char* text);
     TOwnedString(const TOwnedString& other);
@@ -22,22 +22,23 @@ class TOwnedString {
     ~TOwnedString() { FreeHeap(); }
 
     // nullptr when there is no value.
-    const char* Get() const { return FBuffer; }
-    char* Data() { return FBuffer; }
-    bool HasValue() const { return FBuffer != nullptr; }
+    const char* Get() const { return IsInline() ? FStore : Pointer(); }
+    char* Data() { return IsInline() ? FStore : Pointer(); }
+    bool HasValue() const { return IsInline() || Pointer() != nullptr; }
     // Empty when there is no value.
     std::string_view View() const {
-        return FBuffer ? std::string_view(FBuffer) : std::string_view();
+        const char* text = Get();
+        return text ? std::string_view(text) : std::string_view();
     }
 
     // Copies text; nullptr leaves the value as it is (see AssignString).
     void Assign(const char* text);
     void Assign(std::string_view text) {
         // Short texts, the most of them, are copied without a call.
-        if (text.size() < kInline && (!FBuffer || IsInline())) {
-            CopyShort(FInline, text.data(), text.size());
-            FInline[text.size()] = '\0';
-            FBuffer = FInline;
+        if (text.size() <= kInline && (IsInline() || !Pointer())) {
+            CopyShort(FStore, text.data(), text.size());
+            FStore[text.size()] = '\0';
+            FStore[kInline] = '\0';
             return;
         }
         AssignLong(text);
@@ -50,11 +51,16 @@ class TOwnedString {
     void Adopt(char* buffer);
 
   private:
-    // Short texts (element names, most values) live inside the object, which
-    // spares a reader one allocation per string.
-    static constexpr size_t kInline = 16;
-    // Copies n < kInline bytes; every byte is loaded before any is stored, so
-    // from may overlap to.
+    // Texts of up to kInline characters (element names, most values) live
+    // inside the object, which spares a reader one allocation per string.
+    // The last byte of the store tells the two forms apart: 0 (then also the
+    // terminator of a text of kInline characters) for a text inside, kPointer
+    // for a pointer at the start of the store, to a buffer owned through new[]
+    // or nullptr for no value.
+    static constexpr size_t kInline = 15;
+    static constexpr char kPointer = 1;
+    // Copies n <= kInline bytes; every byte is loaded before any is stored,
+    // so from may overlap to.
     static void CopyShort(char* to, const char* from, size_t n) {
         if (n >= 8) {
             uint64_t head, tail;
@@ -76,13 +82,21 @@ class TOwnedString {
         }
     }
     void AssignLong(std::string_view text);
-    bool IsInline() const { return FBuffer == FInline; }
+    bool IsInline() const { return FStore[kInline] == '\0'; }
+    char* Pointer() const {
+        char* pointer;
+        std::memcpy(&pointer, FStore, sizeof pointer);
+        return pointer;
+    }
+    void SetPointer(char* pointer) {
+        std::memcpy(FStore, &pointer, sizeof pointer);
+        FStore[kInline] = kPointer;
+    }
     void FreeHeap() {
-        if (FBuffer && !IsInline()) delete[] FBuffer;
+        if (!IsInline()) delete[] Pointer();
     }
 
-    char* FBuffer = nullptr;
-    char FInline[kInline];
+    alignas(char*) char FStore[kInline + 1];
 };
 
 // A new new[] copy of text, for lists of owned strings (freed by FreeBuffer);

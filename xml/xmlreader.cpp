@@ -256,8 +256,11 @@ void FreeElementItem(void* item) {
 
 // Room for a list node in front of each element of a document, so that an
 // element and the node that links it are cut and walked together.
-constexpr size_t kNodeRoom =
-    (sizeof(TListNode) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+constexpr size_t kRecordAlign = alignof(TListNode) > alignof(TXMLElement) ? alignof(TListNode)
+                                                                          : alignof(TXMLElement);
+// How far ahead of the record being freed the walk asks for memory.
+constexpr size_t kReleaseLookahead = 1024;
+constexpr size_t kNodeRoom = (sizeof(TListNode) + kRecordAlign - 1) & ~(kRecordAlign - 1);
 
 }  // namespace
 
@@ -269,7 +272,8 @@ struct TXMLDocument {
 
     static TXMLElement* NewRoot() {
         auto* document = new TXMLDocument;
-        auto* root = ::new (document->Arena.Take(sizeof(TXMLElement))) TXMLElement;
+        auto* root =
+            ::new (document->Arena.Take(sizeof(TXMLElement), alignof(TXMLElement))) TXMLElement;
         root->FDocument = document;
         document->Root = root;
         return root;
@@ -277,7 +281,7 @@ struct TXMLDocument {
 
     // A new element appended to parent's children.
     TXMLElement* NewChild(TXMLElement* parent) {
-        char* block = static_cast<char*>(Arena.Take(kNodeRoom + sizeof(TXMLElement)));
+        char* block = static_cast<char*>(Arena.Take(kNodeRoom + sizeof(TXMLElement), kRecordAlign));
         auto* element = ::new (block + kNodeRoom) TXMLElement;
         element->FDocument = this;
         parent->FChildren.AddNode(TListNode::Place(block, element, FreeElementItem));
@@ -290,6 +294,9 @@ struct TXMLDocument {
     static void ReleaseTree(TXMLElement* element) {
         for (TListNode* node = element->FChildren.GetFirst(); node;) {
             TListNode* next = node->GetNext();
+            // The records were cut in the order of this walk: what lies a
+            // little ahead in memory is what the walk reads next.
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + kReleaseLookahead);
             if (node->IsPlaced())
                 ReleaseTree(static_cast<TXMLElement*>(node->GetItem()));
             else

@@ -44,8 +44,17 @@ TEST(OwnedString, AssignFromItsOwnBuffer) {
         TOwnedString moved(std::move(holder));
         EXPECT_STREQ(moved.Get(), text + skip);
         EXPECT_FALSE(holder.HasValue());
+        // Moved over a long value and over a short one, each of which goes.
+        for (const char* old : {"an old text long enough for the heap", "old"}) {
+            TOwnedString target(old);
+            target = std::move(moved);
+            EXPECT_STREQ(target.Get(), text + skip);
+            EXPECT_FALSE(moved.HasValue());
+            moved = std::move(target);
+        }
         char* released = moved.Release();
         EXPECT_STREQ(released, text + skip);
+        EXPECT_FALSE(moved.HasValue());
         FreeBuffer(released);
     }
 }

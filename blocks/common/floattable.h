@@ -33,6 +33,11 @@ class TFloatTable {
         return v;
     }
     void Set(int i, float v) { std::memcpy(FData + 1 + 4 * i, &v, 4); }
+    // Moves elements 0..n-2 one place up, to 1..n-1 (element 0 stays as it
+    // was); the caller keeps n within Count().
+    void ShiftUp(int n) {
+        if (n > 1) std::memmove(FData + 1 + 4, FData + 1, 4 * static_cast<std::size_t>(n - 1));
+    }
 
   private:
     unsigned char* FData = nullptr;

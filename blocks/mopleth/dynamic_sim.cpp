@@ -105,6 +105,6 @@ extern "C" TOVALIK_EXPORT void _TIMEDELAY_SIM(void* inputs, void* outputs, void*
         return;
     }
     out.SetFloat(0, line.Get(n - 1));
-    for (int i = n - 1; i > 0; --i) line.Set(i, line.Get(i - 1));
+    line.ShiftUp(n);
     line.Set(0, in.Float(0));
 }

@@ -38,4 +38,31 @@ TEST(Ferbal, OutputThatCannotBeWrittenFailsWithoutAStream) {
     }
 }
 
+// Outputs are written over the last build's files in place: old files
+// longer than the new ones must not leave their tails behind.
+TEST(Ferbal, RebuildOverLongerOutputsWritesTheSameFiles) {
+    const std::string config =
+        "<r><D><N>MASTER</N><U>1</U><C>512</C><R>400</R></D>"
+        "<D><N>SLAVE</N><U>2</U><C>512</C></D></r>";
+    const char* const outputs[] = {"x0.uni.bin",  "x0.msg.bin", "x0.uni1.bin",
+                                   "x1.uni.bin",  "x1.msg.bin", "x1.uni1.bin",
+                                   "x.trans.bin", "xd.general", "x.general"};
+    TTempFolder fresh;
+    TTempFolder rebuilt;
+    for (const TTempFolder* dir : {&fresh, &rebuilt}) {
+        WriteWholeFile(*dir / "x.conf.xml", config);
+        WriteWholeFile(*dir / "xa0.bin", std::string(80, 'c'));
+        WriteWholeFile(*dir / "xa1.bin", std::string(90, 'd'));
+        WriteWholeFile(*dir / "xt.bin", std::string(7, 't'));
+    }
+    for (const char* name : outputs) WriteWholeFile(rebuilt / name, std::string(100000, 'o'));
+    for (const TTempFolder* dir : {&fresh, &rebuilt}) {
+        auto run = RunProgram({Ferbal(), *dir / "x"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    }
+    for (const char* name : outputs) {
+        EXPECT_EQ(ReadWholeFile(rebuilt / name), ReadWholeFile(fresh / name)) << name;
+    }
+}
+
 }  // namespace

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The map is read in chunks: an address line across a chunk border counts.
 TEST(LinkerMap, AddressLineAcrossChunksCounts) {
-    for (std::size_t before : {8185u, 8190u, 8191u, 8192u, 8200u}) {
+    for (std::size_t before : {8185u, 8190u, 8191u, 8192u, 8200u, 65520u, 65524u, 65529u, 65534u,
+                               65535u, 65536u, 65544u}) {
         std::string map(before, ' ');
         map += "\n  X:0123H  v\n";
         std::istringstream in(map);

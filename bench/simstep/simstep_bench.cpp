@@ -466,6 +466,20 @@ class TLagReference {
     std::vector<std::uint32_t> FSlots;
 };
 
+// Whether the library lag and the inline one compute the same bits, so that
+// the two times compare the same work.
+bool SameLags() {
+    constexpr int kCount = 100;
+    TDiagram diagram;
+    TLagReference lags(kCount);
+    if (!diagram.Build({&kKinds[0]}, kCount)) return false;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        if (!diagram.Cycle()) return false;
+        lags.Cycle(Clock().CycleTime());
+    }
+    return diagram.Slots() == lags.Slots();
+}
+
 void Report(benchmark::State& state, int count) {
     state.counters["per_block"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -569,6 +583,10 @@ int main(int argc, char** argv) {
     }
     if (!Libraries().Load(Clock().Stream())) {
         std::fprintf(stderr, "simstep benchmark: %s\n", Libraries().Error().c_str());
+        return 1;
+    }
+    if (!SameLags()) {
+        std::fprintf(stderr, "simstep benchmark: the inline lags differ from the library's\n");
         return 1;
     }
     RegisterKinds();

@@ -109,11 +109,7 @@ void* TPtrList::GetItem(int32_t index) const {
 
 TListNode* TPtrList::Add(void* item, TFreeProc freeItem) {
     if (!item) return nullptr;
-    TListNode* node = TListNode::AppendAfter(this, FLast, item, freeItem);
-    FLast = node;
-    ++FCount;
-    DropCursor();
-    return node;
+    return AddNode(new TListNode(item, freeItem));
 }
 
 TListNode* TPtrList::AddFirst(void* item, TFreeProc freeItem) {

@@ -82,8 +82,8 @@ class TPtrList {
     // nullptr (and no change) for a nullptr item.
     TListNode* Add(void* item, TFreeProc freeItem = nullptr);
     TListNode* AddFirst(void* item, TFreeProc freeItem = nullptr);
-    // Appends a node made by TListNode::Place; nullptr (and no change) for a
-    // nullptr node or one without item.
+    // Appends a node not yet in any list (one made by TListNode::Place);
+    // nullptr (and no change) for a nullptr node or one without item.
     TListNode* AddNode(TListNode* node) {
         if (!node || !node->FItem) return nullptr;
         node->FNext = nullptr;

@@ -258,9 +258,10 @@ void FreeElementItem(void* item) {
 // element and the node that links it are cut and walked together.
 constexpr size_t kRecordAlign = alignof(TListNode) > alignof(TXMLElement) ? alignof(TListNode)
                                                                           : alignof(TXMLElement);
+constexpr size_t kNodeRoom = (sizeof(TListNode) + kRecordAlign - 1) & ~(kRecordAlign - 1);
+
 // How far ahead of the record being freed the walk asks for memory.
 constexpr size_t kReleaseLookahead = 1024;
-constexpr size_t kNodeRoom = (sizeof(TListNode) + kRecordAlign - 1) & ~(kRecordAlign - 1);
 
 }  // namespace
 

@@ -342,10 +342,7 @@ struct TXMLElementReader {
     TXMLDocument* Document = nullptr;
 
     explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {
-        if (Source) {
-            At = TGetArea::Current(Source);
-            End = TGetArea::End(Source);
-        }
+        if (Source) LookAtSource();
     }
     ~TXMLElementReader() { Commit(); }
     TXMLElementReader(const TXMLElementReader&) = delete;
@@ -357,13 +354,19 @@ struct TXMLElementReader {
         if (At != current) TGetArea::Advance(Source, static_cast<size_t>(At - current));
     }
 
+    // Takes the source's get area as it stands now: any call into the source
+    // may have moved or replaced it.
+    void LookAtSource() {
+        At = TGetArea::Current(Source);
+        End = TGetArea::End(Source);
+    }
+
     // Has the source fill its buffer again; false at the end of the stream.
     // A source without buffer leaves At == End and is read one by one.
     bool Refill() {
         Commit();
         std::streambuf::int_type c = Source->sgetc();
-        At = TGetArea::Current(Source);
-        End = TGetArea::End(Source);
+        LookAtSource();
         return !std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof());
     }
 
@@ -407,6 +410,7 @@ struct TXMLElementReader {
                     char ch = std::streambuf::traits_type::to_char_type(Source->sgetc());
                     if (ch != delimiter && n == max) return done(TScan::TooLong);
                     Source->sbumpc();
+                    LookAtSource();
                     if (ch == delimiter) return done(TScan::Found);
                     if (out) out[n] = ch;
                     ++n;

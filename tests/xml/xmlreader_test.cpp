@@ -80,8 +80,33 @@ class TChunkBuf : public std::streambuf {
     size_t FBase = 0;
 };
 
+// A stream buffer that only peeks without a get area, and fills one when a
+// character is taken: what a source over a pipe may do to read ahead.
+class TPeekThenFillBuf : public std::streambuf {
+  public:
+    TPeekThenFillBuf(std::string text, size_t chunk) : FText(std::move(text)), FChunk(chunk) {}
+
+  protected:
+    int_type underflow() override {
+        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt]) : traits_type::eof();
+    }
+    int_type uflow() override {
+        if (FAt >= FText.size()) return traits_type::eof();
+        char* begin = FText.data() + FAt;
+        size_t n = std::min(FChunk, FText.size() - FAt);
+        FAt += n;
+        setg(begin, begin + 1, begin + n);
+        return traits_type::to_int_type(*begin);
+    }
+
+  private:
+    std::string FText;
+    size_t FChunk;
+    size_t FAt = 0;
+};
+
 // "FAIL" when the document does not read. A source holding the whole text, a
-// one-by-one source and one filled a few characters at a time must agree.
+// one-by-one source and ones filled a few characters at a time must agree.
 std::string DumpDocument(const std::string& text) {
     std::istringstream in(text);
     ElementPtr root = ReadFrom(in);
@@ -94,6 +119,10 @@ std::string DumpDocument(const std::string& text) {
     std::istream chunked(&chunks);
     ElementPtr chunkedRoot = ReadFrom(chunked);
     EXPECT_EQ(chunkedRoot ? Dump(chunkedRoot.get()) : "FAIL", dump) << "read in chunks";
+    TPeekThenFillBuf filled(text, 5);
+    std::istream peeked(&filled);
+    ElementPtr peekedRoot = ReadFrom(peeked);
+    EXPECT_EQ(peekedRoot ? Dump(peekedRoot.get()) : "FAIL", dump) << "filled on taking";
     return dump;
 }
 

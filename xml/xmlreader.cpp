@@ -496,7 +496,8 @@ struct TXMLElementReader {
     // in Tag and what follows it up to its end tag.
     bool ReadBody(TXMLElement* element, int32_t depth) {
         element->FName.Assign(Tag.Name);
-        const std::string_view name(element->FName.Get(), Tag.Name.size());
+        // Tag's views go with the next tag read; the element's own copy stays.
+        const std::string_view elementName(element->FName.Get(), Tag.Name.size());
         for (const auto& [name, value] : Tag.Attributes) {
             TXMLElement* child = Document->NewChild(element);
             child->FName.Assign(name);
@@ -513,8 +514,8 @@ struct TXMLElementReader {
         if (!text.empty()) AssignDecoded(text, element->FText);
 
         for (;;) {
-            if (!ReadTagSkippingComments(name)) return false;
-            if (Tag.Kind == tkClose && Tag.Name == name) return true;
+            if (!ReadTagSkippingComments(elementName)) return false;
+            if (Tag.Kind == tkClose && Tag.Name == elementName) return true;
             if (depth + 1 > kXMLMaxDepth) return false;
             TOwnedString encoding;
             if (Tag.Kind == tkInstruction && !SkipInstructions(encoding)) return false;

@@ -37,10 +37,10 @@ inline int HexDigit(char c) {
     return -1;
 }
 
-void AppendEscaped(std::string& out, const char* text) {
-    if (!text) return;
-    const char* run = text;
-    for (const char* p = text; *p; ++p) {
+void AppendEscaped(std::string& out, std::string_view text) {
+    const char* run = text.data();
+    const char* end = run + text.size();
+    for (const char* p = run; p < end; ++p) {
         const char* entity;
         switch (*p) {
             case '&':
@@ -59,7 +59,7 @@ void AppendEscaped(std::string& out, const char* text) {
         out += entity;
         run = p + 1;
     }
-    out += run;
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 // One element on a line of its own: line feed, open tag, value, close tag.
@@ -69,7 +69,7 @@ void AppendElement(std::string& out, std::string_view tag, std::string_view valu
     out += tag;
     out += '>';
     if (escaped)
-        AppendEscaped(out, value.data());
+        AppendEscaped(out, value);
     else
         out += value;
     out += "</";
@@ -304,6 +304,7 @@ void TXMLParent::SetEncoding(const char* name, bool recursive) {
 }
 
 void WriteEscaped(std::ostream& out, const char* text) {
+    if (!text) return;
     std::string escaped;
     AppendEscaped(escaped, text);
     out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));

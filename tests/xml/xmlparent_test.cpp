@@ -78,6 +78,13 @@ TEST(Writer, TheDocumentByteForByte) {
                                   "</r>");
 }
 
+TEST(Writer, EscapesOnTheirOwn) {
+    std::ostringstream out;
+    WriteEscaped(out, "<a&b>c");
+    WriteEscaped(out, nullptr);
+    EXPECT_EQ(out.str(), "&lt;a&amp;b&gt;c");
+}
+
 struct WriteCase {
     const char* label;
     std::function<void(TSample&)> set;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 
 namespace {
 

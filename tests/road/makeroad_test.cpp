@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "make/buildentry.h"
-#include "tests/road/roadpaths.h"
-#include "tests/road/roadprocess.h"
+#include "tests/support/runprogram.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +27,6 @@ void WriteScript(const fs::path& path, const std::string& text) {
 class MakeRoad : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tovalik-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        FRoot = pattern;
         fs::copy(StageDir() / "make", FRoot / "make", fs::copy_options::recursive);
         fs::create_directories(FRoot / "TOVALIK");
         const fs::path fixtures = SourceDir() / "tests/road/fixtures/two-devices";
@@ -55,23 +51,23 @@ class MakeRoad : public testing::Test {
         fs::create_directories(FBuild);
         FPrefix = (FBuild / "x").string();
     }
-    void TearDown() override { fs::remove_all(FRoot); }
 
-    TProcessRun Build(const std::string& exportText) {
+    TProgramRun Build(const std::string& exportText) {
         std::ofstream(FPrefix + ".xml") << exportText;
-        return RunProcess({(FRoot / "make/make").string(), FPrefix});
+        return RunProgram({(FRoot / "make/make").string(), FPrefix});
     }
 
-    fs::path FRoot;
+    TTempFolder FTemp;
+    const fs::path FRoot{FTemp.Path()};
     fs::path FBuild;
     std::string FPrefix;
 };
 
 TEST_F(MakeRoad, RunsTheWholeRoadOnAPrefixWithBlanksAndQuotes) {
-    const TProcessRun run = Build("<A/>");
-    EXPECT_EQ(run.Status, 0) << run.Stderr;
+    const TProgramRun run = Build("<A/>");
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.Stderr, "");
-    EXPECT_EQ(ReadText(FPrefix + ".general"), "result");
+    EXPECT_EQ(ReadWholeFile(FPrefix + ".general"), "result");
     EXPECT_TRUE(fs::exists(FPrefix + "a0.bin"));
     EXPECT_TRUE(fs::exists(FPrefix + "a1.m51"));
 }
@@ -91,8 +87,8 @@ class MakeRoadFailures : public MakeRoad, public testing::WithParamInterface<TFa
 TEST_P(MakeRoadFailures, LeaveNoBuildResult) {
     // A result of an earlier build in the same folder must not pass for this one's.
     std::ofstream(FPrefix + ".general") << "stale";
-    const TProcessRun run = Build(GetParam().Export);
-    EXPECT_NE(run.Status, 0);
+    const TProgramRun run = Build(GetParam().Export);
+    EXPECT_NE(run.ExitCode, 0);
     EXPECT_NE(run.Stderr.find(GetParam().Says), std::string::npos) << run.Stderr;
     EXPECT_FALSE(fs::exists(FPrefix + ".general"));
 }
@@ -105,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MakeRoad, WithoutPrefixSaysHowToCallIt) {
-    const TProcessRun run = RunProcess({(FRoot / "make/make").string()});
-    EXPECT_EQ(run.Status, 2);
+    const TProgramRun run = RunProgram({(FRoot / "make/make").string()});
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Stderr, "make: usage: make <build prefix>\n");
 }
 

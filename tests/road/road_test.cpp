@@ -11,8 +11,7 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/road/roadpaths.h"
-#include "tests/road/roadprocess.h"
+#include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
 namespace fs = std::filesystem;
@@ -102,14 +101,6 @@ bool IsMessageImage(const std::string& data) {
 
 class Road : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tovalik-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        FFolder = pattern;
-        FRoot = StageDir();
-    }
-    void TearDown() override { fs::remove_all(FFolder); }
-
     // A private copy of the installed tree, for a changed library.
     void UsePrivateTree() {
         FRoot = FFolder / "root";
@@ -120,11 +111,10 @@ class Road : public testing::Test {
     void ChangeLibraryFile(const std::string& name, const std::string& from,
                            const std::string& to) {
         const fs::path path = FRoot / "TOVALIK/LIBRARY" / name;
-        std::string text = ReadText(path);
+        std::string text = ReadWholeFile(path);
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            << text.replace(at, from.size(), to);
+        WriteWholeFile(path, text.replace(at, from.size(), to));
     }
 
     // Runs the road on a sample; false when the translator wrote no C sources.
@@ -133,16 +123,17 @@ class Road : public testing::Test {
         fs::create_directories(build);
         fs::copy_file(SourceDir() / "data/samples" / sample, build / "x.xml");
         FPrefix = (build / "x").string();
-        FRun = RunProcess({(FRoot / "make/make").string(), FPrefix});
+        FRun = RunProgram({(FRoot / "make/make").string(), FPrefix});
         for (const auto& entry : fs::directory_iterator(build))
             if (entry.path().extension() == ".c") return true;
         return false;
     }
 
-    fs::path FFolder;
-    fs::path FRoot;
+    TTempFolder FTemp;
+    const fs::path FFolder{FTemp.Path()};
+    fs::path FRoot{StageDir()};
     std::string FPrefix;
-    TProcessRun FRun;
+    TProgramRun FRun;
 };
 
 #define ASSERT_C_SOURCES(built) \
@@ -160,9 +151,9 @@ class RoadOnSample : public Road, public testing::WithParamInterface<std::string
 
 TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
     ASSERT_C_SOURCES(Build(GetParam()));
-    ASSERT_EQ(FRun.Status, 0) << FRun.Stderr;
+    ASSERT_EQ(FRun.ExitCode, 0) << FRun.Stderr;
     EXPECT_EQ(FRun.Stderr, "");
-    const std::string stream = ReadText(FPrefix + ".general");
+    const std::string stream = ReadWholeFile(FPrefix + ".general");
     ASSERT_FALSE(stream.empty());
 
     // The configuration holds the export's devices whose type has a memory map, in order.
@@ -186,7 +177,7 @@ TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
 
     EXPECT_EQ(static_cast<uint8_t>(stream[0]), config.size() % 256);
     const std::vector<TRecord> records = ReadRecords(stream);
-    const std::string report = ReadText(FPrefix + "d.general");
+    const std::string report = ReadWholeFile(FPrefix + "d.general");
     size_t r = 0;
     size_t reportAt = 0;
     for (size_t i = 0; i < config.size(); ++i) {
@@ -203,7 +194,7 @@ TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
             // code section carries the code image from behind the descriptor.
             const std::string& data = records[r].Data;
             ASSERT_FALSE(IsMessageImage(data)) << data.substr(5);
-            const std::string code = ReadText(FPrefix + "a" + std::to_string(i) + ".bin");
+            const std::string code = ReadWholeFile(FPrefix + "a" + std::to_string(i) + ".bin");
             const size_t start = device.CodeLoc + 64;
             ASSERT_GT(code.size(), start);
             EXPECT_EQ(data.substr(69, code.size() - start), code.substr(start));
@@ -245,8 +236,8 @@ TEST_P(RoadOverflow, GivesTheDevicesErrorRecord) {
     UsePrivateTree();
     ChangeLibraryFile("ctrl51.xml", GetParam().From, GetParam().To);
     ASSERT_C_SOURCES(Build("two-devices.xml"));
-    ASSERT_EQ(FRun.Status, 0) << FRun.Stderr;
-    const std::vector<TRecord> records = ReadRecords(ReadText(FPrefix + ".general"));
+    ASSERT_EQ(FRun.ExitCode, 0) << FRun.Stderr;
+    const std::vector<TRecord> records = ReadRecords(ReadWholeFile(FPrefix + ".general"));
     int errors = 0;
     for (const TRecord& record : records) {
         if (record.Number == 254 || record.Number == 255) continue;
@@ -268,7 +259,7 @@ TEST_F(Road, BrokenCTextGivesNoBuildResult) {
     UsePrivateTree();
     ChangeLibraryFile("add.c", "return in1 + in2;", "return in1 + in2 +;");
     ASSERT_C_SOURCES(Build("two-devices.xml"));
-    EXPECT_NE(FRun.Status, 0);
+    EXPECT_NE(FRun.ExitCode, 0);
     EXPECT_NE(FRun.Stderr.find("sdcc-stage: compiling"), std::string::npos) << FRun.Stderr;
     EXPECT_FALSE(fs::exists(FPrefix + ".general"));
 }

@@ -10,22 +10,17 @@
 #include <functional>
 #include <sstream>
 
-#include "tests/road/roadpaths.h"
-#include "tests/road/roadprocess.h"
+#include "tests/support/runprogram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 void Replace(const fs::path& path, const std::string& from, const std::string& to) {
-    std::string text = ReadText(path);
+    std::string text = ReadWholeFile(path);
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
-    WriteText(path, text.replace(at, from.size(), to));
+    WriteWholeFile(path, text.replace(at, from.size(), to));
 }
 
 // Address of the map line naming name, -1 when there is none.
@@ -43,18 +38,14 @@ long MapAddress(const std::string& map, const std::string& name) {
 class SdccStage : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tovalik-stage-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        FFolder = pattern;
         const fs::path fixtures = SourceDir() / "tests/road/fixtures/two-devices";
         fs::copy(fixtures, FFolder);
         FPrefix = (FFolder / "x").string();
     }
-    void TearDown() override { fs::remove_all(FFolder); }
-
     fs::path File(const std::string& name) const { return FFolder / name; }
 
-    fs::path FFolder;
+    TTempFolder FTemp;
+    const fs::path FFolder{FTemp.Path()};
     std::string FPrefix;
 };
 
@@ -63,7 +54,7 @@ TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
     ASSERT_TRUE(result.Ok) << result.Error;
     for (const auto& [index, codeLoc] : {std::pair{0, 0x4000u}, std::pair{1, 0x2000u}}) {
         SCOPED_TRACE(index);
-        const std::string image = ReadText(File("xa" + std::to_string(index) + ".bin"));
+        const std::string image = ReadWholeFile(File("xa" + std::to_string(index) + ".bin"));
         const uint32_t start = codeLoc + kImageDescriptorSize;
         ASSERT_GT(image.size(), start + 3);
         EXPECT_LE(image.size(), 0x10000u);
@@ -76,7 +67,7 @@ TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
         EXPECT_GT(target, start);
         EXPECT_LT(target, image.size());
 
-        const std::string map = ReadText(File("xa" + std::to_string(index) + ".m51"));
+        const std::string map = ReadWholeFile(File("xa" + std::to_string(index) + ".m51"));
         EXPECT_EQ(MapAddress(map, "INTARRO"), 0x100);
         EXPECT_EQ(MapAddress(map, "ReserveTimeStructs"), 0x108);
         EXPECT_EQ(MapAddress(map, "DI"), 0x180);
@@ -90,10 +81,10 @@ TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
 
 TEST_F(SdccStage, SecondRunReplacesTheOutputs) {
     ASSERT_TRUE(RunSdccStage(FPrefix).Ok);
-    const std::string first = ReadText(File("xa1.bin"));
+    const std::string first = ReadWholeFile(File("xa1.bin"));
     const TStageResult again = RunSdccStage(FPrefix);
     ASSERT_TRUE(again.Ok) << again.Error;
-    EXPECT_EQ(ReadText(File("xa1.bin")), first);
+    EXPECT_EQ(ReadWholeFile(File("xa1.bin")), first);
 }
 
 struct TCase {
@@ -113,7 +104,7 @@ const TCase kCases[] = {
     {"DeviceNotMade",
      [](const fs::path& f) {
          Replace(f / "x.conf.xml", "<L>TRUE</L></D></r>", "<L>FALSE</L></D></r>");
-         WriteText(f / "xa1.bin", "stale");
+         WriteWholeFile(f / "xa1.bin", "stale");
      },
      nullptr, true, false},
     {"NetworkNumberZero",
@@ -121,16 +112,16 @@ const TCase kCases[] = {
      true},
     {"EmptySources",
      [](const fs::path& f) {
-         WriteText(f / "xmain1.c", "");
-         WriteText(f / "xmain1.h", "");
+         WriteWholeFile(f / "xmain1.c", "");
+         WriteWholeFile(f / "xmain1.h", "");
      },
      nullptr, true, false},
-    {"ProgramOfNoDevice", [](const fs::path& f) { WriteText(f / "xmain5.c", "int a;\n"); },
+    {"ProgramOfNoDevice", [](const fs::path& f) { WriteWholeFile(f / "xmain5.c", "int a;\n"); },
      "xmain5.c holds a program for device 5, but the configuration lists 2 devices", false, false},
     {"EmptyFilesOfADeviceWithoutMemoryMap",
      [](const fs::path& f) {
-         WriteText(f / "xmain2.c", "\n");
-         WriteText(f / "xmain2.h", "");
+         WriteWholeFile(f / "xmain2.c", "\n");
+         WriteWholeFile(f / "xmain2.h", "");
      },
      nullptr, true, true},
     {"CodeLocationWithoutRoom",

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 
 namespace {
 

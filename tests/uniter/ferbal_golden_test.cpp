@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 #include "tests/uniter/hexdump.h"
 #include "uniter/resultstream.h"
 
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCases = fs::path(TOVALIK_SOURCE_DIR) / "tests/uniter/cases";
+const fs::path kCases = SourceDir() / "tests/uniter/cases";
 
 bool Rebase() {
     if (const char* env = std::getenv("TOVALIK_REBASE"); env != nullptr && *env == '1') return true;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 
 namespace {
 

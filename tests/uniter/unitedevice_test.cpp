@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 
 namespace {
 

@@ -1,11 +1,15 @@
+// What the tests of several components share: running a program as the
+// editor or make does, whole-file reads and writes, temporary folders, and
+// where the source tree and the stage lie.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // What a program run from a test left behind.
 struct TProgramRun {
-    int ExitCode = -1;  // -1 when it did not end normally
+    int ExitCode = -1;  // -1 when it did not run or did not end normally
     std::string Stdout;
     std::string Stderr;
 };
@@ -16,6 +20,7 @@ TProgramRun RunProgram(const std::vector<std::string>& argv);
 
 // The whole content of a file; empty when it does not open.
 std::string ReadWholeFile(const std::string& path);
+// Creates or replaces the file; throws when it cannot be written.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // A fresh folder below the test's temporary folder, removed with its content
@@ -33,5 +38,9 @@ class TTempFolder {
     std::string FPath;
 };
 
-// The staged program folder of the editor (TOVALIK_STAGE/TOVALIK).
+// The source tree and the staged installation: the environment when the
+// test runner sets TOVALIK_SOURCE or TOVALIK_STAGE, else those of this build.
+std::filesystem::path SourceDir();
+std::filesystem::path StageDir();
+// The staged program folder of the editor (<stage>/TOVALIK).
 std::string StagedProgramFolder();

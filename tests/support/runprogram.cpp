@@ -1,5 +1,6 @@
-#include "tests/optimiser/runprogram.h"
+#include "tests/support/runprogram.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +32,10 @@ TProgramRun RunProgram(const std::vector<std::string>& argv) {
     TProgramRun run;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
+        pid_t ended;
+        while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+        if (ended == pid && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     run.Stdout = ReadWholeFile(outPath);
@@ -63,8 +65,23 @@ TTempFolder::~TTempFolder() {
     std::filesystem::remove_all(FPath, ignored);
 }
 
+namespace {
+
+std::filesystem::path FromEnvironment(const char* name, const char* fallback) {
+    const char* dir = std::getenv(name);
+    return dir != nullptr && *dir != '\0' ? dir : fallback;
+}
+
+}  // namespace
+
+std::filesystem::path SourceDir() {
+    return FromEnvironment("TOVALIK_SOURCE", TOVALIK_BUILD_SOURCE);
+}
+
+std::filesystem::path StageDir() {
+    return FromEnvironment("TOVALIK_STAGE", TOVALIK_BUILD_STAGE);
+}
+
 std::string StagedProgramFolder() {
-    // The build's own stage when the environment names none.
-    const char* stage = std::getenv("TOVALIK_STAGE");
-    return std::string(stage != nullptr ? stage : TOVALIK_BUILD_STAGE) + "/TOVALIK";
+    return (StageDir() / "TOVALIK").string();
 }

@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
+
+#include "translator/pathparts.h"
 
 namespace {
 
@@ -40,20 +41,19 @@ std::string FindMakeProgram(std::string_view path, const std::string& self) {
 }
 
 TBuildEntryResult RunBuildEntry(const std::string& prefix) {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {"cannot find the program's own folder"};
-    const std::string folder = self.parent_path().string();
+    const std::string folder = GetProgramFolder();
+    if (folder.empty()) return {"cannot find the program's own folder"};
     const char* pathValue = std::getenv("PATH");
+    // The link names this very program, wherever it was started from.
     const std::string make =
-        FindMakeProgram(pathValue ? pathValue : "/usr/bin:/bin", self.string());
+        FindMakeProgram(pathValue ? pathValue : "/usr/bin:/bin", "/proc/self/exe");
     if (make.empty()) return {"GNU make is not on PATH"};
     // The prefix travels in the environment, where make passes it on to the
     // recipes byte for byte.
     if (::setenv("PREFIX", prefix.c_str(), 1) != 0 ||
-        ::setenv("TOVALIK_MAKEDIR", folder.c_str(), 1) != 0)
+        ::setenv("TOVALIK_MAKEDIR", folder.substr(0, folder.size() - 1).c_str(), 1) != 0)
         return {"cannot set the environment for make"};
-    const std::string description = folder + "/build.mk";
+    const std::string description = folder + "build.mk";
     std::vector<std::string> args = {"make", "-s", "--no-print-directory", "-f", description};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -1,27 +1,18 @@
 #include "tools/sdcc-stage/hexfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace {
 
 std::optional<uint8_t> HexByte(std::string_view text, size_t at) {
+    uint8_t value = 0;
     if (at + 2 > text.size()) return std::nullopt;
-    int value = 0;
-    for (size_t k = at; k < at + 2; ++k) {
-        const char c = text[k];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
-            return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return static_cast<uint8_t>(value);
+    const char* const end = text.data() + at + 2;
+    const auto [stop, error] = std::from_chars(text.data() + at, end, value, 16);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/sdcc-stage/linkmap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -19,32 +20,21 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-std::optional<uint32_t> HexNumber(std::string_view text) {
-    if (text.empty() || text.size() > 8) return std::nullopt;
+// A whole word of at most maxDigits digits in base.
+std::optional<uint32_t> Number(std::string_view text, size_t maxDigits, int base) {
     uint32_t value = 0;
-    for (char c : text) {
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else
-            return std::nullopt;
-        value = value * 16 + digit;
-    }
+    if (text.empty() || text.size() > maxDigits) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
+std::optional<uint32_t> HexNumber(std::string_view text) {
+    return Number(text, 8, 16);
+}
+
 std::optional<uint32_t> DecimalNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return value;
+    return Number(text, 9, 10);
 }
 
 template <typename Visit>

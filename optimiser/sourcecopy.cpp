@@ -17,8 +17,7 @@ TOptimiseResult Failure(std::string what) {
     return {false, std::move(what)};
 }
 
-}  // namespace
-
+// False when the output refused a write.
 bool CopyKeptLines(std::istream& in, std::ostream& out, const TLinePattern& pattern) {
     std::string line;
     // getline also hands over a last line without line end, and nothing
@@ -32,6 +31,8 @@ bool CopyKeptLines(std::istream& in, std::ostream& out, const TLinePattern& patt
     }
     return true;
 }
+
+}  // namespace
 
 TOptimiseResult OptimiseSource(const std::string& inputPath, const std::string& outputPath) {
     std::ifstream in(inputPath, std::ios::binary);

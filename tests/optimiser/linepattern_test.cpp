@@ -24,7 +24,8 @@ TEST_P(LinePatternTest, MatchesAsTheWildcardRulesSay) {
         << "pattern \"" << c.Pattern << "\" line \"" << c.Line << "\"";
 }
 
-constexpr const char* kBlank = "_$smth$VAR($smth$,$smth$BLANK);";
+// The pattern the optimiser leaves lines out by.
+const char* const kBlank = kBlankCallPattern.data();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinePatternTest,

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int64_t kDescriptorSize = 64;
-constexpr int64_t kSpansSize = 11;
+constexpr std::size_t kSpansSize = 11;
 constexpr int64_t kScheduleSize = 16;
 constexpr int32_t kRecordSize = 5;  // of a session record
 const std::string kClosingSection(5, '\0');
@@ -281,15 +281,16 @@ bool UniteDevice(TDevice& device, const std::string& prefix, int32_t index,
     }
     bytes += kClosingSection;
 
-    // The descriptor, now that every place is known. Missing memory spans
-    // leave zeros, so the fields behind them keep their offsets.
+    // The descriptor, now that every place is known. Memory spans that are
+    // missing or short leave zeros, so the fields behind them keep their
+    // offsets.
     if (!ReadOptionalFile(named("", ".fs"), file, error)) return false;
     std::size_t at = 5;
     PutReversed(bytes, at, device.FParTableLoc, 3);
     PutReversed(bytes, at + 3, device.FParTableSize, 2);
     PutReversed(bytes, at + 5, device.FSchedLoc, 3);
     PutReversed(bytes, at + 8, device.FSchedSize, 2);
-    if (file) bytes.replace(at + 10, kSpansSize, file->substr(0, kSpansSize));
+    if (file) file->copy(bytes.data() + at + 10, kSpansSize);
     PutReversed(bytes, at + 10 + kSpansSize, device.FCodeEndAddr, 2);
     PutReversed(bytes, at + 12 + kSpansSize, codePage, 2);
     bytes[0] = static_cast<char>(device.FCode & 0xFF);

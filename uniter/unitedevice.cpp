@@ -120,8 +120,7 @@ void TDeviceReport::Text(int32_t index) {
 }
 
 void TDeviceReport::CheckRegion(TMsgIndex kind, TMsgIndex region, int64_t used, int64_t size) {
-    const bool overflow = (used != 0 && size != 0 && size < used) || (size == 0 && used != 0);
-    if (overflow) {
+    if (used != 0 && (size == 0 || size < used)) {
         int64_t percent = 0;
         if (size != 0) {
             percent = (used - size) * 100 / size;

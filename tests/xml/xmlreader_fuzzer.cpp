@@ -1,10 +1,13 @@
-// Feeds arbitrary bytes to the XML reader, maps what reads onto objects of
-// every field kind, and checks that what the writer makes of them reads back.
+// Feeds arbitrary bytes to the XML reader, whole and through sources that
+// fill their buffers a few bytes at a time, which must read alike; maps what
+// reads onto objects of every field kind, and checks that what the writer
+// makes of them reads back.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "tests/xml/xmlsources.h"
 #include "xml/hash.h"
 #include "xml/xmlreader.h"
 
@@ -73,15 +76,26 @@ void MapAndRoundTrip(const TXMLElement* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    TChunkBuf chunks(text, 1 + size % 17);
+    std::istream chunked(&chunks);
+    TPeekThenFillBuf filling(text, 1 + size % 5);
+    std::istream filled(&filling);
     // Documents back to back, as on a pipe.
     for (int i = 0; i < 4; ++i) {
         TXMLElement* root = TXMLElement::Read(in);
+        const std::string tree = root ? Dump(root) : "FAIL";
+        for (std::istream* other : {&chunked, &filled}) {
+            TXMLElement* again = TXMLElement::Read(*other);
+            if ((again ? Dump(again) : "FAIL") != tree) std::abort();
+            TXMLElement::Free(again);
+        }
         if (!root) break;
         MapAndRoundTrip(root);
         TXMLElement::Free(root);
     }
-    std::istringstream tags(std::string(reinterpret_cast<const char*>(data), size));
+    std::istringstream tags(text);
     TXMLTag::Free(TXMLTag::ReadSkippingComments(tags));
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/xml/xmlsources.h"
+
 namespace {
 
 using ElementPtr = std::unique_ptr<TXMLElement, void (*)(TXMLElement*)>;
@@ -18,92 +20,6 @@ using ElementPtr = std::unique_ptr<TXMLElement, void (*)(TXMLElement*)>;
 ElementPtr ReadFrom(std::istream& in) {
     return ElementPtr(TXMLElement::Read(in), TXMLElement::Free);
 }
-
-// name, "=text" when there is one, "@encoding" when there is one, and the
-// children in braces.
-std::string Dump(const TXMLElement* e) {
-    std::string out = e->GetName();
-    if (e->GetText()) out += std::string("=") + e->GetText();
-    if (e->GetEncoding()) out += std::string("@") + e->GetEncoding();
-    if (e->GetChildren().GetCount() > 0) {
-        out += "{";
-        for (int32_t i = 0; i < e->GetChildren().GetCount(); ++i) {
-            if (i > 0) out += ",";
-            out += Dump(e->GetChild(i));
-        }
-        out += "}";
-    }
-    return out;
-}
-
-// A stream buffer that hands out one character at a time and has no get
-// area, like the one over a C stdin.
-class TOneByOneBuf : public std::streambuf {
-  public:
-    explicit TOneByOneBuf(std::string text) : FText(std::move(text)) {}
-    size_t Position() const { return FAt; }
-
-  protected:
-    int_type underflow() override {
-        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt]) : traits_type::eof();
-    }
-    int_type uflow() override {
-        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt++]) : traits_type::eof();
-    }
-
-  private:
-    std::string FText;
-    size_t FAt = 0;
-};
-
-// A stream buffer that holds a few characters at a time, so that tags and
-// texts straddle two fillings of its buffer.
-class TChunkBuf : public std::streambuf {
-  public:
-    TChunkBuf(std::string text, size_t chunk) : FText(std::move(text)), FChunk(chunk) {}
-    size_t Position() const { return FBase + static_cast<size_t>(gptr() - eback()); }
-
-  protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        FBase += static_cast<size_t>(egptr() - eback());
-        if (FBase >= FText.size()) return traits_type::eof();
-        size_t n = std::min(FChunk, FText.size() - FBase);
-        char* begin = FText.data() + FBase;
-        setg(begin, begin, begin + n);
-        return traits_type::to_int_type(*gptr());
-    }
-
-  private:
-    std::string FText;
-    size_t FChunk;
-    size_t FBase = 0;
-};
-
-// A stream buffer that only peeks without a get area, and fills one when a
-// character is taken: what a source over a pipe may do to read ahead.
-class TPeekThenFillBuf : public std::streambuf {
-  public:
-    TPeekThenFillBuf(std::string text, size_t chunk) : FText(std::move(text)), FChunk(chunk) {}
-
-  protected:
-    int_type underflow() override {
-        return FAt < FText.size() ? traits_type::to_int_type(FText[FAt]) : traits_type::eof();
-    }
-    int_type uflow() override {
-        if (FAt >= FText.size()) return traits_type::eof();
-        char* begin = FText.data() + FAt;
-        size_t n = std::min(FChunk, FText.size() - FAt);
-        FAt += n;
-        setg(begin, begin + 1, begin + n);
-        return traits_type::to_int_type(*begin);
-    }
-
-  private:
-    std::string FText;
-    size_t FChunk;
-    size_t FAt = 0;
-};
 
 // "FAIL" when the document does not read. A source holding the whole text, a
 // one-by-one source and ones filled a few characters at a time must agree.

@@ -361,19 +361,10 @@ struct TXMLElementReader {
         End = TGetArea::End(Source);
     }
 
-    // Has the source fill its buffer again; false at the end of the stream.
-    // A source without buffer leaves At == End and is read one by one.
-    bool Refill() {
-        Commit();
-        std::streambuf::int_type c = Source->sgetc();
-        LookAtSource();
-        return !std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof());
-    }
-
     // Reads the characters before delimiter, at most max of them, and
     // consumes the delimiter. The characters are given as a view: into the
-    // source's buffer when they lie there whole (valid until the next
-    // Refill), otherwise into out (nullptr: only counted). TooLong when more
+    // source's buffer when they lie there whole (valid until the source is
+    // called again), otherwise into out (nullptr: only counted). TooLong when more
     // than max come before the delimiter: max characters are consumed then.
     // Nothing after the delimiter is taken from the stream.
     TScan Scan(char delimiter, char* out, size_t max, std::string_view* text) {
@@ -402,20 +393,9 @@ struct TXMLElementReader {
         if (!Source) return done(TScan::End);
         for (;;) {
             if (At == End) {
-                if (!Refill()) {
-                    In.setstate(std::ios::eofbit);
-                    return done(TScan::End);
-                }
-                if (At == End) {
-                    char ch = std::streambuf::traits_type::to_char_type(Source->sgetc());
-                    if (ch != delimiter && n == max) return done(TScan::TooLong);
-                    Source->sbumpc();
-                    LookAtSource();
-                    if (ch == delimiter) return done(TScan::Found);
-                    if (out) out[n] = ch;
-                    ++n;
-                    continue;
-                }
+                Commit();
+                TScan result;
+                if (TakeOneByOne(delimiter, out, max, n, &result)) return done(result);
             }
             size_t available = static_cast<size_t>(End - At);
             size_t room = max - n;
@@ -436,6 +416,40 @@ struct TXMLElementReader {
             }
             if (look == room + 1) return done(TScan::TooLong);
         }
+    }
+
+    // ScanAcross where nothing is buffered: characters are taken from the
+    // source one call each (a source without a buffer, a C stdin, is read so
+    // to the end), and only the one behind max characters is looked at
+    // first, since it stays in the stream unless it is the delimiter. false,
+    // with n characters gathered, once the source holds a buffer to scan;
+    // otherwise the scan's result.
+    bool TakeOneByOne(char delimiter, char* out, size_t max, size_t& n, TScan* result) {
+        using Traits = std::streambuf::traits_type;
+        while (At == End) {
+            Traits::int_type c = n < max ? Source->sbumpc() : Source->sgetc();
+            if (Traits::eq_int_type(c, Traits::eof())) {
+                In.setstate(std::ios::eofbit);
+                *result = TScan::End;
+                return true;
+            }
+            char ch = Traits::to_char_type(c);
+            if (n == max) {
+                if (ch != delimiter) {
+                    *result = TScan::TooLong;
+                    return true;
+                }
+                Source->sbumpc();
+            }
+            LookAtSource();
+            if (ch == delimiter) {
+                *result = TScan::Found;
+                return true;
+            }
+            if (out) out[n] = ch;
+            ++n;
+        }
+        return false;
     }
 
     // Reads the next tag into Tag. The end tag of an element named ending,

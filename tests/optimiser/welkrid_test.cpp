@@ -68,7 +68,7 @@ TEST(Welkrid, MissingArgumentsFailWithOneLine) {
         auto run = RunProgram(args);
         EXPECT_NE(run.ExitCode, 0);
         EXPECT_NE(run.Stderr.find("welkrid"), std::string::npos);
-        EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
+        EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(Welkrid, UnreadableInputFailsAndCreatesNoOutput) {
         auto run = RunProgram({Welkrid(), dir / input, dir / "out.c"});
         EXPECT_NE(run.ExitCode, 0);
         EXPECT_NE(run.Stderr.find(input), std::string::npos) << run.Stderr;
-        EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
+        EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.c"));
     }
 }

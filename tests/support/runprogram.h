@@ -18,6 +18,10 @@ struct TProgramRun {
 // /dev/null, and waits for it.
 TProgramRun RunProgram(const std::vector<std::string>& argv);
 
+// Whether text is one line ended by "\n", as a console program's failure
+// report must be.
+bool IsOneLine(const std::string& text);
+
 // The whole content of a file; empty when it does not open.
 std::string ReadWholeFile(const std::string& path);
 // Creates or replaces the file; throws when it cannot be written.

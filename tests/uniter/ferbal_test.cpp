@@ -10,14 +10,10 @@ std::string Ferbal() {
     return StagedProgramFolder() + "/ferbal";
 }
 
-bool OneLine(const std::string& text) {
-    return !text.empty() && text.find('\n') == text.size() - 1;
-}
-
 TEST(Ferbal, WithoutPrefixSaysHowToCallIt) {
     auto run = RunProgram({Ferbal()});
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_TRUE(OneLine(run.Stderr)) << run.Stderr;
+    EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
     EXPECT_NE(run.Stderr.find("usage"), std::string::npos) << run.Stderr;
 }
 
@@ -30,7 +26,7 @@ TEST(Ferbal, OutputThatCannotBeWrittenFailsWithoutAStream) {
     std::filesystem::create_directory(dir / "x0.uni.bin");
     auto run = RunProgram({Ferbal(), dir / "x"});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(OneLine(run.Stderr)) << run.Stderr;
+    EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
     EXPECT_NE(run.Stderr.find("x0.uni.bin"), std::string::npos) << run.Stderr;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.general"));
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {

@@ -62,19 +62,28 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(run, static_cast<size_t>(end - run));
 }
 
-// One element on a line of its own: line feed, open tag, value, close tag.
-void AppendElement(std::string& out, std::string_view tag, std::string_view value,
-                   bool escaped = false) {
+// An element starts on a line of its own; its end tag follows its value
+// directly.
+void AppendOpenTag(std::string& out, std::string_view tag) {
     out += "\n<";
     out += tag;
     out += '>';
+}
+
+void AppendCloseTag(std::string& out, std::string_view tag) {
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+void AppendElement(std::string& out, std::string_view tag, std::string_view value,
+                   bool escaped = false) {
+    AppendOpenTag(out, tag);
     if (escaped)
         AppendEscaped(out, value);
     else
         out += value;
-    out += "</";
-    out += tag;
-    out += '>';
+    AppendCloseTag(out, tag);
 }
 
 std::string_view TagOf(const TXMLFieldDesc& row) {
@@ -211,13 +220,9 @@ void AppendRow(const TXMLFieldDesc& row, std::string& out) {
         case fkObjectList: {
             const auto* list = static_cast<const TPtrList*>(row.Target);
             for (TListNode* node = list->GetNode(0); node; node = node->GetNext()) {
-                out += "\n<";
-                out += tag;
-                out += '>';
+                AppendOpenTag(out, tag);
                 AppendFields(*static_cast<TXMLParent*>(node->GetItem()), out);
-                out += "</";
-                out += tag;
-                out += '>';
+                AppendCloseTag(out, tag);
             }
             break;
         }

@@ -1,7 +1,6 @@
 #include "xml/textutils.h"
 
 #include <cstring>
-#include <utility>
 
 #include "xml/codepage.h"
 

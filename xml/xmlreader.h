@@ -98,8 +98,9 @@ class TXMLTag {
 struct TXMLDocument;
 
 // A read document lives in one arena owned by its root: freeing the root gives
-// the whole tree back at once. Elements made with new are freed one by one;
-// either kind may be added to the other's children.
+// the whole tree back at once, so no element of it may outlive its root,
+// wherever it was moved. Elements made with new are freed one by one; either
+// kind may be added to the other's children.
 class TXMLElement final {
   public:
     TXMLElement() = default;

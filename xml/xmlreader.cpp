@@ -428,6 +428,7 @@ struct TXMLElementReader {
         using Traits = std::streambuf::traits_type;
         while (At == End) {
             Traits::int_type c = n < max ? Source->sbumpc() : Source->sgetc();
+            LookAtSource();
             if (Traits::eq_int_type(c, Traits::eof())) {
                 In.setstate(std::ios::eofbit);
                 *result = TScan::End;
@@ -440,8 +441,8 @@ struct TXMLElementReader {
                     return true;
                 }
                 Source->sbumpc();
+                LookAtSource();
             }
-            LookAtSource();
             if (ch == delimiter) {
                 *result = TScan::Found;
                 return true;

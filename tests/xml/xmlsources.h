@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "xml/xmlreader.h"
 
@@ -51,23 +52,26 @@ class TOneByOneBuf : public std::streambuf {
 // texts straddle two fillings of its buffer.
 class TChunkBuf : public std::streambuf {
   public:
-    TChunkBuf(std::string text, size_t chunk) : FText(std::move(text)), FChunk(chunk) {}
+    TChunkBuf(std::string text, size_t chunk)
+        : FText(std::move(text)), FChunk(chunk), FBuffer(chunk) {}
     size_t Position() const { return FBase + static_cast<size_t>(gptr() - eback()); }
 
   protected:
+    // Each filling goes over the last one, as in a file's buffer.
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         FBase += static_cast<size_t>(egptr() - eback());
         if (FBase >= FText.size()) return traits_type::eof();
         size_t n = std::min(FChunk, FText.size() - FBase);
-        char* begin = FText.data() + FBase;
-        setg(begin, begin, begin + n);
+        std::copy_n(FText.data() + FBase, n, FBuffer.data());
+        setg(FBuffer.data(), FBuffer.data(), FBuffer.data() + n);
         return traits_type::to_int_type(*gptr());
     }
 
   private:
     std::string FText;
     size_t FChunk;
+    std::vector<char> FBuffer;
     size_t FBase = 0;
 };
 

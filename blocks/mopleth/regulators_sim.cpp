@@ -1,5 +1,8 @@
 #include "blocks/mopleth/regulators_sim.h"
 
+#include <array>
+#include <cstddef>
+
 #include "blocks/common/blockrecord.h"
 #include "blocks/common/simconfig.h"
 #include "blocks/mopleth/dynamic_sim.h"
@@ -29,6 +32,18 @@ bool FPddpSVInited = false;
 bool FPdSHelperInited = false;
 bool FPdmInited = false;
 bool FPipInited = false;
+
+// An instance's values go into a helper's exported variables from its state
+// slots first, first + 1, ... before the call and back after it.
+template <std::size_t N>
+void LoadVars(const std::array<float*, N>& vars, const TBlockRecord& st, int first) {
+    for (std::size_t i = 0; i < N; ++i) *vars[i] = st.Float(first + static_cast<int>(i));
+}
+
+template <std::size_t N>
+void StoreVars(const std::array<float*, N>& vars, TBlockRecord& st, int first) {
+    for (std::size_t i = 0; i < N; ++i) st.SetFloat(first + static_cast<int>(i), *vars[i]);
+}
 
 TVelocityParts PddHelper(float& xn, float& yd1n, float& yan, bool& inited, float last, float x,
                          bool hold, float k, float ti, float td, float min, float max) {
@@ -133,13 +148,10 @@ enum { kX, kHold, kDeadZone, kK, kTi, kTd, kMin, kMax, kPreset, kPresetValue };
 // the instance's state slots 1..3 with the last unlimited output (slot 4).
 TVelocityParts PidIncrement(TBlockRecord& in, TBlockRecord& st, bool withParts, float& inc) {
     float y1 = DeadZone(in.Float(kX), in.Float(kDeadZone));
-    float* vars[3] = {&_PDD_XN_1, &_PDD_YD1N_1, &_PDD_YAN_1};
-    if (withParts) {
-        vars[0] = &_PDD_V_XN_1;
-        vars[1] = &_PDD_V_YD1N_1;
-        vars[2] = &_PDD_V_YAN_1;
-    }
-    for (int i = 0; i < 3; ++i) *vars[i] = st.Float(1 + i);
+    const std::array<float*, 3> vars = withParts
+                                           ? std::array{&_PDD_V_XN_1, &_PDD_V_YD1N_1, &_PDD_V_YAN_1}
+                                           : std::array{&_PDD_XN_1, &_PDD_YD1N_1, &_PDD_YAN_1};
+    LoadVars(vars, st, 1);
     TVelocityParts parts{0.0f, 0.0f, 0.0f};
     if (withParts)
         _PDD_V_SIM(st.Float(4), y1, in.Flag(kHold), &inc, in.Float(kK), in.Float(kTi),
@@ -148,7 +160,7 @@ TVelocityParts PidIncrement(TBlockRecord& in, TBlockRecord& st, bool withParts, 
     else
         _PDD_SIM(st.Float(4), y1, in.Flag(kHold), &inc, in.Float(kK), in.Float(kTi), in.Float(kTd),
                  in.Float(kMin), in.Float(kMax));
-    for (int i = 0; i < 3; ++i) st.SetFloat(1 + i, *vars[i]);
+    StoreVars(vars, st, 1);
     return parts;
 }
 
@@ -379,16 +391,15 @@ namespace {
 // Input slots of the pulse blocks.
 enum { kPx, kForceOpen, kForceClose, kStop };
 
-// Runs the modulator on the instance's copy of its sum and delay.
-float Modulate(TBlockRecord& in, TBlockRecord& out, float percentage, float pulse, float unused,
-               float& sum, float& delay) {
-    _PDM_SUM = sum;
-    _PDM_DELAY = delay;
+// Runs the modulator on the instance's sum and delay, kept in state slots
+// first and first + 1.
+void Modulate(TBlockRecord& in, TBlockRecord& out, TBlockRecord& st, int first, float percentage,
+              float pulse, float unused) {
+    const std::array vars{&_PDM_SUM, &_PDM_DELAY};
+    LoadVars(vars, st, first);
     _PDM(percentage, in.Flag(kForceOpen), in.Flag(kForceClose), in.Flag(kStop), pulse, unused,
          out.FlagByte(0), out.FlagByte(1));
-    sum = _PDM_SUM;
-    delay = _PDM_DELAY;
-    return percentage;
+    StoreVars(vars, st, first);
 }
 
 bool Held(TBlockRecord& in) {
@@ -398,9 +409,8 @@ bool Held(TBlockRecord& in) {
 void Pidp(void* inputs, void* outputs, void* state, bool withParts) {
     TBlockRecord in(inputs), out(outputs), st(state);
     float y = DeadZone(in.Float(kPx), in.Float(4));
-    _PDDP_S_XN_1 = st.Float(0);
-    _PDDP_S_YD1N_1 = st.Float(1);
-    _PDDP_S_YAN_1 = st.Float(2);
+    const std::array vars{&_PDDP_S_XN_1, &_PDDP_S_YD1N_1, &_PDDP_S_YAN_1};
+    LoadVars(vars, st, 0);
     float percentage;
     TVelocityParts parts{0.0f, 0.0f, 0.0f};
     if (withParts)
@@ -408,18 +418,9 @@ void Pidp(void* inputs, void* outputs, void* state, bool withParts) {
                   &parts.Proportional, &parts.Derivative);
     else
         _PDDP_S(y, Held(in), &percentage, in.Float(5), in.Float(6), in.Float(7));
-    st.SetFloat(0, _PDDP_S_XN_1);
-    st.SetFloat(1, _PDDP_S_YD1N_1);
-    st.SetFloat(2, _PDDP_S_YAN_1);
-    float sum = st.Float(3), delay = st.Float(4);
-    Modulate(in, out, percentage, in.Float(8), in.Float(9), sum, delay);
-    st.SetFloat(3, sum);
-    st.SetFloat(4, delay);
-    if (withParts) {
-        out.SetFloat(2, parts.Integral);
-        out.SetFloat(3, parts.Proportional);
-        out.SetFloat(4, parts.Derivative);
-    }
+    StoreVars(vars, st, 0);
+    Modulate(in, out, st, 3, percentage, in.Float(8), in.Float(9));
+    if (withParts) WriteParts(out, 2, parts);
 }
 
 }  // namespace
@@ -432,21 +433,20 @@ extern "C" TOVALIK_EXPORT void _PIDP_V_SIM(void* inputs, void* outputs, void* st
     Pidp(inputs, outputs, state, true);
 }
 
-// The PI step controller; its very first call in the process only clears the
-// modulator.
+// The PI step controller; its very first call in the process takes the
+// state as zero and asks the modulator for no movement.
 extern "C" TOVALIK_EXPORT void _PIP_SIM(void* inputs, void* outputs, void* state) {
     TBlockRecord in(inputs), out(outputs), st(state);
-    float percentage = 0.0f, sum = 0.0f, delay = 0.0f;
+    float percentage = 0.0f;
     if (FPipInited) {
         _PD_S_XN_1 = st.Float(0);
         _PD_S(PiBand(in.Float(kPx)), Held(in), &percentage, in.Float(4), in.Float(5));
         st.SetFloat(0, _PD_S_XN_1);
-        sum = st.Float(1);
-        delay = st.Float(2);
+    } else {
+        st.SetFloat(1, 0.0f);
+        st.SetFloat(2, 0.0f);
     }
-    Modulate(in, out, percentage, in.Float(6), in.Float(7), sum, delay);
-    st.SetFloat(1, sum);
-    st.SetFloat(2, delay);
+    Modulate(in, out, st, 1, percentage, in.Float(6), in.Float(7));
     st.SetFloat(3, percentage);
     FPipInited = true;
 }

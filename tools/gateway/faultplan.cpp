@@ -1,6 +1,6 @@
 #include "tools/gateway/faultplan.h"
 
-#include <charconv>
+#include "tools/gateway/parsenumber.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ constexpr TKindName Kinds[] = {
     {TFaultKind::Short, "short", true},  {TFaultKind::Split, "split", true},
     {TFaultKind::Reset, "reset", false}, {TFaultKind::Silence, "silence", false},
 };
-
-template <typename T>
-bool ParseNumber(std::string_view text, T& value, int base = 10) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))

@@ -1,12 +1,12 @@
 #include "tools/gateway/fixturememory.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "simulator/ui/netprotocol.h"
+#include "tools/gateway/parsenumber.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +16,6 @@ constexpr std::uint32_t MaxDevice = 255;  // the device list holds one byte per 
 
 bool KnownSpace(unsigned space) {
     return space == msParameters || space == msConfiguration;
-}
-
-template <typename T>
-bool ParseNumber(std::string_view text, T& value, int base) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 int HexDigit(char c) {

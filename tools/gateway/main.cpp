@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "simulator/ui/packetcipher.h"
 #include "tools/gateway/gatewayserver.h"
+#include "tools/gateway/parsenumber.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ constexpr const char* Usage =
     "[--fault RULE]... [--idle-timeout SECONDS] [--split-delay MS]";
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+    return ParseNumber(text, value) && value >= low && value <= high;
 }
 
 // The password comes on standard input, never on the command line where any

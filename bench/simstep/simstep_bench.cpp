@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -155,6 +156,12 @@ TProgramTables& ProgramTables() {
     return tables;
 }
 
+// Gives slots 0, 1, ... of a record the values in order.
+void SetFloats(TBlockRecord in, std::initializer_list<float> values) {
+    int slot = 0;
+    for (float v : values) in.SetFloat(slot++, v);
+}
+
 // A kind of block: where it lives, its slot counts (State -1: called with two
 // pointers; 0: a null third pointer), how many of every hundred instances of
 // a plant diagram are of this kind, and the inputs the diagram gives the
@@ -217,23 +224,19 @@ const TKind kKinds[] = {
      }},
     {kMopleth, "_PID_SIM", 8, 1, 5, 8,
      [](TBlockRecord in, int i) {
-         const float slots[] = {0.5f - 0.1f * float(i % 10), 0, 0.1f, 2, 120, 15, 0, 100};
-         for (int s = 0; s < 8; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {0.5f - 0.1f * float(i % 10), 0, 0.1f, 2, 120, 15, 0, 100});
      }},
     {kMopleth, "_PID_V_SIM", 8, 4, 5, 2,
      [](TBlockRecord in, int i) {
-         const float slots[] = {0.4f - 0.1f * float(i % 8), 0, 0.1f, 2, 120, 15, 0, 100};
-         for (int s = 0; s < 8; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {0.4f - 0.1f * float(i % 8), 0, 0.1f, 2, 120, 15, 0, 100});
      }},
     {kMopleth, "_PID2_SIM", 10, 2, 5, 3,
      [](TBlockRecord in, int i) {
-         const float slots[] = {0.3f - 0.1f * float(i % 6), 0, 0.1f, 1.5f, 180, 10, 0, 100, 0, 50};
-         for (int s = 0; s < 10; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {0.3f - 0.1f * float(i % 6), 0, 0.1f, 1.5f, 180, 10, 0, 100, 0, 50});
      }},
     {kMopleth, "_IREG_SIM", 7, 1, 2, 2,
      [](TBlockRecord in, int) {
-         const float slots[] = {0.3f, 0, 0, 1, 60, 0, 100};
-         for (int s = 0; s < 7; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {0.3f, 0, 0, 1, 60, 0, 100});
      }},
     {kMopleth, "_PILOOP_SIM", 6, 1, 3, 3,
      [](TBlockRecord in, int i) {
@@ -263,18 +266,15 @@ const TKind kKinds[] = {
      }},
     {kMopleth, "_PIDP_SIM", 10, 2, 5, 3,
      [](TBlockRecord in, int i) {
-         const float slots[] = {1.2f - 0.4f * float(i % 6), 0, 0, 0, 0.2f, 2, 90, 5, 3, 0};
-         for (int s = 0; s < 10; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {1.2f - 0.4f * float(i % 6), 0, 0, 0, 0.2f, 2, 90, 5, 3, 0});
      }},
     {kMopleth, "_PIP_SIM", 8, 2, 4, 2,
      [](TBlockRecord in, int i) {
-         const float slots[] = {1.2f - 0.4f * float(i % 6), 0, 0, 0, 2, 90, 3, 0};
-         for (int s = 0; s < 8; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {1.2f - 0.4f * float(i % 6), 0, 0, 0, 2, 90, 3, 0});
      }},
     {kQuivane, "_HEATINGPLAN_SIM", 7, 1, -1, 3,
      [](TBlockRecord in, int i) {
-         const float slots[] = {-20.0f + float(i % 40), -20, 20, 0, 80, 20, 2};
-         for (int s = 0; s < 7; ++s) in.SetFloat(s, slots[s]);
+         SetFloats(in, {-20.0f + float(i % 40), -20, 20, 0, 80, 20, 2});
      }},
     {kQuivane, "_STRAIGHTWATERCORR_SIM", 5, 2, 1, 1,
      [](TBlockRecord in, int i) {

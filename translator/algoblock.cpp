@@ -1,6 +1,5 @@
 #include "translator/algoblock.h"
 
-#include <ctime>
 #include <fstream>
 #include <vector>
 

@@ -51,11 +51,6 @@ std::optional<TLibParType> TypeFromKeyword(std::string_view keyword) {
     return std::nullopt;
 }
 
-std::optional<TLibParType> TypeFromIndex(int index) {
-    if (index < 0 || index >= kVariableTypeCount) return std::nullopt;
-    return static_cast<TLibParType>(index);
-}
-
 bool IsArrayType(TLibParType type) {
     auto index = static_cast<int>(type);
     return index >= static_cast<int>(T::BOOLARR) && index <= static_cast<int>(T::DATEARR);

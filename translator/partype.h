@@ -49,9 +49,6 @@ const TParTypeInfo& TypeInfo(TLibParType type);
 // The type named by an upper-case keyword; nothing for an unknown one.
 std::optional<TLibParType> TypeFromKeyword(std::string_view keyword);
 
-// The variable type with that number (0..11); nothing outside.
-std::optional<TLibParType> TypeFromIndex(int index);
-
 // Types 7..11: a declaration of one of them gathers every parameter of its
 // name into one byte buffer.
 bool IsArrayType(TLibParType type);

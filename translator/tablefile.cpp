@@ -31,10 +31,6 @@ TResult WriteTableFile(const std::string& path,
     return TResult::Success();
 }
 
-TResult WriteEmptyFile(const std::string& path) {
-    return WriteTableFile(path, [](std::ostream&) { return TResult::Success(); });
-}
-
 TResult CheckCount(std::size_t count, std::size_t limit, std::string_view what) {
     if (count <= limit) return TResult::Success();
     return TResult::Failure(std::string(what) + ": " + std::to_string(count) +

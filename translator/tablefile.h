@@ -17,9 +17,6 @@ class TAlgoBlock;
 // the file cannot be created or written.
 TResult WriteTableFile(const std::string& path, const std::function<TResult(std::ostream&)>& write);
 
-// Creates path as an empty binary file; fails naming it when it cannot.
-TResult WriteEmptyFile(const std::string& path);
-
 // The most records a count byte and a count word hold.
 constexpr std::size_t kMostInByte = 255;
 constexpr std::size_t kMostInWord = 65535;

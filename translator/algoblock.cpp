@@ -10,6 +10,21 @@
 #include "translator/readreport.h"
 #include "xml/xmlreader.h"
 
+namespace {
+
+// Frees the children in dropped, which holds them in list order.
+void RemoveChildren(TObjectList<TAlgoBlock>& blocks,
+                    const std::vector<const TAlgoBlock*>& dropped) {
+    if (dropped.empty()) return;
+    std::size_t next = 0;
+    blocks.RemoveIf([&](const TAlgoBlock* child) {
+        if (next < dropped.size() && dropped[next] == child) return ++next, true;
+        return false;
+    });
+}
+
+}  // namespace
+
 TAlgoBlock::TAlgoBlock() : FBuildStamp(BuildStamp()) {}
 
 TAlgoBlock::~TAlgoBlock() {
@@ -144,12 +159,7 @@ void TAlgoBlock::BindLibrary(TLibrary& library, bool deviceRun) {
             unbound.push_back(child.get());
         }
     }
-    if (unbound.empty()) return;
-    std::size_t next = 0;
-    FBlocks.RemoveIf([&](const TAlgoBlock* child) {
-        if (next < unbound.size() && unbound[next] == child) return ++next, true;
-        return false;
-    });
+    RemoveChildren(FBlocks, unbound);
 }
 
 namespace {
@@ -176,13 +186,7 @@ bool TAlgoBlock::CheckPortability(const TLibrary& library, std::string_view devi
             if (block.IsDevice()) gone(block);
         });
     }
-    if (!dropped.empty()) {
-        std::size_t next = 0;
-        FBlocks.RemoveIf([&](const TAlgoBlock* child) {
-            if (next < dropped.size() && dropped[next] == child) return ++next, true;
-            return false;
-        });
-    }
+    RemoveChildren(FBlocks, dropped);
     bool accepted = !FEntry || EntryPortable(library, *FEntry, deviceType);
     if (!accepted) refused(*this);
     return accepted;

@@ -25,10 +25,6 @@ constexpr TResultText ResultTexts[] = {
     {prUpdating, "Updating"},
 };
 
-std::size_t Blocks(std::size_t bytes) {
-    return (bytes + Rc5BlockSize - 1) / Rc5BlockSize;
-}
-
 }  // namespace
 
 const char* ResultCodeName(int code) {
@@ -132,11 +128,12 @@ int TNetProtocol::ParseReply(const std::uint8_t* reply, std::size_t count) {
     const std::size_t length = count - ReplyHeadSize;
     // Data that would not fit the buffer once completed to whole blocks
     // cannot be deciphered; the reply is refused rather than cut short.
-    if (Blocks(length) * Rc5BlockSize > PacketSize) return NoReply;
+    const std::size_t padded = Rc5Padded(length);
+    if (padded > PacketSize) return NoReply;
     // The reply may have been received into this very buffer.
     std::memmove(Packet, reply + ReplyHeadSize, length);
     std::memset(Packet + length, 0, PacketSize - length);
-    DecryptPacket(KeyTable, Packet, Blocks(length));
+    DecryptPacket(KeyTable, Packet, padded / Rc5BlockSize);
     DataLength = length;
     return code;
 }

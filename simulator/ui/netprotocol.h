@@ -55,7 +55,7 @@ constexpr std::size_t ReplyCodeOffset = 4;
 
 // Size of a write request carrying `length` data bytes (the data padded to whole blocks).
 constexpr std::size_t WriteRequestSize(std::size_t length) {
-    return TRequestHeader::Size + (length + Rc5BlockSize - 1) / Rc5BlockSize * Rc5BlockSize;
+    return TRequestHeader::Size + Rc5Padded(length);
 }
 
 // The text of a result code; "Invalid response" for a code not in the table.

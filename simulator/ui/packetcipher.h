@@ -23,6 +23,11 @@ struct TRc5Settings {
 
 constexpr std::size_t Rc5BlockSize = 8;
 
+// bytes completed to whole blocks.
+constexpr std::size_t Rc5Padded(std::size_t bytes) {
+    return (bytes + Rc5BlockSize - 1) / Rc5BlockSize * Rc5BlockSize;
+}
+
 // The published cipher as Rivest describes it, for a given number of rounds.
 constexpr TRc5Settings PublishedRc5(int rounds) {
     return TRc5Settings{rounds, TWordOrder::LittleEndian, TWordOrder::LittleEndian,

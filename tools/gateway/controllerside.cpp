@@ -34,10 +34,6 @@ const char* CommandName(std::uint8_t command) {
     }
 }
 
-std::size_t Padded(std::size_t bytes) {
-    return (bytes + Rc5BlockSize - 1) / Rc5BlockSize * Rc5BlockSize;
-}
-
 }  // namespace
 
 std::string DescribeRequest(const TRequest& r) {
@@ -81,7 +77,7 @@ bool TControllerSide::DecodeHeader(const std::uint8_t* raw, TRequest& request) c
 }
 
 std::size_t TControllerSide::DataSize(const TRequest& request) {
-    return request.Command == pcWrite ? Padded(request.Length) : 0;
+    return request.Command == pcWrite ? Rc5Padded(request.Length) : 0;
 }
 
 void TControllerSide::DecipherData(std::uint8_t* data, std::size_t size) const {
@@ -99,7 +95,7 @@ std::vector<std::uint8_t> TControllerSide::Answer(const TRequest& request, const
     switch (request.Command) {
         case pcRead: {
             if (!memory.HasDevice(request.Device)) return CodeOnly(prRetranslationFail);
-            std::vector<std::uint8_t> reply(ReplyHeadSize + Padded(request.Length), 0);
+            std::vector<std::uint8_t> reply(ReplyHeadSize + Rc5Padded(request.Length), 0);
             if (!memory.Read(request.Device, request.Space, request.Bank, request.Address,
                              request.Length, reply.data() + ReplyHeadSize))
                 return CodeOnly(prBadCommand);

@@ -1,43 +1,12 @@
 #include "translator/transfer.h"
 
 #include <tuple>
-#include <unordered_map>
 
 #include "translator/algoblock.h"
 #include "translator/byteorder.h"
 #include "translator/library.h"
+#include "translator/project.h"
 #include "translator/tablefile.h"
-
-namespace {
-
-// The owning device of each block met, remembered along the way so every
-// block is climbed over at most once however deep the tree is.
-class TOwners {
-  public:
-    TAlgoBlock* Of(TAlgoBlock* block) {
-        std::vector<TAlgoBlock*> climbed;
-        TAlgoBlock* owner = nullptr;
-        while (block) {
-            if (auto known = FOwners.find(block); known != FOwners.end()) {
-                owner = known->second;
-                break;
-            }
-            climbed.push_back(block);
-            if (block->IsDevice()) {
-                owner = block;
-                break;
-            }
-            block = block->GetParentBlock();
-        }
-        for (TAlgoBlock* passed : climbed) FOwners.emplace(passed, owner);
-        return owner;
-    }
-
-  private:
-    std::unordered_map<const TAlgoBlock*, TAlgoBlock*> FOwners;
-};
-
-}  // namespace
 
 bool TTransferTable::TOrder::operator()(const TTransfer& a, const TTransfer& b) const {
     return std::tie(a.SourceNet, a.DestNet, a.SourceAddress) <
@@ -85,16 +54,15 @@ TResult TTransferTable::Write(std::ostream& out) const {
     return TResult::Success();
 }
 
-void AddTransfers(TTransferTable& table, const std::vector<TAlgoBlock*>& devices) {
-    TOwners owners;
-    for (TAlgoBlock* device : devices)
+void AddTransfers(TTransferTable& table, const TProject& project) {
+    for (TAlgoBlock* device : project.GetDevices())
         ForEachBlock(*device, [&](TAlgoBlock& block) {
-            TAlgoBlock* into = owners.Of(&block);
+            TAlgoBlock* into = project.OwningDevice(block);
             if (!into) return;
             for (const auto& par : block.Pars()) {
                 TPars* source = par->FirstSource();
                 if (par->Class() != TMemoryClass::N || !source) continue;
-                TAlgoBlock* from = owners.Of(source->GetBlock());
+                TAlgoBlock* from = project.OwningDevice(*source->GetBlock());
                 auto sourceAddress = source->Address();
                 auto destAddress = par->Address();
                 if (!from || !sourceAddress || !destAddress) continue;
@@ -104,7 +72,7 @@ void AddTransfers(TTransferTable& table, const std::vector<TAlgoBlock*>& devices
             for (const auto& list : block.Lists())
                 for (const auto& entry : list->Items()) {
                     TPars* shown = entry->GetPar();
-                    TAlgoBlock* from = owners.Of(shown->GetBlock());
+                    TAlgoBlock* from = project.OwningDevice(*shown->GetBlock());
                     auto sourceAddress = shown->Address();
                     if (!entry->GetCellAddress() || !from || !sourceAddress) continue;
                     table.Add({TypeSize(shown->Type()), from->GetNetNum(), *sourceAddress,
@@ -113,13 +81,13 @@ void AddTransfers(TTransferTable& table, const std::vector<TAlgoBlock*>& devices
         });
 }
 
-TResult WriteTransferFile(const std::vector<TAlgoBlock*>& devices, const TAlgoBlock* master,
-                          const std::string& prefix) {
+TResult WriteTransferFile(const TProject& project, const std::string& prefix) {
+    const TAlgoBlock* master = project.FindMaster();
     if (!master) return TResult::Success();
     const TLibInterface* face = master->GetEntryInterface();
     TTransferTable table;
     table.SetMaster(master->GetNetNum(), face ? face->GetQuant() : 0);
-    AddTransfers(table, devices);
+    AddTransfers(table, project);
     return WriteTableFile(prefix + "t.bin", [&](std::ostream& out) {
         for (int32_t i = 0; face && i < face->GetNetInfos(); ++i) out.put('\0');
         return table.Write(out);

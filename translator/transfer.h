@@ -8,7 +8,7 @@
 
 #include "translator/result.h"
 
-class TAlgoBlock;
+class TProject;
 
 // One copy of a value across the controller network.
 struct TTransfer {
@@ -55,9 +55,8 @@ class TTransferTable {
 // Adds, device by device, every copy that a device and the blocks below it
 // need: parameters fed from another device and the cells of its lists'
 // remote entries. A copy whose either end has no address is left out.
-void AddTransfers(TTransferTable& table, const std::vector<TAlgoBlock*>& devices);
+void AddTransfers(TTransferTable& table, const TProject& project);
 
 // Writes prefix + "t.bin" when the project has a master: the master's
 // NETINFOS zero bytes, then the table of every device's copies.
-TResult WriteTransferFile(const std::vector<TAlgoBlock*>& devices, const TAlgoBlock* master,
-                          const std::string& prefix);
+TResult WriteTransferFile(const TProject& project, const std::string& prefix);

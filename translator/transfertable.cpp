@@ -2,5 +2,5 @@
 #include "translator/transfer.h"
 
 TResult TProject::WriteTransferTable() {
-    return WriteTransferFile(FDevices, FindMaster(), FOutputPrefix);
+    return WriteTransferFile(*this, FOutputPrefix);
 }

@@ -79,8 +79,7 @@ TResult TTables::Write(int32_t pwmMask) {
             return written;
     }
     if (TResult written = WriteModemArchiveFiles(devices, FPrefix); !written.Ok()) return written;
-    if (TResult written = WriteTransferFile(devices, project.FindMaster(), FPrefix); !written.Ok())
-        return written;
+    if (TResult written = WriteTransferFile(project, FPrefix); !written.Ok()) return written;
     return WriteSessionFile(*project.GetRoot(), devices, FPrefix);
 }
 

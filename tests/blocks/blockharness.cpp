@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "blocks/common/simconfig.h"
+#include "tests/support/runprogram.h"
 
 TSimClock::TSimClock() : FStream(std::tmpfile()) {
     if (!FStream) {
@@ -56,8 +57,7 @@ std::int32_t Bcd(int high, int low) {
 }
 
 std::string SimulatorFile(const std::string& file) {
-    const char* stage = std::getenv("TOVALIK_STAGE");
-    return std::string(stage ? stage : "") + "/Simulator/" + file;
+    return (StageDir() / "Simulator" / file).string();
 }
 
 TBlockLibrary::TBlockLibrary(const std::string& file, std::FILE* config, bool global)

@@ -1,7 +1,4 @@
 #include <cxxabi.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,42 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/blocks/blockharness.h"
-
-extern char** environ;
+#include "tests/support/runprogram.h"
 
 namespace {
 
-// Output of a program run from an argument vector; empty when it failed.
-std::string RunCapture(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return {};
-    return out;
-}
-
 // The names in the dynamic symbol table of a library that it defines,
-// C++ names shown with their parameter types.
+// C++ names shown with their parameter types; empty when nm failed.
 std::set<std::string> DefinedNames(const std::string& path) {
-    std::istringstream lines(RunCapture({"nm", "-D", "--defined-only", path}));
+    TProgramRun run = RunProgram({NM_PROGRAM, "-D", "--defined-only", path});
+    if (run.ExitCode != 0) return {};
+    std::istringstream lines(run.Stdout);
     std::set<std::string> names;
     std::string line;
     while (std::getline(lines, line)) {

@@ -1,9 +1,8 @@
 #include "tests/translator/codegen/codegenfixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -13,47 +12,23 @@ namespace codegentest {
 
 namespace fs = std::filesystem;
 
-TScratch::TScratch() {
-    std::string pattern = (fs::temp_directory_path() / "codegen-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    FPath = pattern;
-}
-
-TScratch::~TScratch() {
-    std::error_code ignored;
-    fs::remove_all(FPath, ignored);
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 TRun::TRun(const TFiles& library, const std::string& exportText) {
-    for (const auto& [name, text] : library) WriteFile(FScratch.Path() / "LIBRARY" / name, text);
-    WriteFile(FScratch.Path() / "export.xml", exportText);
-    fs::create_directories(FScratch.Path() / "out");
-    FResult = Translate((FScratch.Path() / "LIBRARY" / "library.20.xml").string(),
-                        (FScratch.Path() / "export.xml").string(),
-                        (FScratch.Path() / "out" / "x").string(), std::cin);
+    const std::string& folder = FScratch.Path();
+    gorlixtest::WriteFiles(folder + "LIBRARY/", library);
+    gorlixtest::WriteText(folder + "export.xml", exportText);
+    fs::create_directories(folder + "out");
+    FResult = Translate(folder + "LIBRARY/library.20.xml", folder + "export.xml", folder + "out/x",
+                        std::cin);
 }
 
 bool TRun::Exists(const std::string& name) const {
-    return fs::exists(FScratch.Path() / "out" / name);
+    return fs::exists(FScratch.Path() + "out/" + name);
 }
 
 std::string TRun::Output(const std::string& name) const {
-    fs::path path = FScratch.Path() / "out" / name;
+    std::string path = FScratch.Path() + "out/" + name;
     EXPECT_TRUE(fs::exists(path)) << name << " was not written";
-    return ReadFile(path);
+    return gorlixtest::ReadText(path);
 }
 
 std::string CallOrder(const std::string& source) {

@@ -1,29 +1,12 @@
 #pragma once
 
-#include <filesystem>
-#include <map>
 #include <string>
 
 #include "tests/translator/codegen/codegenlibrary.h"
+#include "tests/translator/fixture.h"
 #include "translator/result.h"
 
 namespace codegentest {
-
-// A folder removed with everything in it when the object goes.
-class TScratch {
-  public:
-    TScratch();
-    ~TScratch();
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    const std::filesystem::path& Path() const { return FPath; }
-
-  private:
-    std::filesystem::path FPath;
-};
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 // A run of the translator on an export against a library written into a
 // scratch folder; the outputs carry the stem "x".
@@ -36,7 +19,7 @@ class TRun {
     std::string Output(const std::string& name) const;
 
   private:
-    TScratch FScratch;
+    gorlixtest::TTempDir FScratch;
     TResult FResult;
 };
 

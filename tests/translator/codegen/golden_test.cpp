@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/translator/codegen/codegenfixture.h"
+#include "tests/translator/fixture.h"
 #include "translator/translator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using codegentest::ReadFile;
-using codegentest::TScratch;
-using codegentest::WriteFile;
+using gorlixtest::ReadText;
+using gorlixtest::TTempDir;
+using gorlixtest::WriteText;
 
 bool Rebase() {
     for (const std::string& argument : ::testing::internal::GetArgvs())
@@ -65,9 +65,9 @@ TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
     fs::path folder = fs::path(CODEGEN_CASES) / GetParam();
     fs::path library = fs::exists(folder / "LIBRARY") ? folder / "LIBRARY" / "library.20.xml"
                                                       : fs::path(SAMPLE_LIBRARY);
-    TScratch scratch;
+    TTempDir scratch;
     TResult result = Translate(library.string(), (folder / "export.xml").string(),
-                               (scratch.Path() / "x").string(), std::cin);
+                               scratch.Path() + "x", std::cin);
     ASSERT_TRUE(result.Ok()) << result.Error;
 
     fs::path expected = folder / "expected";
@@ -75,13 +75,13 @@ TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
     if (Rebase()) {
         for (const std::string& name : CheckedFiles(expected)) fs::remove(expected / name);
         for (const std::string& name : written)
-            WriteFile(expected / name, ReadFile(scratch.Path() / name));
+            WriteText((expected / name).string(), ReadText(scratch.Path() + name));
         GTEST_SKIP() << "rebased " << expected;
     }
     EXPECT_EQ(written, CheckedFiles(expected));
     for (const std::string& name : written) {
         if (!fs::exists(expected / name)) continue;
-        EXPECT_EQ(ReadFile(scratch.Path() / name), ReadFile(expected / name)) << name;
+        EXPECT_EQ(ReadText(scratch.Path() + name), ReadText((expected / name).string())) << name;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "simulator/ui/netprotocol.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
-
-#include "translator/byteorder.h"
 
 namespace {
 
@@ -24,6 +24,16 @@ constexpr TResultText ResultTexts[] = {
     {prRetranslationFail, "Retranslation fail"},
     {prUpdating, "Updating"},
 };
+
+void Put32(std::uint8_t* p, std::uint32_t value) {
+    value = htonl(value);
+    std::memcpy(p, &value, sizeof value);
+}
+
+void Put16(std::uint8_t* p, std::uint16_t value) {
+    value = htons(value);
+    std::memcpy(p, &value, sizeof value);
+}
 
 }  // namespace
 
@@ -61,12 +71,12 @@ std::size_t TNetProtocol::Build(std::uint32_t device, std::uint8_t command, std:
                                 std::uint16_t length) {
     std::memset(Packet, 0, sizeof Packet);
     std::memcpy(Packet + TRequestHeader::Password, Password, PasswordSize);
-    ReverseBytes(device, Packet + TRequestHeader::Device, 4);
+    Put32(Packet + TRequestHeader::Device, device);
     Packet[TRequestHeader::Command] = command;
     Packet[TRequestHeader::Space] = space;
     Packet[TRequestHeader::Bank] = bank;
-    ReverseBytes(address, Packet + TRequestHeader::Address, 2);
-    ReverseBytes(length, Packet + TRequestHeader::Length, 2);
+    Put16(Packet + TRequestHeader::Address, address);
+    Put16(Packet + TRequestHeader::Length, length);
     std::size_t size = TRequestHeader::Size;
     if (data != nullptr) {
         std::memcpy(Packet + TRequestHeader::Size, data, length);
@@ -98,7 +108,7 @@ std::size_t TNetProtocol::BuildWriteBool(std::uint32_t device, std::uint16_t add
 std::size_t TNetProtocol::BuildWriteInt(std::uint32_t device, std::uint16_t address,
                                         std::uint16_t value) {
     std::uint8_t bytes[2];
-    ReverseBytes(value, bytes, 2);
+    Put16(bytes, value);
     return BuildWrite(device, msParameters, address, bytes, sizeof bytes);
 }
 
@@ -108,7 +118,7 @@ std::size_t TNetProtocol::BuildWriteFloat(std::uint32_t device, std::uint16_t ad
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     std::uint8_t bytes[4];
-    ReverseBytes(bits, bytes, 4);
+    Put32(bytes, bits);
     return BuildWrite(device, msParameters, address, bytes, sizeof bytes);
 }
 

@@ -122,7 +122,7 @@ void LayOutDevice(TAlgoBlock& device, const TLibInterface& face) {
             for (const auto& list : device.Lists())
                 for (const auto& entry : list->Items())
                     if (entry->IsRemote() && static_cast<int>(entry->GetPar()->Type()) == variant)
-                        entry->PlaceCell(n, Offset(temp, size, n)), ++n;
+                        entry->PlaceCell(Offset(temp, size, n++));
         if (n == 0) continue;
         layout->Cells.push_back({type, n, temp});
         temp = Offset(temp, size, n);

@@ -73,7 +73,6 @@ TAlgoBlock* TPars::GetBlock() const {
 }
 
 void TPars::BindDeclaration(const TLibraryPar& declaration) {
-    FDeclaration = &declaration;
     FDirection = declaration.Direction();
     FType = declaration.Type();
     FTake = declaration.IsTake();

@@ -37,8 +37,6 @@ class TPars : public TListedObject {
     // The block that holds the parameter.
     TAlgoBlock* GetBlock() const;
 
-    // The declaration the parameter belongs to; nullptr before binding.
-    const TLibraryPar* GetDeclaration() const { return FDeclaration; }
     // Takes direction, type, TAKE and RET, the first class of an output
     // (R for RETAIN, else L for CLOCK, else O), and parses the value.
     void BindDeclaration(const TLibraryPar& declaration);
@@ -119,7 +117,6 @@ class TPars : public TListedObject {
     int32_t FConnectBlock = -1;
     bool FClock = false;
 
-    const TLibraryPar* FDeclaration = nullptr;
     TIODirection FDirection = TIODirection::INPUT;
     TLibParType FType = TLibParType::FLOAT;
     bool FTake = false;

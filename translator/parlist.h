@@ -32,13 +32,9 @@ class TListItem : public TListedObject {
     bool IsRemote() const { return FRemote; }
     void SetRemote(bool remote) { FRemote = remote; }
 
-    // The cell that holds a copy of a remote parameter; -1 / nothing when none.
-    int32_t GetCellIndex() const { return FCellIndex; }
+    // The cell that holds a copy of a remote parameter; nothing when none.
     std::optional<int32_t> GetCellAddress() const { return FCellAddress; }
-    void PlaceCell(int32_t index, int32_t address) {
-        FCellIndex = index;
-        FCellAddress = address;
-    }
+    void PlaceCell(int32_t address) { FCellAddress = address; }
     // The cell address, else the parameter's address; nothing when neither
     // exists, and writers then leave the entry out.
     std::optional<int32_t> Address() const;
@@ -56,7 +52,6 @@ class TListItem : public TListedObject {
 
     TPars* FPar = nullptr;
     bool FRemote = false;
-    int32_t FCellIndex = -1;
     std::optional<int32_t> FCellAddress;
     int32_t FRecord = -1;
 };

@@ -56,11 +56,6 @@ bool IsArrayType(TLibParType type) {
     return index >= static_cast<int>(T::BOOLARR) && index <= static_cast<int>(T::DATEARR);
 }
 
-TLibParType BaseType(TLibParType type) {
-    if (!IsArrayType(type)) return type;
-    return static_cast<TLibParType>(static_cast<int>(type) - static_cast<int>(T::BOOLARR));
-}
-
 char ClassLetter(TMemoryClass cls) {
     return "SAOPNLR"[static_cast<int>(cls)];
 }

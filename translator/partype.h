@@ -53,9 +53,6 @@ std::optional<TLibParType> TypeFromKeyword(std::string_view keyword);
 // name into one byte buffer.
 bool IsArrayType(TLibParType type);
 
-// The element type of an array type (INTARR -> INT), the type itself otherwise.
-TLibParType BaseType(TLibParType type);
-
 inline int TypeSize(TLibParType type) {
     return TypeInfo(type).Size;
 }

@@ -4,6 +4,9 @@
 #include "translator/translator.h"
 
 int main(int argc, char** argv) {
+    // The export may come on standard input ("-x"); unsynced, the reader takes
+    // it from the stream's buffer instead of one character per call.
+    std::ios::sync_with_stdio(false);
     TResult result = RunGorlix(argc, argv, std::cin);
     if (result.Ok()) return 0;
     std::fprintf(stderr, "gorlix: %s\n", result.Error.c_str());

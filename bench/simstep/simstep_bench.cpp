@@ -11,6 +11,8 @@
 //
 // simstep_bench [benchmark options]; TOVALIK_STAGE names another stage.
 #include <benchmark/benchmark.h>
+
+#include "bench/shared/interleaved.h"
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -570,13 +572,7 @@ class TBestReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!InitializeInterleaved(argc, argv)) return 1;
     if (!Clock().Stream()) {
         std::fprintf(stderr, "simstep benchmark: no temporary file for the configuration\n");
         return 1;

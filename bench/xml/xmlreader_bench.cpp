@@ -2,6 +2,8 @@
 // and with pugixml, and prints the ratio of the two times.
 #include <benchmark/benchmark.h>
 
+#include "bench/shared/interleaved.h"
+
 #include <malloc.h>
 
 #include <cstdio>
@@ -114,13 +116,7 @@ int main(int argc, char** argv) {
     // back to the system each time and every read would pay fresh pages.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!InitializeInterleaved(argc, argv)) return 1;
     Document();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,7 +3,7 @@
 # Sourced, not run.
 
 TOVALIK_PACKAGES=(
-  cmake ninja-build g++ make pkg-config
+  cmake ninja-build g++ make pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libpugixml-dev libxml2-utils
@@ -27,8 +27,17 @@ install_packages() {
 # build_tree <build folder> [cmake options...]
 build_tree() {
   local dir=$1; shift
-  cmake -S "$TOP" -B "$TOP/$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake -S "$TOP" -B "$TOP/$dir" -G Ninja $(launcher_options) "$@" >/dev/null || return 1
   cmake --build "$TOP/$dir" || return 1
 }
+
+# Rebuilds of the three configurations (and of other checkouts of the tree)
+# reuse each other's objects through ccache when it is there.
+launcher_options() {
+  command -v ccache >/dev/null || return 0
+  echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+}
+export CCACHE_BASEDIR="$TOP"
+export CCACHE_NOHASHDIR=1
 
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "translator/buildclock.h"
+#include "base/buildclock.h"
 #include "translator/keywords.h"
 #include "translator/layout.h"
 #include "translator/library.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "translator/algoblock.h"
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 #include "translator/layout.h"
 #include "translator/library.h"
 #include "translator/partable.h"

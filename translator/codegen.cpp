@@ -14,10 +14,10 @@
 
 #include "translator/algoblock.h"
 #include "translator/blockcall.h"
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 #include "translator/layout.h"
 #include "translator/library.h"
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 #include "xml/atomicfile.h"
 
 namespace {

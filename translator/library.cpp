@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 #include "translator/readreport.h"
 #include "xml/xmlreader.h"
 

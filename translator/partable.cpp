@@ -5,7 +5,7 @@
 
 #include "translator/algoblock.h"
 #include "translator/archive.h"
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 #include "translator/library.h"
 #include "translator/tablefile.h"
 

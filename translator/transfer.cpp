@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "translator/algoblock.h"
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 #include "translator/library.h"
 #include "translator/project.h"
 #include "translator/tablefile.h"

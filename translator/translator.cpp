@@ -6,7 +6,7 @@
 
 #include "translator/algoblock.h"
 #include "translator/library.h"
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 #include "translator/project.h"
 
 TResult ProgramFolder(std::string& folder) {

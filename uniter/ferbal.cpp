@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 #include "uniter/uniter.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 #include "uniter/files.h"
 #include "uniter/linkermap.h"
 #include "uniter/resultstream.h"

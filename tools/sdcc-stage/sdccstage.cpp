@@ -16,7 +16,7 @@
 #include "tools/sdcc-stage/linkmap.h"
 #include "tools/sdcc-stage/sourceconv.h"
 #include "tools/sdcc-stage/stageconfig.h"
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/translator/fixture.h"
-#include "translator/buildclock.h"
+#include "base/buildclock.h"
 #include "translator/translator.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "translator/byteorder.h"
-#include "translator/memoryman.h"
-#include "translator/pathparts.h"
-#include "translator/ptrlistinsert.h"
+#include "base/byteorder.h"
+#include "base/memoryman.h"
+#include "base/pathparts.h"
+#include "base/ptrlistinsert.h"
 
 namespace {
 
@@ -22,15 +22,15 @@ void PrintTo(const PathCase& c, std::ostream* os) {
     *os << c.path;
 }
 
-class GorlixPathParts : public ::testing::TestWithParam<PathCase> {};
+class BasePathParts : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(GorlixPathParts, SplitsAtTheLastSeparatorOfEitherKind) {
+TEST_P(BasePathParts, SplitsAtTheLastSeparatorOfEitherKind) {
     const auto& c = GetParam();
     EXPECT_EQ(GetDirectoryPart(c.path), c.directory);
     EXPECT_EQ(GetFileNamePart(c.path), c.fileName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, GorlixPathParts,
+INSTANTIATE_TEST_SUITE_P(Paths, BasePathParts,
                          ::testing::Values(PathCase{"C:\\b\\x", "C:\\b\\", "x"},
                                            PathCase{"a/b", "a/", "b"},
                                            PathCase{"plain", "./", "plain"},
@@ -50,9 +50,9 @@ void PrintTo(const ReverseCase& c, std::ostream* os) {
     *os << c.value << "/" << c.n;
 }
 
-class GorlixReverseBytes : public ::testing::TestWithParam<ReverseCase> {};
+class BaseReverseBytes : public ::testing::TestWithParam<ReverseCase> {};
 
-TEST_P(GorlixReverseBytes, WritesLowBytesMostSignificantFirst) {
+TEST_P(BaseReverseBytes, WritesLowBytesMostSignificantFirst) {
     const auto& c = GetParam();
     std::uint8_t out[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
     ReverseBytes(c.value, out + 1, c.n);
@@ -65,7 +65,7 @@ TEST_P(GorlixReverseBytes, WritesLowBytesMostSignificantFirst) {
     EXPECT_EQ(stream.str(), std::string(c.bytes.begin(), c.bytes.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, GorlixReverseBytes,
+INSTANTIATE_TEST_SUITE_P(Numbers, BaseReverseBytes,
                          ::testing::Values(ReverseCase{-1, 2, {0xFF, 0xFF}},
                                            ReverseCase{0x1234, 2, {0x12, 0x34}},
                                            ReverseCase{0x123456, 3, {0x12, 0x34, 0x56}},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, GorlixReverseBytes,
                                            ReverseCase{-2, 4, {0xFF, 0xFF, 0xFF, 0xFE}},
                                            ReverseCase{0xC0000000LL, 4, {0xC0, 0x00, 0x00, 0x00}}));
 
-TEST(GorlixReverseBytes, RefusesWidthsOutsideOneToFour) {
+TEST(BaseReverseBytes, RefusesWidthsOutsideOneToFour) {
     std::uint8_t out[5] = {};
     ReverseBytes(0x0102030405LL, out, 5);
     ReverseBytes(0x01, out, 0);
@@ -95,16 +95,16 @@ void PrintTo(const FixedCase& c, std::ostream* os) {
     *os << (c.text ? c.text : "(none)") << "/" << c.width;
 }
 
-class GorlixFixedString : public ::testing::TestWithParam<FixedCase> {};
+class BaseFixedString : public ::testing::TestWithParam<FixedCase> {};
 
-TEST_P(GorlixFixedString, WritesExactlyWidthBytes) {
+TEST_P(BaseFixedString, WritesExactlyWidthBytes) {
     const auto& c = GetParam();
     std::ostringstream stream;
     ASSERT_TRUE(WriteFixedString(stream, c.text, c.width));
     EXPECT_EQ(stream.str(), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, GorlixFixedString,
+INSTANTIATE_TEST_SUITE_P(Texts, BaseFixedString,
                          ::testing::Values(FixedCase{"abcdefghijklmnopqrstuvwxyz0123", 24,
                                                      "abcdefghijklmnopqrstuvwx"},
                                            FixedCase{"abc", 6, std::string("abc\0\0\0", 6)},
@@ -112,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, GorlixFixedString,
                                            FixedCase{"", 2, std::string(2, '\0')},
                                            FixedCase{"abc", 3, "abc"}, FixedCase{"abc", 0, ""}));
 
-TEST(GorlixCountLowBits, CountsOnlyBitsZeroToThree) {
+TEST(BaseCountLowBits, CountsOnlyBitsZeroToThree) {
     const std::pair<std::uint32_t, int> rows[] = {{0x0, 0},  {0x1, 1},  {0x5, 2},        {0xF, 4},
                                                   {0x1F, 4}, {0xF0, 0}, {0xFFFFFFF8u, 1}};
     for (auto [value, bits] : rows) EXPECT_EQ(CountLowBits(value), bits) << std::hex << value;
 }
 
-TEST(GorlixMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
+TEST(BaseMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
     TMemoryMan man;
     EXPECT_EQ(man.Alloc(0), nullptr);
     auto* a = static_cast<unsigned char*>(man.Alloc(16));
@@ -135,7 +135,7 @@ TEST(GorlixMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
     EXPECT_EQ(man.GetCount(), 1);
 }
 
-TEST(GorlixMemoryMan, ProgramTrackerStartsEmpty) {
+TEST(BaseMemoryMan, ProgramTrackerStartsEmpty) {
     EXPECT_EQ(MemoryMan().GetCount(), 0);
 }
 
@@ -148,9 +148,9 @@ void PrintTo(const InsertCase& c, std::ostream* os) {
     *os << c.position;
 }
 
-class GorlixInsertAt : public ::testing::TestWithParam<InsertCase> {};
+class BaseInsertAt : public ::testing::TestWithParam<InsertCase> {};
 
-TEST_P(GorlixInsertAt, EndsAtThePositionWithTheRestBehind) {
+TEST_P(BaseInsertAt, EndsAtThePositionWithTheRestBehind) {
     static char letters[] = "abcx";
     int freed = 0;
     static int* freedCount;
@@ -172,22 +172,22 @@ TEST_P(GorlixInsertAt, EndsAtThePositionWithTheRestBehind) {
     EXPECT_EQ(freed, 1) << "the inserted item is owned by the list";
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, GorlixInsertAt,
+INSTANTIATE_TEST_SUITE_P(Positions, BaseInsertAt,
                          ::testing::Values(InsertCase{0, "xabc"}, InsertCase{1, "axbc"},
                                            InsertCase{2, "abxc"}, InsertCase{3, "abcx"},
                                            InsertCase{7, "abcx"}, InsertCase{-1, "xabc"}));
 
-TEST(GorlixInsertAt, IgnoresANullItem) {
+TEST(BaseInsertAt, IgnoresANullItem) {
     TPtrList list;
     InsertAt(list, nullptr, nullptr, 0);
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-TEST(GorlixProgramFolder, IsTheFolderOfTheRunningProgramFile) {
+TEST(BaseProgramFolder, IsTheFolderOfTheRunningProgramFile) {
     const std::string folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "gorlix_base_test"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "tovalik_base_test"));
 }
 
 }  // namespace

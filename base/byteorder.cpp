@@ -1,4 +1,4 @@
-#include "translator/byteorder.h"
+#include "base/byteorder.h"
 
 #include <algorithm>
 

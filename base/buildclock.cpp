@@ -1,4 +1,4 @@
-#include "translator/buildclock.h"
+#include "base/buildclock.h"
 
 #include <cstdlib>
 #include <ctime>

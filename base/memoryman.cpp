@@ -1,4 +1,4 @@
-#include "translator/memoryman.h"
+#include "base/memoryman.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "translator/pathparts.h"
+#include "base/pathparts.h"
 
 #include <unistd.h>
 

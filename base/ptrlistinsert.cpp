@@ -1,4 +1,4 @@
-#include "translator/ptrlistinsert.h"
+#include "base/ptrlistinsert.h"
 
 void InsertAt(TPtrList& list, void* item, TFreeProc freeItem, int32_t position) {
     if (!list.Add(item, freeItem)) return;

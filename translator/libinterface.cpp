@@ -156,20 +156,9 @@ bool TProgUnit::Validate() {
 }
 
 void TLink::DefineFields() {
-    const TXMLFieldDesc rows[] = {
-        FieldHex("CODELOC", 'F', &FCodeLoc),         FieldInt("CODESIZE", 'C', &FCodeSize),
-        FieldHex("CODEEND", 'K', &FCodeEnd),         FieldHex("TRANSLOC", 'R', &FTransLoc),
-        FieldInt("TRANSSIZE", 'A', &FTransSize),     FieldHex("SCHEDLOC", 'G', &FSchedLoc),
-        FieldInt("SCHEDSIZE", 'H', &FSchedSize),     FieldHex("SESLOC", 'Q', &FSesLoc),
-        FieldInt("SESSIZE", 'I', &FSesSize),         FieldInt("SESRAM", 'j', &FSesRam),
-        FieldHex("MODEMLOC", 'M', &FModemLoc),       FieldInt("MODEMSIZE", 'O', &FModemSize),
-        FieldHex("ARCLOC", 'W', &FArcLoc),           FieldInt("ARCSIZE", 'Y', &FArcSize),
-        FieldInt("PAGESIZE", 'P', &FPageSize),       FieldHex("PARSLOC", 'L', &FParsLoc),
-        FieldHex("DEFAULTSLOC", 'D', &FDefaultsLoc), FieldInt("TEMPSPACE", 'E', &FTempSpace),
-        FieldHex("TEMPTOP", 'B', &FTempTop),         FieldInt("SAVEDSPACE", 'S', &FSavedSpace),
-        FieldInt("CLOCKSPACE", 's', &FClockSpace),   FieldHex("CODE", 'X', &FCode),
-    };
-    RegisterFields(rows);
+    std::vector<TXMLFieldDesc> rows;
+    AppendMemoryMapRows(*this, 'L', nullptr, rows);
+    RegisterFields(rows.data(), static_cast<int32_t>(rows.size()));
 }
 
 void TLibInterface::DefineFields() {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/deviceconfig.h"
 #include "translator/objectlist.h"
 #include "translator/partype.h"
 #include "xml/textutils.h"
@@ -162,33 +163,10 @@ class TProgUnit : public TListedObject {
 
 // The memory map of a device type: a plain record handed on unchanged to the
 // uniter's configuration.
-class TLink : public TListedObject {
+class TLink : public TListedObject, public TMemoryMap {
   public:
     static TLink* Create() { return Make<TLink>(); }
     void DefineFields() override;
-
-    int32_t FCodeLoc = 0;
-    int32_t FCodeSize = 0;
-    int32_t FCodeEnd = 0;
-    int32_t FTransLoc = 0;
-    int32_t FTransSize = 0;
-    int32_t FSchedLoc = 0;
-    int32_t FSchedSize = 0;
-    int32_t FSesLoc = 0;
-    int32_t FSesSize = 0;
-    int32_t FSesRam = 0;
-    int32_t FModemLoc = 0;
-    int32_t FModemSize = 0;
-    int32_t FArcLoc = 0;
-    int32_t FArcSize = 0;
-    int32_t FPageSize = 0;
-    int32_t FParsLoc = -1;
-    int32_t FDefaultsLoc = -1;
-    int32_t FTempSpace = 0;
-    int32_t FTempTop = 0;
-    int32_t FSavedSpace = 0;
-    int32_t FClockSpace = 0;
-    int32_t FCode = 0;
 };
 
 // The interface file of a library entry: what a function declares, or what

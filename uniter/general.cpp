@@ -33,7 +33,7 @@ bool WriteTransferImage(const TDevice& device, const std::string& prefix,
            WriteResultRecord(resultStream, kTransferRecord, image, &error);
 }
 
-bool WriteGeneral(TConfig& config, const std::string& prefix, std::string& error) {
+bool WriteGeneral(TUniterConfig& config, const std::string& prefix, std::string& error) {
     // Replaced whole so the editor never reads half a stream, but not synced:
     // the next build makes it again.
     TAtomicFile general(prefix + ".general", TFileMode::Binary, TAtomicFile::Unsynced);

@@ -15,4 +15,4 @@ bool WriteTransferImage(const TDevice& device, const std::string& prefix,
 
 // Unites every device, writes "<prefix>.general" (the result stream, whole
 // or not at all) and "<prefix>d.general" (the report, also its last record).
-bool WriteGeneral(TConfig& config, const std::string& prefix, std::string& error);
+bool WriteGeneral(TUniterConfig& config, const std::string& prefix, std::string& error);

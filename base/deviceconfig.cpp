@@ -1,0 +1,105 @@
+#include "base/deviceconfig.h"
+
+#include <cstring>
+
+#include "xml/codepage.h"
+
+namespace {
+
+// Record numbers 254 and 255 carry the report and the transfer images.
+constexpr int32_t kHighestNetNum = 253;
+
+}  // namespace
+
+void AppendMemoryMapRows(TMemoryMap& map, char parsLocShort, TDevice* device,
+                         std::vector<TXMLFieldDesc>& rows) {
+    rows.insert(rows.end(), {
+        FieldHex("CODELOC", 'F', &map.FCodeLoc),
+        FieldInt("CODESIZE", 'C', &map.FCodeSize),
+        FieldHex("CODEEND", 'K', &map.FCodeEnd),
+        FieldHex("TRANSLOC", 'R', &map.FTransLoc),
+        FieldInt("TRANSSIZE", 'A', &map.FTransSize),
+        FieldHex("SCHEDLOC", 'G', &map.FSchedLoc),
+        FieldInt("SCHEDSIZE", 'H', &map.FSchedSize),
+        FieldHex("SESLOC", 'Q', &map.FSesLoc),
+        FieldInt("SESSIZE", 'I', &map.FSesSize),
+        FieldInt("SESRAM", 'j', &map.FSesRam),
+        FieldHex("MODEMLOC", 'M', &map.FModemLoc),
+        FieldInt("MODEMSIZE", 'O', &map.FModemSize),
+        FieldHex("ARCLOC", 'W', &map.FArcLoc),
+        FieldInt("ARCSIZE", 'Y', &map.FArcSize),
+        FieldInt("PAGESIZE", 'P', &map.FPageSize),
+        FieldHex("PARSLOC", parsLocShort, &map.FParsLoc),
+        FieldHex("DEFAULTSLOC", 'D', &map.FDefaultsLoc),
+    });
+    if (device) rows.push_back(FieldInt("TEMPSIZE", 'Z', &device->FTempSize));
+    rows.push_back(FieldInt("TEMPSPACE", 'E', &map.FTempSpace));
+    rows.push_back(FieldHex("TEMPTOP", 'B', &map.FTempTop));
+    if (device) rows.push_back(FieldInt("SAVEDSIZE", 'V', &device->FSavedSize));
+    rows.push_back(FieldInt("SAVEDSPACE", 'S', &map.FSavedSpace));
+    if (device) rows.push_back(FieldInt("CLOCKSIZE", 'l', &device->FClockSize));
+    rows.push_back(FieldInt("CLOCKSPACE", 's', &map.FClockSpace));
+    rows.push_back(FieldHex("CODE", 'X', &map.FCode));
+}
+
+TDevice::TDevice() {
+    FModemSize = 1;
+    FPageSize = 1;
+}
+
+void TDevice::DefineFields() {
+    std::vector<TXMLFieldDesc> rows = {
+        FieldString("TYPE", 'T', &FType),
+        FieldString("NETTYPE", 'N', &FNetType),
+        FieldInt("NETNUM", 'U', &FNetNum),
+    };
+    AppendMemoryMapRows(*this, 'J', this, rows);
+    rows.push_back(FieldBool("MAKE", 'L', &FMake));
+    RegisterFields(rows.data(), static_cast<int32_t>(rows.size()));
+}
+
+bool TDevice::Validate() {
+    if (!FNetType.HasValue()) return true;
+    UpperCase(FNetType.Data());
+    if (std::strcmp(FNetType.Get(), "SLAVE") == 0) {
+        FSlave = true;
+    } else if (std::strcmp(FNetType.Get(), "MASTER") == 0) {
+        FSlave = false;
+    } else {
+        if (auto* config = dynamic_cast<TConfig*>(GetParent())) {
+            config->FError = "device " + std::to_string(config->GetDeviceCount()) +
+                             " has the network role \"" + FNetType.Get() +
+                             "\", neither SLAVE nor MASTER";
+        }
+        return false;
+    }
+    return true;
+}
+
+void TConfig::DefineFields() {
+    const TXMLFieldDesc rows[] = {
+        FieldObjectList<TDevice>("DEVICE", 'D', &FDevices),
+    };
+    RegisterFields(rows);
+}
+
+bool TConfig::Validate() {
+    if (FDevices.GetCount() == 0) {
+        FError = "no DEVICE element";
+        return false;
+    }
+    for (int32_t i = 0; i < FDevices.GetCount(); ++i) {
+        const TDevice* device = GetDevice(i);
+        if (device->IsBuilt() && (device->FNetNum < 1 || device->FNetNum > kHighestNetNum)) {
+            FError = "device " + std::to_string(i) + " has the network number " +
+                     std::to_string(device->FNetNum) + ", outside 1 to " +
+                     std::to_string(kHighestNetNum);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TConfig::Write(const std::string& path, std::string* error) {
+    return WriteFile(path, TFileMode::Text, error);
+}

@@ -6,6 +6,7 @@
 
 #include "translator/algoblock.h"
 #include "base/byteorder.h"
+#include "base/sessionrecord.h"
 #include "translator/layout.h"
 #include "translator/library.h"
 #include "translator/partable.h"
@@ -119,12 +120,6 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
     std::unordered_map<const TPars*, const TListItem*> kept;
     for (const auto& entry : session.Items()) kept.emplace(entry->GetPar(), entry.get());
 
-    struct TSessionRecord {
-        int32_t NetNum;
-        int32_t Record;
-        int32_t Address;
-        int32_t Size;
-    };
     std::vector<TSessionRecord> records;
     for (bool oneByte : {false, true})
         for (TAlgoBlock* device : devices) {
@@ -145,15 +140,9 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
                         {device->GetNetNum(), entry->GetRecord(), *address, TypeSize(par->Type())});
                 }
         }
-    if (TResult fits = CheckCount(records.size(), kMostInWord, "session table"); !fits.Ok())
+    if (TResult fits = CheckCount(records.size(), kMostSessionRecords, "session table"); !fits.Ok())
         return fits;
-    WriteReversed(out, static_cast<int64_t>(records.size()), 2);
-    for (const auto& record : records) {
-        WriteReversed(out, record.NetNum, 1);
-        WriteReversed(out, record.Record, 1);
-        WriteReversed(out, record.Address, 2);
-        WriteReversed(out, record.Size, 1);
-    }
+    WriteSessionRecords(out, records);
     return TResult::Success();
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "base/byteorder.h"
+#include "base/sessionrecord.h"
 #include "uniter/files.h"
 #include "uniter/linkermap.h"
 #include "uniter/resultstream.h"
@@ -14,7 +16,6 @@ namespace {
 constexpr int64_t kDescriptorSize = 64;
 constexpr std::size_t kSpansSize = 11;
 constexpr int64_t kScheduleSize = 16;
-constexpr int32_t kRecordSize = 5;  // of a session record
 const std::string kClosingSection(5, '\0');
 
 void AppendReversed(std::string& out, int64_t value, int n) {
@@ -97,21 +98,10 @@ void CopyStreamPadded(const std::optional<std::string>& input, std::string& imag
 
 bool CountSessionBits(std::string_view table, int64_t& bits, std::string& error) {
     bits = 0;
-    if (table.size() < 2) {
-        error = "the session table holds no record count";
-        return false;
-    }
-    const auto count = static_cast<std::size_t>(static_cast<uint8_t>(table[0]) << 8 |
-                                                static_cast<uint8_t>(table[1]));
-    if (count > (table.size() - 2) / kRecordSize) {
-        error = "the session table counts " + std::to_string(count) + " records but holds " +
-                std::to_string((table.size() - 2) / kRecordSize);
-        return false;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto size = static_cast<uint8_t>(table[2 + k * kRecordSize + 4]);
-        bits += size == 1 ? 1 : 8 * static_cast<int64_t>(size);
-    }
+    std::vector<TSessionRecord> records;
+    if (!ReadSessionRecords(table, records, error)) return false;
+    for (const TSessionRecord& record : records)
+        bits += record.Size == 1 ? 1 : 8 * static_cast<int64_t>(record.Size);
     return true;
 }
 

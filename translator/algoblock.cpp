@@ -1,5 +1,7 @@
 #include "translator/algoblock.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -78,11 +80,15 @@ bool TAlgoBlock::Validate() {
 
 TResult TAlgoBlock::Load(std::istream& in, const std::string& source,
                          std::unique_ptr<TAlgoBlock>& root) {
-    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> element(TXMLElement::Read(in),
-                                                                 &TXMLElement::Free);
+    TXMLReadError error;
+    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> element(
+        TXMLElement::Read(in, nullptr, &error), &TXMLElement::Free);
     if (!element)
-        return TResult::Failure(source + ": not a complete XML document (or nested deeper than " +
-                                std::to_string(kXMLMaxDepth) + " elements)");
+        return TResult::Failure(error.Message(
+            source, error.Kind == TXMLReadError::Broken ? " (or nested deeper than " +
+                                                             std::to_string(kXMLMaxDepth) +
+                                                             " elements)"
+                                                       : ""));
     std::unique_ptr<TAlgoBlock> read(TAlgoBlock::Create());
     TReadReport report;
     if (!read->ReadElement(element.get()))
@@ -93,7 +99,7 @@ TResult TAlgoBlock::Load(std::istream& in, const std::string& source,
 
 TResult TAlgoBlock::LoadFile(const std::string& path, std::unique_ptr<TAlgoBlock>& root) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return TResult::Failure(path + ": cannot be opened");
+    if (!in) return TResult::Failure(path + ": cannot be opened: " + std::strerror(errno));
     return Load(in, path, root);
 }
 

@@ -1,5 +1,7 @@
 #include "translator/library.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <unordered_set>
 #include <utility>
@@ -24,9 +26,10 @@ using TElementPtr = std::unique_ptr<TXMLElement, void (*)(TXMLElement*)>;
 // Opening and reading are told apart so the message says which failed.
 TResult ReadElementFile(const std::string& path, TElementPtr& root) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return TResult::Failure(path + ": cannot be opened");
-    root.reset(TXMLElement::Read(in));
-    if (!root) return TResult::Failure(path + ": not a complete XML document");
+    if (!in) return TResult::Failure(path + ": cannot be opened: " + std::strerror(errno));
+    TXMLReadError error;
+    root.reset(TXMLElement::Read(in, nullptr, &error));
+    if (!root) return TResult::Failure(error.Message(path));
     return TResult::Success();
 }
 

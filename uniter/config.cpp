@@ -47,9 +47,10 @@ void TUniterConfig::LoadMessages() {
 TConfigRead ReadConfig(const std::string& programFolder, std::istream& in,
                        const std::string& name) {
     TConfigRead result;
-    TXMLElement* root = TXMLElement::Read(in);
+    TXMLReadError error;
+    TXMLElement* root = TXMLElement::Read(in, nullptr, &error);
     if (root == nullptr) {
-        result.Error = name + " is not a readable XML document";
+        result.Error = error.Message(name);
         return result;
     }
     TUniterConfig* config = TUniterConfig::Create(programFolder);

@@ -1,5 +1,6 @@
 #include "xml/xmlreader.h"
 
+#include <cerrno>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "xml/blockpool.h"
@@ -341,6 +343,25 @@ struct TXMLElementReader {
     bool OpenerRead = false;  // the "<" of the next tag is already consumed
     TXMLDocument* Document = nullptr;
 
+    // Where the reader is, for a failure's message. Lines are counted only
+    // when a stretch of the buffer is handed back, so a read pays one quick
+    // count per byte and nothing per tag. Offsets count from the first byte
+    // this reader saw.
+    const char* ChunkStart = nullptr;  // first byte of the get area not yet counted
+    uint64_t ChunkOffset = 0;          // offset of ChunkStart
+    int64_t Lines = 0;                 // line ends before ChunkStart
+    uint64_t LineStart = 0;            // offset of the first byte of the line of ChunkStart
+    // The start of what is being read (a tag, or the run before it): while
+    // pending, a byte of the get area whose line and column are not yet
+    // worked out.
+    const char* MarkAt = nullptr;
+    bool MarkPending = false;
+    int64_t MarkLine = 1;
+    int64_t MarkColumn = 1;
+    bool SawEnd = false;
+    bool Unreadable = false;
+    int ReadErrno = 0;
+
     explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {
         if (Source) LookAtSource();
     }
@@ -350,6 +371,7 @@ struct TXMLElementReader {
 
     void Commit() {
         if (!Source) return;
+        Account(At);
         const char* current = TGetArea::Current(Source);
         if (At != current) TGetArea::Advance(Source, static_cast<size_t>(At - current));
     }
@@ -359,6 +381,91 @@ struct TXMLElementReader {
     void LookAtSource() {
         At = TGetArea::Current(Source);
         End = TGetArea::End(Source);
+        ChunkStart = At;
+    }
+
+    static int64_t CountLineEnds(const char* from, const char* to) {
+        int64_t count = 0;
+        const char* p = from;
+#if defined(__SSE2__)
+        const __m128i newline = _mm_set1_epi8('\n');
+        for (; to - p >= 16; p += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            count += __builtin_popcount(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+        }
+#endif
+        for (; p < to; ++p) count += *p == '\n';
+        return count;
+    }
+
+    // The offset of the line that byte to (in [ChunkStart, End]) lies on.
+    uint64_t LineStartBefore(const char* to) const {
+        for (const char* p = to; p > ChunkStart; --p)
+            if (p[-1] == '\n') return ChunkOffset + static_cast<uint64_t>(p - ChunkStart);
+        return LineStart;
+    }
+
+    // Counts the lines of [ChunkStart, to) into the running position,
+    // placing the mark on the way when it lies there.
+    void Account(const char* to) {
+        if (to <= ChunkStart) return;
+        if (MarkPending && MarkAt < to) PlaceMark();
+        Lines += CountLineEnds(ChunkStart, to);
+        LineStart = LineStartBefore(to);
+        ChunkOffset += static_cast<uint64_t>(to - ChunkStart);
+        ChunkStart = to;
+    }
+
+    // Works out the line and column of the mark, which lies in
+    // [ChunkStart, End].
+    void PlaceMark() {
+        MarkLine = Lines + CountLineEnds(ChunkStart, MarkAt) + 1;
+        MarkColumn = static_cast<int64_t>(ChunkOffset + static_cast<uint64_t>(MarkAt - ChunkStart) -
+                                          LineStartBefore(MarkAt)) +
+                     1;
+        MarkPending = false;
+    }
+
+    // Marks the byte at the cursor; paid per tag, so it only notes it.
+    void Mark() {
+        MarkAt = At;
+        MarkPending = true;
+    }
+
+    // Marks the byte just consumed. Taken one by one (TakeOneByOne), it lies
+    // before the get area and is placed at once; it ends no line.
+    void MarkBefore() {
+        if (At == ChunkStart) {
+            MarkLine = Lines + 1;
+            MarkColumn = static_cast<int64_t>(ChunkOffset - 1 - LineStart) + 1;
+            MarkPending = false;
+        } else {
+            MarkAt = At - 1;
+            MarkPending = true;
+        }
+    }
+
+    // A byte taken from the source one call at a time.
+    void CountTaken(char c) {
+        ++ChunkOffset;
+        if (c == '\n') ++Lines, LineStart = ChunkOffset;
+    }
+
+    void Report(TXMLReadError& error) {
+        if (Unreadable) {
+            error.Kind = TXMLReadError::Unreadable;
+            error.Errno = ReadErrno;
+            return;
+        }
+        if (SawEnd) {
+            error.Kind = TXMLReadError::EndsEarly;
+            return;
+        }
+        if (MarkPending) PlaceMark();
+        error.Kind = TXMLReadError::Broken;
+        error.Line = MarkLine;
+        error.Column = MarkColumn;
     }
 
     // Reads the characters before delimiter, at most max of them, and
@@ -390,7 +497,10 @@ struct TXMLElementReader {
             *text = std::string_view(out ? out : "", out ? n : 0);
             return result;
         };
-        if (!Source) return done(TScan::End);
+        if (!Source) {
+            Unreadable = true;
+            return done(TScan::End);
+        }
         for (;;) {
             if (At == End) {
                 Commit();
@@ -425,22 +535,58 @@ struct TXMLElementReader {
     // with n characters gathered, once the source holds a buffer to scan;
     // otherwise the scan's result.
     bool TakeOneByOne(char delimiter, char* out, size_t max, size_t& n, TScan* result) {
+        // A file buffer throws when the system refuses a read (a folder, a
+        // closed descriptor); the read then fails with the reason.
+        try {
+            return TakeOneByOneOrThrow(delimiter, out, max, n, result);
+        } catch (const std::ios_base::failure& failure) {
+            const std::error_code& code = failure.code();
+            return Refused(code.category() == std::system_category() && code.value() != 0
+                               ? code.value()
+                               : errno,
+                           result);
+        } catch (...) {
+            return Refused(errno, result);
+        }
+    }
+
+    bool Refused(int code, TScan* result) {
+        Unreadable = true;
+        ReadErrno = code;
+        In.setstate(std::ios::badbit);
+        LookAtSource();
+        *result = TScan::End;
+        return true;
+    }
+
+    bool TakeOneByOneOrThrow(char delimiter, char* out, size_t max, size_t& n, TScan* result) {
         using Traits = std::streambuf::traits_type;
         while (At == End) {
+            // Committed, so the get area starts at the cursor (or there is
+            // none) and a mark there is the byte about to be taken.
+            if (MarkPending && MarkAt == At) {
+                MarkLine = Lines + 1;
+                MarkColumn = static_cast<int64_t>(ChunkOffset - LineStart) + 1;
+                MarkPending = false;
+            }
+            errno = 0;
             Traits::int_type c = n < max ? Source->sbumpc() : Source->sgetc();
             LookAtSource();
             if (Traits::eq_int_type(c, Traits::eof())) {
                 In.setstate(std::ios::eofbit);
+                SawEnd = true;
                 *result = TScan::End;
                 return true;
             }
             char ch = Traits::to_char_type(c);
+            if (n < max) CountTaken(ch);
             if (n == max) {
                 if (ch != delimiter) {
                     *result = TScan::TooLong;
                     return true;
                 }
                 Source->sbumpc();
+                CountTaken(ch);
                 LookAtSource();
             }
             if (ch == delimiter) {
@@ -457,7 +603,11 @@ struct TXMLElementReader {
     // written plainly as the system writes it, is known without parsing.
     bool ReadTag(std::string_view ending = {}) {
         std::string_view text;
-        if (!OpenerRead && Scan('<', nullptr, kXMLTagLimit, &text) != TScan::Found) return false;
+        if (!OpenerRead) {
+            Mark();
+            if (Scan('<', nullptr, kXMLTagLimit, &text) != TScan::Found) return false;
+            MarkBefore();
+        }
         OpenerRead = false;
         if (Scan('>', B.Tag, kXMLTagLimit, &text) != TScan::Found) return false;
         if (!ending.empty() && text.size() == ending.size() + 1 && text[0] == '/' &&
@@ -525,6 +675,7 @@ struct TXMLElementReader {
         if (scan == TScan::End) return false;
         // A longer text loses the rest with the skip before the next tag.
         OpenerRead = scan == TScan::Found;
+        if (OpenerRead) MarkBefore();
         std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
         if (!text.empty()) AssignDecoded(text, element->FText);
 
@@ -549,11 +700,33 @@ void TXMLElement::operator delete(void* element, size_t size) {
     GivePoolBlock(element, size);
 }
 
-TXMLElement* TXMLElement::Read(std::istream& in, TXMLTag* tag) {
+TXMLElement* TXMLElement::Read(std::istream& in, TXMLTag* tag, TXMLReadError* error) {
     TQuietStream quiet(in);
     TXMLElementReader reader(in);
     if (tag) TXMLTagParser::FromTag(*tag, reader.Tag);
-    return reader.ReadRoot(tag != nullptr);
+    TXMLElement* root = reader.ReadRoot(tag != nullptr);
+    if (error) {
+        *error = TXMLReadError();
+        if (!root) reader.Report(*error);
+    }
+    return root;
+}
+
+std::string TXMLReadError::Message(const std::string& source, const std::string& detail) const {
+    std::string document = "not a complete XML document" + detail;
+    switch (Kind) {
+        case None:
+            return {};
+        case Broken:
+            return source + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " +
+                   document;
+        case EndsEarly:
+            return source + ": " + document + ": it ends early";
+        case Unreadable:
+            return source + ": cannot read" +
+                   (Errno != 0 ? std::string(": ") + std::strerror(Errno) : std::string());
+    }
+    return {};
 }
 
 TXMLElement* TXMLElement::ReadFile(const std::string& path) {

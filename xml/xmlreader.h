@@ -97,6 +97,22 @@ class TXMLTag {
 
 struct TXMLDocument;
 
+// Why a read failed and where: the line and column (both from 1) of the
+// first byte the reader could not take, an input that ends inside the
+// document, or a source that could not be read at all (with its errno).
+struct TXMLReadError {
+    enum TKind { None, Broken, EndsEarly, Unreadable };
+    TKind Kind = None;
+    int64_t Line = 0;
+    int64_t Column = 0;
+    int Errno = 0;
+
+    // One message about source: "x.xml:12:7: not a complete XML document",
+    // "x.xml: not a complete XML document: it ends early", "x.xml: cannot
+    // read: Is a directory"; detail follows the document part when given.
+    std::string Message(const std::string& source, const std::string& detail = "") const;
+};
+
 // A read document lives in one arena owned by its root: freeing the root gives
 // the whole tree back at once, so no element of it may outlive its root,
 // wherever it was moved. Elements made with new are freed one by one; either
@@ -115,8 +131,11 @@ class TXMLElement final {
     // The next element of the stream with its whole subtree, or nullptr when
     // the input is not a complete element of this dialect. tag is a start tag
     // already read (the caller keeps and frees it); nullptr reads a document's
-    // root. Never throws; what was consumed before a failure stays consumed.
-    static TXMLElement* Read(std::istream& in, TXMLTag* tag = nullptr);
+    // root. Never throws, also when the source's buffer does; what was
+    // consumed before a failure stays consumed. error, when given, tells why
+    // a read gave nullptr.
+    static TXMLElement* Read(std::istream& in, TXMLTag* tag = nullptr,
+                             TXMLReadError* error = nullptr);
     // Reads the root element of a file opened in binary mode; nullptr when the
     // file does not open or does not read.
     static TXMLElement* ReadFile(const std::string& path);

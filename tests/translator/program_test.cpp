@@ -32,17 +32,26 @@ std::string StagedGorlix() {
     return FromEnvironment("TOVALIK_STAGE", GORLIX_TEST_STAGE) + "/TOVALIK/gorlix";
 }
 
+// What the program's standard input is: the input text, a folder, or
+// nothing at all (closed).
+enum class TStandardInput { Text, Folder, Closed };
+
 // Runs program with args (no shell), feeding input on its standard input.
 TOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& input = "") {
+                    const std::string& input = "",
+                    TStandardInput kind = TStandardInput::Text) {
     TTempDir io;
     WriteText(io.Path() + "in", input);
     pid_t child = fork();
     if (child == 0) {
-        int in = open((io.Path() + "in").c_str(), O_RDONLY);
+        int in = kind == TStandardInput::Folder ? open(io.Path().c_str(), O_RDONLY | O_DIRECTORY)
+                                                : open((io.Path() + "in").c_str(), O_RDONLY);
         int out = open((io.Path() + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open((io.Path() + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
+        if (kind == TStandardInput::Closed)
+            close(0);
+        else
+            dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -88,6 +97,7 @@ struct CommandCase {
     std::vector<std::string> args;
     const char* input;
     const char* message;  // nullptr: success
+    TStandardInput kind = TStandardInput::Text;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -102,12 +112,14 @@ TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
     WriteLibrary();
     WriteText(Output.Path() + "project.xml", Document(kProject));
     WriteText(Output.Path() + "bad.xml", Document("<A><A><T>MODULE</T></A></A>"));
+    std::filesystem::create_directory(Output.Path() + "folder");
+    WriteText(Output.Path() + "broken.xml", "<A>\n  <I>1</I>\n  <A I></A>\n</A>");
     std::vector<std::string> args;
     for (std::string arg : c.args) {
         if (arg.rfind("@", 0) == 0) arg = Output.Path() + arg.substr(1);
         args.push_back(arg);
     }
-    TOutcome outcome = RunProgram(Program, args, c.input);
+    TOutcome outcome = RunProgram(Program, args, c.input, c.kind);
     EXPECT_EQ(outcome.Stdout, "");
     if (c.message == nullptr) {
         EXPECT_EQ(outcome.Status, 0);
@@ -119,7 +131,7 @@ TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
     EXPECT_NE(outcome.Stderr.find(c.message), std::string::npos) << outcome.Stderr;
     ASSERT_FALSE(outcome.Stderr.empty());
     EXPECT_EQ(outcome.Stderr.find('\n'), outcome.Stderr.size() - 1) << "one line";
-    EXPECT_EQ(FilesIn(Output.Path()), 2u) << "a failed run writes nothing";
+    EXPECT_EQ(FilesIn(Output.Path()), 4u) << "a failed run writes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,9 +141,24 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"OnlyTheExport", {"@project.xml"}, "", "missing arguments"},
         CommandCase{"ExportFile", {"@project.xml", "@x"}, "", nullptr},
         CommandCase{"FurtherArgumentsIgnored", {"@project.xml", "@x", "more", "-x"}, "", nullptr},
-        CommandCase{"StandardInput", {"-x", "@x"}, "", "standard input: not a complete XML"},
-        CommandCase{"UpperCaseXIsAFileName", {"-X", "@x"}, "", "-X: cannot be opened"},
-        CommandCase{"MissingExport", {"@none.xml", "@x"}, "", "none.xml: cannot be opened"},
+        CommandCase{"StandardInput", {"-x", "@x"}, "",
+                    "standard input: not a complete XML document: it ends early"},
+        CommandCase{"BrokenExportSaysWhere", {"@broken.xml", "@x"}, "",
+                    "broken.xml:3:3: not a complete XML document"},
+        CommandCase{"BrokenStandardInputSaysWhere", {"-x", "@x"}, "<A>\n<A I></A></A>",
+                    "gorlix: standard input:2:1: not a complete XML document"},
+        CommandCase{"UpperCaseXIsAFileName", {"-X", "@x"}, "",
+                    "-X: cannot be opened: No such file or directory"},
+        CommandCase{"MissingExport", {"@none.xml", "@x"}, "",
+                    "none.xml: cannot be opened: No such file or directory"},
+        CommandCase{"ExportIsAFolder", {"@folder", "@x"}, "",
+                    "folder: cannot read: Is a directory"},
+        CommandCase{"StandardInputIsAFolder", {"-x", "@x"}, "",
+                    "gorlix: standard input: cannot read: Is a directory",
+                    TStandardInput::Folder},
+        CommandCase{"StandardInputClosed", {"-x", "@x"}, "",
+                    "gorlix: standard input: cannot read: Bad file descriptor",
+                    TStandardInput::Closed},
         CommandCase{
             "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\""}));
 

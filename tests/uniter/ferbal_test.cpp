@@ -17,6 +17,31 @@ TEST(Ferbal, WithoutPrefixSaysHowToCallIt) {
     EXPECT_NE(run.Stderr.find("usage"), std::string::npos) << run.Stderr;
 }
 
+// A configuration that cannot be read is one line naming the file and why.
+TEST(Ferbal, UnreadableConfigurationSaysWhy) {
+    struct {
+        const char* name;
+        const char* content;  // nullptr: a folder in its place
+        const char* message;
+    } const cases[] = {
+        {"folder", nullptr, "x.conf.xml: cannot read: Is a directory"},
+        {"broken", "<r>\n<D><N>SLAVE</N></D>\n <D A/></r>",
+         "x.conf.xml:3:2: not a complete XML document"},
+        {"cut", "<r>\n<D>", "x.conf.xml: not a complete XML document: it ends early"},
+    };
+    for (const auto& c : cases) {
+        TTempFolder dir;
+        if (c.content)
+            WriteWholeFile(dir / "x.conf.xml", c.content);
+        else
+            std::filesystem::create_directory(dir / "x.conf.xml");
+        auto run = RunProgram({Ferbal(), dir / "x"});
+        EXPECT_EQ(run.ExitCode, 1) << c.name;
+        EXPECT_TRUE(IsOneLine(run.Stderr)) << c.name << ": " << run.Stderr;
+        EXPECT_EQ(run.Stderr, "ferbal: " + (dir / c.message) + "\n") << c.name;
+    }
+}
+
 // An output that cannot be written fails the run, and the result stream is
 // not left behind half-written.
 TEST(Ferbal, OutputThatCannotBeWrittenFailsWithoutAStream) {

@@ -244,6 +244,88 @@ TEST(Reader, DoesNotThrowOnStreamsThatWould) {
     EXPECT_EQ(root, nullptr);
 }
 
+// The message of a failed read: where the reader stopped, the same from
+// every kind of source.
+std::string FailureOf(std::istream& in) {
+    TXMLReadError error;
+    ElementPtr root(TXMLElement::Read(in, nullptr, &error), TXMLElement::Free);
+    return root ? "READ" : error.Message("x.xml");
+}
+
+struct WhereCase {
+    const char* label;
+    std::string input;
+    std::string message;
+};
+
+void PrintTo(const WhereCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ReaderFailure : public ::testing::TestWithParam<WhereCase> {};
+
+TEST_P(ReaderFailure, SaysWhere) {
+    const WhereCase& c = GetParam();
+    std::istringstream whole(c.input);
+    EXPECT_EQ(FailureOf(whole), c.message);
+    TOneByOneBuf buf(c.input);
+    std::istream slow(&buf);
+    EXPECT_EQ(FailureOf(slow), c.message) << "read one by one";
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{7}}) {
+        TChunkBuf chunks(c.input, chunk);
+        std::istream chunked(&chunks);
+        EXPECT_EQ(FailureOf(chunked), c.message) << "chunks of " << chunk;
+    }
+    TPeekThenFillBuf filled(c.input, 5);
+    std::istream peeked(&filled);
+    EXPECT_EQ(FailureOf(peeked), c.message) << "filled on taking";
+}
+
+const WhereCase kWhereCases[] = {
+    {"read", "<r/>", "READ"},
+    {"bad_name_on_line_3", "<r>\n<a>1</a>\n  <b A>2</b></r>", "x.xml:3:3: not a complete XML document"},
+    {"bad_pair_in_root", "<r A/>", "x.xml:1:1: not a complete XML document"},
+    {"after_crlf", "<r>\r\n<a>1</a>\r\n\t<x A=\"1/></r>",
+     "x.xml:3:2: not a complete XML document"},
+    {"tag_opened_by_the_text_scan", "<r>text<>\n</r>", "x.xml:1:8: not a complete XML document"},
+    {"too_deep", Nested(kXMLMaxDepth + 1),
+     "x.xml:1:" + std::to_string(3 * kXMLMaxDepth + 1) + ": not a complete XML document"},
+    {"tag_too_long", "<r>\n\n<a" + Repeat(' ', 9999) + "></a></r>",
+     "x.xml:3:1: not a complete XML document"},
+    {"skip_too_long", "<r><a/>\n" + Repeat('x', 10000) + "</r>",
+     "x.xml:1:8: not a complete XML document"},
+    {"ends_inside_the_root", "<r>\n<a>1</a>", "x.xml: not a complete XML document: it ends early"},
+    {"ends_inside_a_tag", "<r/", "x.xml: not a complete XML document: it ends early"},
+    {"nothing", "", "x.xml: not a complete XML document: it ends early"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, ReaderFailure, ::testing::ValuesIn(kWhereCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Reader, ASourceThatRefusesToBeReadFailsWithItsReason) {
+    // A folder opens like a file, and its buffer throws on the first read.
+    std::ifstream folder("/", std::ios::binary);
+    ASSERT_TRUE(folder.is_open());
+    EXPECT_EQ(FailureOf(folder), "x.xml: cannot read: Is a directory");
+    EXPECT_TRUE(folder.bad());
+
+    // A C stream whose descriptor is closed under it, as a standard input
+    // closed by the caller.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* file = fdopen(fds[0], "r");
+    ASSERT_NE(file, nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    __gnu_cxx::stdio_filebuf<char> gone(file, std::ios::in);
+    std::istream in(&gone);
+    in.exceptions(std::ios::badbit);
+    std::string message;
+    EXPECT_NO_THROW(message = FailureOf(in));
+    EXPECT_EQ(message, "x.xml: cannot read: Bad file descriptor");
+    std::fclose(file);
+}
+
 TEST(Reader, ContinuesFromAHandedOverTag) {
     std::istringstream in("<x A=\"1\">t<b/></x>");
     std::unique_ptr<TXMLTag, void (*)(TXMLTag*)> tag(TXMLTag::Read(in), TXMLTag::Free);

@@ -1,0 +1,48 @@
+// Path and folder helpers of the model and the editor. Paths are native;
+// the functions that take paths apart accept "\" as well as "/", since
+// relative paths stored in block files and descriptions keep "\".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Called once for every file (or link) copied or deleted.
+using TProgressProc = std::function<void()>;
+
+// The folder (without a trailing separator) and the file name; the folder
+// is empty for a bare name.
+void SplitFileName(std::string_view path, std::string& folder, std::string& name);
+// The path without the point and extension of its last component.
+std::string StripExtension(std::string_view path);
+// The extension (with its point) in place of the last component's one, or
+// appended when that component has none.
+std::string ChangeExtension(std::string_view path, std::string_view extension);
+// Whether the file is a folder's block file: its name without extension
+// equals the name of its folder, exactly (file names here tell case apart).
+bool IsFolderBlockFile(std::string_view path);
+// Without trailing space, TAB, LF, CR and NUL.
+std::string TrimTrailingBlanks(std::string_view text);
+// Trimmed, and every run of separators made one.
+std::string CollapseBackslashes(std::string_view text);
+// folder/Xn.extension for the smallest n from 0 that names nothing yet.
+std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension);
+
+// Whether the folder exists afterwards, its missing parents made first.
+bool CreateFolderTree(const std::string& path);
+// Copies a block folder into target: the folder's own block file and
+// description take the target folder's name. Links inside are copied as
+// links and never entered; a link given as the source is refused, and so is
+// a target inside the source. Copied files get the owner's write bit.
+// false as soon as anything fails (a file that could not be replaced
+// included).
+bool CopyBlockFolder(const std::string& source, const std::string& target,
+                     const TProgressProc& progress = nullptr);
+// Deletes the tree and the folder itself, read-only files included; links
+// inside are removed as links and a link given as the tree is refused. Goes
+// on past failures; true when the folder is gone.
+bool DeleteFolderTree(const std::string& folder, const TProgressProc& progress = nullptr);
+// Files and links in the whole tree (folders not counted, links not
+// entered): as many as the copy and delete report progress for.
+int32_t CountFiles(const std::string& folder);

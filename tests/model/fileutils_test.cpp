@@ -1,0 +1,231 @@
+#include "model/fileutils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/runprogram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum TPathFn { Folder, Name, Strip, Change, FolderBlock, Trim, Collapse };
+
+struct TPathCase {
+    TPathFn Fn;
+    std::string Input;
+    const char* Expected;
+};
+
+std::string Apply(const TPathCase& row) {
+    std::string folder, name;
+    switch (row.Fn) {
+        case Folder:
+            SplitFileName(row.Input, folder, name);
+            return folder;
+        case Name:
+            SplitFileName(row.Input, folder, name);
+            return name;
+        case Strip:
+            return StripExtension(row.Input);
+        case Change:
+            return ChangeExtension(row.Input, ".alg");
+        case FolderBlock:
+            return IsFolderBlockFile(row.Input) ? "yes" : "no";
+        case Trim:
+            return TrimTrailingBlanks(row.Input);
+        case Collapse:
+            return CollapseBackslashes(row.Input);
+    }
+    return "?";
+}
+
+TEST(PathFunctions, Table) {
+    const TPathCase rows[] = {
+        {Folder, "/a/b/c.ab", "/a/b"},
+        {Name, "/a/b/c.ab", "c.ab"},
+        {Folder, "lib\\PUMP\\PUMP.alg", "lib\\PUMP"},
+        {Name, "lib\\PUMP\\PUMP.alg", "PUMP.alg"},
+        {Folder, "c.ab", ""},
+        {Name, "c.ab", "c.ab"},
+        {Folder, "/c.ab", "/"},
+        {Strip, "/a/c.tar.gz", "/a/c.tar"},
+        {Strip, "dir\\file.ab", "dir\\file"},
+        {Strip, "/my.projects/pump", "/my.projects/pump"},
+        {Strip, "x", "x"},
+        {Change, "p.ab", "p.alg"},
+        {Change, "a\\b.ab", "a\\b.alg"},
+        // A point in a folder's name is not the file's extension.
+        {Change, "/home/my.projects/pump", "/home/my.projects/pump.alg"},
+        {Change, "dir.d\\pump", "dir.d\\pump.alg"},
+        {FolderBlock, "/lib/PUMP/PUMP.ab", "yes"},
+        {FolderBlock, "/lib/PUMP/PUMP", "yes"},
+        {FolderBlock, "lib\\PUMP\\PUMP.alg", "yes"},
+        {FolderBlock, "/lib/PUMP/pump.ab", "no"},  // file systems here tell case apart
+        {FolderBlock, "/lib/PUMP/VALVE.ab", "no"},
+        {FolderBlock, "PUMP.ab", "no"},
+        {FolderBlock, "", "no"},
+        {Trim, "a b \t\r\n", "a b"},
+        {Trim, std::string("a\0\0", 3), "a"},
+        {Trim, " \t ", ""},
+        {Trim, " a", " a"},
+        {Collapse, "C:\\\\a\\\\\\b \n", "C:\\a\\b"},
+        {Collapse, "\\\\server\\x", "\\server\\x"},
+        {Collapse, "//a//b/", "/a/b/"},
+    };
+    for (const TPathCase& row : rows)
+        EXPECT_EQ(Apply(row), row.Expected) << row.Fn << " \"" << row.Input << "\"";
+}
+
+TEST(PathFunctions, FirstFreeNumberedPath) {
+    TTempFolder folder;
+    EXPECT_EQ(FirstFreeNumberedPath(folder.Path(), "des"), folder / "X0.des");
+    WriteWholeFile(folder / "X0.des", "");
+    WriteWholeFile(folder / "X1.des", "");
+    fs::create_symlink("nowhere", folder / "X2.des");  // a dangling link is taken
+    EXPECT_EQ(FirstFreeNumberedPath(folder.Path(), "des"), folder / "X3.des");
+    EXPECT_EQ(FirstFreeNumberedPath(folder.Path(), "xml"), folder / "X0.xml");
+}
+
+TEST(FolderFunctions, CreateFolderTree) {
+    TTempFolder folder;
+    EXPECT_TRUE(CreateFolderTree(folder / "a/b/c"));
+    EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
+    EXPECT_TRUE(CreateFolderTree(folder / "a/b/"));
+    WriteWholeFile(folder / "file", "x");
+    EXPECT_FALSE(CreateFolderTree(folder / "file"));
+    EXPECT_FALSE(CreateFolderTree(folder / "file/below"));
+    EXPECT_FALSE(CreateFolderTree(""));
+}
+
+bool IsLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_mode & 0777;
+}
+
+// A block folder PUMP with its block file and description, a read-only
+// file, a nested folder (one level read-only), a link to a folder outside
+// and a link to a file inside; the folder outside holds a file of its own.
+class BlockFolderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        source = root / "lib/PUMP";
+        ASSERT_TRUE(CreateFolderTree(source + "/sub/deeper"));
+        ASSERT_TRUE(CreateFolderTree(root / "outside"));
+        WriteWholeFile(source + "/PUMP.ab", "block");
+        WriteWholeFile(source + "/PUMP.alg", "description");
+        WriteWholeFile(source + "/notes.txt", "read only");
+        ::chmod((source + "/notes.txt").c_str(), 0444);
+        WriteWholeFile(source + "/sub/inner.txt", "inner");
+        WriteWholeFile(source + "/sub/PUMP.ab", "not the folder's own");
+        WriteWholeFile(source + "/sub/deeper/x.txt", "x");
+        ::chmod((source + "/sub/deeper").c_str(), 0555);
+        WriteWholeFile(root / "outside/secret.txt", "outside");
+        fs::create_symlink("../../outside", source + "/outlink");
+        fs::create_symlink("notes.txt", source + "/filelink");
+    }
+    void TearDown() override {
+        // Leaves nothing read-only behind for the temporary folder's removal.
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root.Path(), ignored))
+            if (!entry.is_symlink()) ::chmod(entry.path().c_str(), 0700);
+    }
+    TTempFolder root;
+    std::string source;
+};
+
+constexpr int32_t kSourceEntries = 8;  // files and links, outside not counted
+
+TEST_F(BlockFolderTest, CountsWithoutEnteringLinks) {
+    EXPECT_EQ(CountFiles(source), kSourceEntries);
+    EXPECT_EQ(CountFiles(source + "/outlink"), 0);
+    EXPECT_EQ(CountFiles(root / "missing"), 0);
+}
+
+TEST_F(BlockFolderTest, CopyRenamesTheFoldersOwnFilesAndKeepsLinks) {
+    std::string target = root / "projects/VALVE";
+    int32_t calls = 0;
+    ASSERT_TRUE(CopyBlockFolder(source, target, [&] { ++calls; }));
+    EXPECT_EQ(calls, kSourceEntries);
+    EXPECT_EQ(ReadWholeFile(target + "/VALVE.ab"), "block");
+    EXPECT_EQ(ReadWholeFile(target + "/VALVE.alg"), "description");
+    EXPECT_FALSE(fs::exists(target + "/PUMP.ab"));
+    EXPECT_EQ(ReadWholeFile(target + "/sub/PUMP.ab"), "not the folder's own");
+    EXPECT_EQ(ReadWholeFile(target + "/sub/deeper/x.txt"), "x");
+    EXPECT_EQ(ReadWholeFile(target + "/notes.txt"), "read only");
+    EXPECT_EQ(Mode(target + "/notes.txt"), 0644u);  // the owner may write the copy
+    EXPECT_EQ(Mode(source + "/notes.txt"), 0444u);
+    ASSERT_TRUE(IsLink(target + "/outlink"));
+    EXPECT_EQ(fs::read_symlink(target + "/outlink"), "../../outside");
+    EXPECT_TRUE(IsLink(target + "/filelink"));
+    EXPECT_EQ(CountFiles(target), kSourceEntries);
+
+    // A second copy replaces what the first one left, read-only or not.
+    WriteWholeFile(source + "/sub/inner.txt", "changed");
+    ::chmod((target + "/sub/inner.txt").c_str(), 0444);
+    EXPECT_TRUE(CopyBlockFolder(source, target));
+    EXPECT_EQ(ReadWholeFile(target + "/sub/inner.txt"), "changed");
+}
+
+TEST_F(BlockFolderTest, CopyThatFailsOnOneFileFails) {
+    std::string target = root / "projects/VALVE";
+    ASSERT_TRUE(CopyBlockFolder(source, target));
+    // A folder where a file of the source must go cannot be replaced.
+    ASSERT_TRUE(fs::remove(target + "/sub/inner.txt"));
+    ASSERT_TRUE(CreateFolderTree(target + "/sub/inner.txt"));
+    EXPECT_FALSE(CopyBlockFolder(source, target));
+
+    if (::geteuid() != 0) {
+        // An unreadable source file over an existing copy: the old copy stays
+        // and the whole copy fails.
+        ASSERT_TRUE(fs::remove(target + "/sub/inner.txt"));
+        WriteWholeFile(target + "/sub/inner.txt", "old copy");
+        ::chmod((source + "/sub/inner.txt").c_str(), 0);
+        EXPECT_FALSE(CopyBlockFolder(source, target));
+        EXPECT_EQ(ReadWholeFile(target + "/sub/inner.txt"), "old copy");
+    }
+}
+
+TEST_F(BlockFolderTest, CopyRefusesLinksAndItself) {
+    fs::create_symlink("lib/PUMP", root / "pumplink");
+    EXPECT_FALSE(CopyBlockFolder(root / "pumplink", root / "copy"));
+    EXPECT_FALSE(fs::exists(root / "copy"));
+    EXPECT_FALSE(CopyBlockFolder(source, source + "/sub/again"));
+    EXPECT_FALSE(CopyBlockFolder(source, source));
+    EXPECT_FALSE(fs::exists(source + "/sub/again"));
+    EXPECT_FALSE(CopyBlockFolder(root / "missing", root / "copy"));
+}
+
+TEST_F(BlockFolderTest, DeleteRemovesTheTreeButNotWhatLinksPointAt) {
+    int32_t calls = 0;
+    EXPECT_TRUE(DeleteFolderTree(source, [&] { ++calls; }));
+    EXPECT_EQ(calls, kSourceEntries);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
+    EXPECT_EQ(ReadWholeFile(root / "outside/secret.txt"), "outside");
+    EXPECT_TRUE(fs::is_directory(root / "lib"));
+}
+
+TEST_F(BlockFolderTest, DeleteRefusesALinkGivenAsTheTree) {
+    fs::create_symlink("lib/PUMP", root / "pumplink");
+    EXPECT_FALSE(DeleteFolderTree(root / "pumplink"));
+    EXPECT_TRUE(IsLink(root / "pumplink"));
+    EXPECT_EQ(CountFiles(source), kSourceEntries);
+    EXPECT_FALSE(DeleteFolderTree(root / "missing"));
+}
+
+TEST_F(BlockFolderTest, DeleteLeavesTheCurrentFolderAlone) {
+    std::string before = fs::current_path();
+    EXPECT_TRUE(DeleteFolderTree(source));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/pathparts.h"
 #include "xml/atomicfile.h"
 #include "xml/streamutils.h"
 
@@ -28,10 +29,6 @@ size_t LastSeparator(std::string_view path) {
     return std::string_view::npos;
 }
 
-std::string_view LastComponent(std::string_view path) {
-    size_t separator = LastSeparator(path);
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
 
 // Where the extension of the last component starts; npos when it has none.
 size_t ExtensionStart(std::string_view path) {
@@ -99,8 +96,8 @@ bool CopyFolderEntries(const std::string& source, const std::string& target,
     std::vector<std::string> names;
     if (!ListFolder(source, names)) return false;
     // The folder's own block file and description follow the folder's name.
-    std::string sourceName(LastComponent(source));
-    std::string targetName(LastComponent(target));
+    std::string sourceName = GetFileNamePart(source);
+    std::string targetName = GetFileNamePart(target);
     for (const std::string& name : names) {
         std::string from = Join(source, name);
         struct stat status {};
@@ -190,7 +187,7 @@ bool IsFolderBlockFile(std::string_view path) {
     std::string_view name = path.substr(separator + 1);
     size_t point = name.rfind('.');
     if (point != std::string_view::npos) name = name.substr(0, point);
-    return name == LastComponent(path.substr(0, separator));
+    return name == GetFileNamePart(path.substr(0, separator));
 }
 
 std::string TrimTrailingBlanks(std::string_view text) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
+#include "base/buildclock.h"
 #include "xml/i18n.h"
 
 namespace {
@@ -248,6 +250,16 @@ int32_t NormaliseTimeOrDate(TParType type, int32_t word) {
         return day > lastDay ? kFirstOfJanuary : word;
     }
     return word;
+}
+
+std::string GetDateStamp() {
+    std::time_t now = static_cast<std::time_t>(BuildClockSeconds());
+    std::tm local {};
+    if (!localtime_r(&now, &local)) return "000000";
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year % 100);
+    return stamp;
 }
 
 bool IsIntegerText(std::string_view text, bool noMinus) {

@@ -61,6 +61,10 @@ std::string FormatBcdPair(int32_t word, char separator);
 // pass unchanged. Words of other types are returned as they are.
 int32_t NormaliseTimeOrDate(TParType type, int32_t word);
 
+// Today's local date as "ddmmyy", the stamp of the exports; the build clock
+// decides what today is (SOURCE_DATE_EPOCH when set).
+std::string GetDateStamp();
+
 // Every character a digit, or "-" at the start unless noMinus; true for "".
 bool IsIntegerText(std::string_view text, bool noMinus);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -298,6 +299,52 @@ TEST_F(ValueTextTest, EscapedOutput) {
     WriteTabs(out, 2);
     EXPECT_EQ(out.str(),
               "CAPTION = \"say \\\"hi\\\"\";\nLEVEL = DEVICE;\nDIM = -4;\n\n<V>1&lt;2</V>\t\t");
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class TEnvironment {
+  public:
+    TEnvironment(const char* name, const char* value) : FName(name) {
+        const char* old = std::getenv(name);
+        FHadOld = old != nullptr;
+        if (old) FOld = old;
+        ::setenv(name, value, 1);
+        ::tzset();
+    }
+    ~TEnvironment() {
+        if (FHadOld)
+            ::setenv(FName, FOld.c_str(), 1);
+        else
+            ::unsetenv(FName);
+        ::tzset();
+    }
+
+  private:
+    const char* FName;
+    bool FHadOld = false;
+    std::string FOld;
+};
+
+TEST(DateStamp, FollowsTheBuildClockInLocalTime) {
+    const struct {
+        const char* Epoch;
+        const char* Zone;
+        const char* Stamp;
+    } rows[] = {
+        {"1700000000", "UTC0", "141123"},    // 2023-11-14 22:13:20 UTC
+        {"1700000000", "EST-3", "151123"},   // already the next day three hours east
+        {"946684799", "UTC0", "311299"},     // the last second of 1999
+        {"946684800", "UTC0", "010100"},
+    };
+    for (const auto& row : rows) {
+        TEnvironment epoch("SOURCE_DATE_EPOCH", row.Epoch);
+        TEnvironment zone("TZ", row.Zone);
+        EXPECT_EQ(GetDateStamp(), row.Stamp) << row.Epoch << " " << row.Zone;
+    }
 }
 
 }  // namespace

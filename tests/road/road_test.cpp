@@ -141,8 +141,10 @@ class Road : public testing::Test {
 
 std::vector<std::string> Samples() {
     std::vector<std::string> names;
+    // simulation.xml is the simulation export's sample, which no build takes.
     for (const auto& entry : fs::directory_iterator(SourceDir() / "data/samples"))
-        if (entry.path().extension() == ".xml") names.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".xml" && entry.path().filename() != "simulation.xml")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,0 +1,28 @@
+// Value texts of the engine: what a parameter value in the export or a
+// request may look like, and how the cycle document writes one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/sim/simblocks.h"
+
+// The slot word of text in kind (a table element is a float): floats with
+// "." or "," as decimal separator, integers in decimal, times and dates as
+// four BCD digits, flags as 1, 0, TRUE or FALSE in any case. false (word
+// untouched) when the text does not fit the kind.
+bool ParseSlotValue(std::string_view text, TSlotKind kind, std::uint32_t* word);
+
+// Appends the document form of word: flag 1 or 0 (first byte only), integer
+// %d, float %.9g, time and date as four digits, all in the C locale.
+void AppendSlotValue(std::uint32_t word, TSlotKind kind, std::string& out);
+
+// The BCD word of two numbers below 100: 12 and 30 give 0x1230.
+std::uint32_t BcdWord(int high, int low);
+// Reads "hhmm"-like texts of one to four decimal digits, right-aligned (930
+// is 09:30), into their two halves; false for anything else.
+bool SplitFourDigits(std::string_view text, int* high, int* low);
+
+// Appends text with "&", "<" and ">" written as entities.
+void AppendEscaped(std::string_view text, std::string& out);

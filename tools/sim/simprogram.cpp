@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -79,8 +80,12 @@ int RunSimulationEngine(int argc, char** argv) {
     // A reader that has gone ends the conversation like the end of input.
     signal(SIGPIPE, SIG_IGN);
 
-    std::unique_ptr<TXMLElement> root(TXMLElement::ReadFile(argv[1]));
-    if (!root) return Fail(std::string(argv[1]) + " is not a readable simulation export");
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) return Fail(std::string("cannot open ") + argv[1]);
+    TXMLReadError readError;
+    std::unique_ptr<TXMLElement> root(TXMLElement::Read(file, nullptr, &readError));
+    if (!root) return Fail(readError.Message(argv[1]));
+    file.close();
     TSimEngine engine;
     if (!engine.Clock().Stream()) return Fail("no memory stream for the configuration record");
     TSimLibraries libraries;

@@ -23,11 +23,6 @@ using TClock = std::chrono::steady_clock;
 constexpr int StartTimeoutMs = 10000;
 constexpr int StopTimeoutMs = 10000;
 
-std::string ReadFileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 fs::path TempDir() {
     const char* tmp = std::getenv("TMPDIR");
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
@@ -80,6 +75,16 @@ int Reap(pid_t pid, int timeoutMs) {
 
 }  // namespace
 
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 fs::path GatewayProgram() {
     return GATEWAY_PROGRAM;
 }
@@ -127,7 +132,7 @@ bool TGatewayProcess::Start(const std::vector<std::string>& args, const std::str
     if (ListenPort == 0) {
         int status = Stop();
         error =
-            "gateway did not start (exit " + std::to_string(status) + "): " + ReadFileText(errors);
+            "gateway did not start (exit " + std::to_string(status) + "): " + ReadText(errors);
     }
     fs::remove(errors);
     return ListenPort != 0;
@@ -145,7 +150,7 @@ int RunGatewayToEnd(const std::vector<std::string>& args, std::string& errors) {
     const fs::path file = ErrorsFile();
     pid_t pid = Spawn(args, -1, -1, file);
     int status = Reap(pid, StopTimeoutMs);
-    errors = ReadFileText(file);
+    errors = ReadText(file);
     fs::remove(file);
     return status;
 }

@@ -63,4 +63,8 @@ class TTempFolder {
 };
 
 std::filesystem::path GatewayProgram();
+
+// A whole file's bytes ("" when it cannot be read); a file written with its folders.
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
 std::filesystem::path ExampleFixture();

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "simulator/ui/devicetable.h"
+
 // Controller memory served by the gateway stand-in, loaded from a fixture
 // folder: one folder per device number, holding memory pieces named
 // <space>-<bank>-<address in hex>.bin (bytes as they are) or .hex (text).
@@ -51,10 +53,3 @@ class TFixtureMemory {
     std::map<TKey, std::vector<std::uint8_t>> Spaces;
     std::vector<std::uint32_t> Numbers;
 };
-
-// Where the gateway keeps its list of devices, and its layout.
-constexpr std::uint8_t DeviceListBank = 2;
-constexpr std::uint16_t DeviceListAddress = 0xF400;
-constexpr std::size_t DeviceListSize = 256;
-constexpr std::size_t DeviceListStride = 5;
-constexpr std::size_t DeviceListFirst = 5;

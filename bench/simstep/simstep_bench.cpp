@@ -12,6 +12,7 @@
 // simstep_bench [benchmark options]; TOVALIK_STAGE names another stage.
 #include <benchmark/benchmark.h>
 
+#include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
 #include <dlfcn.h>
 #include <unistd.h>
@@ -541,33 +542,6 @@ void RegisterKinds() {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.05);
 }
-
-// Keeps the best real time of each run (per cycle, in microseconds); colours
-// only a terminal.
-class TBestReporter : public benchmark::ConsoleReporter {
-  public:
-    TBestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                auto [at, fresh] = FTimes.emplace(name, run.GetAdjustedRealTime());
-                if (!fresh && run.GetAdjustedRealTime() < at->second)
-                    at->second = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The best time of a run in microseconds; 0 when it did not run.
-    double Best(const std::string& name) const {
-        auto at = FTimes.find(name);
-        return at == FTimes.end() ? 0.0 : at->second;
-    }
-
-  private:
-    std::map<std::string, double> FTimes;
-};
 
 }  // namespace
 

@@ -2,13 +2,13 @@
 // and with pugixml, and prints the ratio of the two times.
 #include <benchmark/benchmark.h>
 
+#include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
 
 #include <malloc.h>
 
 #include <cstdio>
 #include <istream>
-#include <map>
 #include <pugixml.hpp>
 #include <streambuf>
 #include <string>
@@ -89,25 +89,6 @@ void BM_Pugixml(benchmark::State& state) {
 BENCHMARK(BM_OurReader)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps the best real time of each benchmark for the ratio.
-class TRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                auto [at, fresh] =
-                    FTimes.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-                if (!fresh && run.GetAdjustedRealTime() < at->second)
-                    at->second = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const std::map<std::string, double>& Times() const { return FTimes; }
-
-  private:
-    std::map<std::string, double> FTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,18 +99,17 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     if (!InitializeInterleaved(argc, argv)) return 1;
     Document();
-    TRatioReporter reporter;
+    TBestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& times = reporter.Times();
-    auto ours = times.find("BM_OurReader");
-    auto pugi = times.find("BM_Pugixml");
-    if (ours == times.end() || pugi == times.end() || pugi->second <= 0) {
+    double ours = reporter.Best("BM_OurReader");
+    double pugi = reporter.Best("BM_Pugixml");
+    if (ours <= 0 || pugi <= 0) {
         std::fprintf(stderr, "xml benchmark: both readers must run to give a ratio\n");
         return 1;
     }
     std::printf(
         "document: %zu bytes\nours (best): %.3f ms\npugixml (best): %.3f ms\n"
         "ratio ours/pugixml: %.2f\n",
-        Document().size(), ours->second, pugi->second, ours->second / pugi->second);
+        Document().size(), ours, pugi, ours / pugi);
     return 0;
 }

@@ -60,12 +60,13 @@ function(tovalik_stage_data target src dest)
     VERBATIM)
 endfunction()
 
-# tovalik_test(<name> <sources...> [LIBS <libs...>] [DEPENDS <targets...>])
-# A GoogleTest program; its tests run with a pinned locale and know where
-# the stage and the source tree are (environment TOVALIK_STAGE and
-# TOVALIK_SOURCE, set by the shared test main).
+# tovalik_test(<name> <sources...> [LIBS <libs...>] [DEPENDS <targets...>]
+#              [ENVIRONMENT <VAR=value>])
+# A GoogleTest program; its tests run with a pinned locale (and the one given
+# variable) and know where the stage and the source tree are (environment
+# TOVALIK_STAGE and TOVALIK_SOURCE, set by the shared test main).
 function(tovalik_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;DEPENDS" ${ARGN})
   if(TOVALIK_FUZZ)
     # The fuzz build only builds fuzz targets; the test target still exists
     # (never built) so test folders may set its properties.
@@ -85,7 +86,15 @@ function(tovalik_test name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT LC_ALL=C)
+  # Discovery splits every list in the properties, so a second variable goes
+  # in a property of its own.
+  set(extra)
+  if(ARG_ENVIRONMENT)
+    string(REGEX REPLACE "^([^=]*)=" "\\1=set:" modification "${ARG_ENVIRONMENT}")
+    set(extra ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT LC_ALL=C ${extra})
 endfunction()
 
 # tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folder>)

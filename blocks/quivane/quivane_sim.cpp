@@ -155,7 +155,8 @@ extern "C" TOVALIK_EXPORT void _OSS_SIM(void* inputs, void* outputs, void* state
 
 // Rate of change per minute over a measuring interval. An interval that ended
 // without any time counted (measure set for one call only, or cycles shorter
-// than a hundredth of a second) gives no new rate; the last one stays.
+// than a hundredth of a second) divides by zero as floats do: a change gives
+// an infinite rate, held at the limits; no change (0/0) keeps the last rate.
 extern "C" TOVALIK_EXPORT void _RATE_SIM(void* inputs, void* outputs, void* state) {
     TBlockRecord in(inputs), out(outputs), st(state);
     float x = in.Float(0);
@@ -163,7 +164,8 @@ extern "C" TOVALIK_EXPORT void _RATE_SIM(void* inputs, void* outputs, void* stat
     float rate = in.Float(1);
     if (!measure && previous) {
         std::int32_t elapsed = st.Int(1);
-        if (elapsed != 0) rate = (x - st.Float(2)) / (float(elapsed) / 6000.0f);
+        float change = x - st.Float(2);
+        if (elapsed != 0 || change != 0.0f) rate = change / (float(elapsed) / 6000.0f);
     } else if (measure && !previous) {
         st.SetInt(1, 0);
         st.SetFloat(2, x);

@@ -274,22 +274,32 @@ TEST_F(TScheduleTest, RateOfARampPerMinute) {
     EXPECT_EQ(block.Out().Float(0), 20.0f);
 }
 
-// A measurement of a single call counts no time: no division by zero, the
-// last rate stays.
-TEST_F(TScheduleTest, RateOfAOneCallMeasurementKeepsTheLastRate) {
+// A measurement of a single call (or of cycles below a hundredth of a
+// second) counts no time: a change divides by zero into an infinite rate,
+// held at the limits; no change keeps the last rate instead of a NaN.
+TEST_F(TScheduleTest, RateOfAMeasurementWithoutTime) {
+    struct {
+        float End;  // x when the measurement ends; it starts at 50
+        float Rate;
+    } const rows[] = {{50.0f, 3.0f}, {50.5f, 1000.0f}, {-7.0f, -1000.0f}};
     for (float dt : {1.0f, 0.004f}) {
-        FClock.SetCycleTime(dt);
-        TBlock block(*FQuivane, "_RATE_SIM", 5, 1, 3);
-        TBlockRecord in = block.In();
-        in.SetFloat(1, 3.0f);
-        in.SetFloat(2, -1000.0f);
-        in.SetFloat(3, 1000.0f);
-        in.SetFlag(4, true);
-        block.Cycle(dt < 0.01f ? 5 : 1);
-        in.SetFlag(4, false);
-        in.SetFloat(0, 50.0f);
-        block.Cycle();
-        EXPECT_EQ(block.Out().Float(0), 3.0f) << "dt " << dt;
+        for (const auto& row : rows) {
+            FClock.SetCycleTime(dt);
+            TBlock block(*FQuivane, "_RATE_SIM", 5, 1, 3);
+            TBlockRecord in = block.In();
+            in.SetFloat(0, 50.0f);
+            in.SetFloat(1, 3.0f);
+            in.SetFloat(2, -1000.0f);
+            in.SetFloat(3, 1000.0f);
+            in.SetFlag(4, true);
+            block.Cycle(dt < 0.01f ? 5 : 1);
+            ASSERT_EQ(block.State().Int(1), 0);
+            in.SetFlag(4, false);
+            in.SetFloat(0, row.End);
+            block.Cycle();
+            EXPECT_EQ(block.Out().Float(0), row.Rate) << "dt " << dt << ", end " << row.End;
+            EXPECT_EQ(in.Float(1), row.Rate);
+        }
     }
 }
 

@@ -85,17 +85,50 @@ void WriteHexWord(std::ostream& out, int32_t word) {
     out << std::string_view(text, static_cast<std::size_t>(end - text));
 }
 
-// Escapes what would end or break a string literal; every other byte, the
+namespace {
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The length of the C escape that starts at text[at] (a backslash) as far
+// as the literal needs it: the backslash and the character it escapes; 0
+// when no valid escape starts there.
+std::size_t EscapeLength(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return 0;
+    char next = text[at + 1];
+    switch (next) {
+        case 'n': case 't': case 'r': case 'a': case 'b': case 'f': case 'v':
+        case '\\': case '\'': case '"': case '?':
+            return 2;
+        case 'x':
+            return at + 2 < text.size() && IsHexDigit(text[at + 2]) ? 2 : 0;
+        default:
+            return next >= '0' && next <= '7' ? 2 : 0;
+    }
+}
+
+}  // namespace
+
+// Escapes what would end or break a string literal: a quote, a line end, a
+// control byte, a backslash that ends the text or starts no C escape. A C
+// escape the user typed ("\n") keeps its meaning; every other byte, the
 // code page's letters included, stays as the user wrote it.
 void WriteStringContent(std::ostream& out, std::string_view text) {
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '"':
                 out << "\\\"";
                 break;
             case '\\':
-                out << "\\\\";
+                if (EscapeLength(text, i) == 2) {
+                    out << c << text[i + 1];
+                    ++i;
+                } else {
+                    out << "\\\\";
+                }
                 break;
             case '\n':
                 out << "\\n";

@@ -4,13 +4,6 @@
 
 #include "xml/codepage.h"
 
-namespace {
-
-// Record numbers 254 and 255 carry the report and the transfer images.
-constexpr int32_t kHighestNetNum = 253;
-
-}  // namespace
-
 void AppendMemoryMapRows(TMemoryMap& map, char parsLocShort, TDevice* device,
                          std::vector<TXMLFieldDesc>& rows) {
     rows.insert(rows.end(), {
@@ -67,7 +60,7 @@ bool TDevice::Validate() {
         FSlave = false;
     } else {
         if (auto* config = dynamic_cast<TConfig*>(GetParent())) {
-            config->FError = "device " + std::to_string(config->GetDeviceCount()) +
+            config->FError = "device " + std::to_string(config->GetDeviceCount() + 1) +
                              " has the network role \"" + FNetType.Get() +
                              "\", neither SLAVE nor MASTER";
         }
@@ -91,7 +84,7 @@ bool TConfig::Validate() {
     for (int32_t i = 0; i < FDevices.GetCount(); ++i) {
         const TDevice* device = GetDevice(i);
         if (device->IsBuilt() && (device->FNetNum < 1 || device->FNetNum > kHighestNetNum)) {
-            FError = "device " + std::to_string(i) + " has the network number " +
+            FError = "device " + std::to_string(i + 1) + " has the network number " +
                      std::to_string(device->FNetNum) + ", outside 1 to " +
                      std::to_string(kHighestNetNum);
             return false;

@@ -14,6 +14,10 @@
 
 class TDevice;
 
+// The highest network number of a device: record numbers 254 and 255 carry
+// the report and the transfer images.
+inline constexpr int32_t kHighestNetNum = 253;
+
 // The memory map of a device type as the library's LINK element gives it;
 // the configuration passes it on unchanged.
 struct TMemoryMap {

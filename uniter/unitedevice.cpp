@@ -270,18 +270,20 @@ bool UniteDevice(TDevice& device, const std::string& prefix, int32_t index,
     }
     bytes += kClosingSection;
 
-    // The descriptor, now that every place is known. Memory spans that are
-    // missing or short leave zeros, so the fields behind them keep their
-    // offsets.
+    // The descriptor, now that every place is known. Without memory spans
+    // the code end and the code page move up into their place; short spans
+    // leave zeros, so the fields behind them keep their offsets. The code
+    // itself begins behind the descriptor either way.
     if (!ReadOptionalFile(named("", ".fs"), file, error)) return false;
     std::size_t at = 5;
     PutReversed(bytes, at, device.FParTableLoc, 3);
     PutReversed(bytes, at + 3, device.FParTableSize, 2);
     PutReversed(bytes, at + 5, device.FSchedLoc, 3);
     PutReversed(bytes, at + 8, device.FSchedSize, 2);
+    std::size_t spans = file ? kSpansSize : 0;
     if (file) file->copy(bytes.data() + at + 10, kSpansSize);
-    PutReversed(bytes, at + 10 + kSpansSize, device.FCodeEndAddr, 2);
-    PutReversed(bytes, at + 12 + kSpansSize, codePage, 2);
+    PutReversed(bytes, at + 10 + spans, device.FCodeEndAddr, 2);
+    PutReversed(bytes, at + 12 + spans, codePage, 2);
     bytes[0] = static_cast<char>(device.FCode & 0xFF);
 
     std::string messageImage = kClosingSection + ToTextMode(report.MessageText());

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "x.conf.xml:3:1: not a complete XML document"},
         TConfigCase{"no_device", "<r></r>", "no DEVICE element"},
         TConfigCase{"unknown_role", "<r><D><N>SLAVE</N></D><D><N>node</N></D></r>",
-                    "device 1 has the network role \"NODE\""},
+                    "device 2 has the network role \"NODE\""},
         TConfigCase{"bad_flag", "<r><D><L>yes</L></D></r>", "a DEVICE element does not read"},
         TConfigCase{"net_number_254", "<r><D><U>254</U></D></r>", "network number 254"},
         TConfigCase{"negative_net_number", "<r><D><U>-1</U></D></r>", "network number -1"},

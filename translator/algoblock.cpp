@@ -151,17 +151,20 @@ void TAlgoBlock::CollectDevices(std::vector<TAlgoBlock*>& devices) {
     });
 }
 
-void TAlgoBlock::BindLibrary(TLibrary& library, bool deviceRun) {
+void TAlgoBlock::BindLibrary(
+    TLibrary& library, bool deviceRun,
+    const std::function<void(const TAlgoBlock& block, const TAlgoBlock& parent)>& dropped) {
     auto which = deviceRun ? TLibList::Devices : TLibList::Functions;
     std::vector<const TAlgoBlock*> unbound;
     for (const auto& child : FBlocks) {
         if (TLibraryItem* entry = library.FindEntry(child->GetFunction(), which)) {
             child->SetEntry(entry);
-            child->BindLibrary(library, deviceRun);
+            child->BindLibrary(library, deviceRun, dropped);
             library.MarkUsed(entry);
         } else if (!child->Blocks().IsEmpty() || child->IsDevice() != deviceRun) {
-            child->BindLibrary(library, deviceRun);
+            child->BindLibrary(library, deviceRun, dropped);
         } else {
+            dropped(*child, *this);
             unbound.push_back(child.get());
         }
     }

@@ -105,8 +105,11 @@ class TAlgoBlock : public TListedObject {
     void CollectDevices(std::vector<TAlgoBlock*>& devices);
 
     // Removes the children that no entry of the list binds (see the binding
-    // pass); binds the rest and marks their entries used.
-    void BindLibrary(TLibrary& library, bool deviceRun);
+    // pass); binds the rest and marks their entries used. dropped hears each
+    // removed block with its parent before it goes.
+    void BindLibrary(
+        TLibrary& library, bool deviceRun,
+        const std::function<void(const TAlgoBlock& block, const TAlgoBlock& parent)>& dropped);
     // Checks the subtree against the device type, freeing each refused
     // child with its subtree. refused hears each refused block before it
     // goes, children before their parent; gone hears every device block

@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     // it from the stream's buffer instead of one character per call.
     std::ios::sync_with_stdio(false);
     TResult result = RunGorlix(argc, argv, std::cin);
+    for (const std::string& warning : result.Warnings)
+        std::fprintf(stderr, "gorlix: warning: %s\n", warning.c_str());
     if (result.Ok()) return 0;
     std::fprintf(stderr, "gorlix: %s\n", result.Error.c_str());
     return 1;

@@ -13,20 +13,22 @@ TResult TProject::Run() {
     // Each pass leaves the tree as the next one expects it: blocks bound and
     // pruned before devices are collected, refused blocks gone before any
     // reference is resolved, lists resolved before classes are adjusted,
-    // classes final before addresses are handed out, addresses final before
-    // any file names one.
+    // classes final before addresses are handed out. Each device gets its
+    // addresses as its own files are written, so a table of one device shows
+    // a later device's variable without an address, never with one that
+    // means something else in this device.
     BindFunctions();
     BindDevices();
     LoadFunctionInterfaces();
     LoadDeviceInterfaces();
     CollectDevices();
+    if (auto result = CheckNetworkNumbers(); !result.Ok()) return result;
     if (auto result = WriteListings(); !result.Ok()) return result;
     ResolveParameters();
     ResolveLinks();
     ResolveListItems();
     ResolveTerminals();
     PrepareDevices();
-    LayOutDevices();
     for (auto pass :
          {&TProject::WriteDeviceFiles, &TProject::WriteModemArchiveTables,
           &TProject::WriteTransferTable, &TProject::WriteSessionTable, &TProject::WriteConfig})

@@ -43,18 +43,26 @@ class TProject {
     // TAlgoBlock::OwningDevice, looked up instead of walked.
     TAlgoBlock* OwningDevice(const TAlgoBlock& block) const;
 
+    // Lines for the user about what the run left out; they do not fail it.
+    const std::vector<std::string>& GetWarnings() const { return FWarnings; }
+
     // The passes, in the order Run calls them.
     void BindFunctions();
     void BindDevices();
     void LoadFunctionInterfaces();
     void LoadDeviceInterfaces();
     void CollectDevices();
+    // Fails naming the first device the uniter would build whose network
+    // number lies outside 0 to the highest one.
+    TResult CheckNetworkNumbers() const;
     TResult WriteListings();
     void ResolveParameters();
     void ResolveLinks();
     void ResolveListItems();
     void ResolveTerminals();
     void PrepareDevices();
+    // Lays out every device at once, for a look at addresses without
+    // writing; a run lays out each device as it writes its files.
     void LayOutDevices();
     TResult WriteDeviceFiles();
     TResult WriteModemArchiveTables();
@@ -70,11 +78,13 @@ class TProject {
 
   private:
     void IndexIdentities();
+    void Warn(std::string line) { FWarnings.push_back(std::move(line)); }
 
     TAlgoBlock* FRoot;
     std::string FOutputPrefix;
     TLibrary* FLibrary;
     std::vector<TAlgoBlock*> FDevices;
+    std::vector<std::string> FWarnings;
 
     struct TParKey {
         const TAlgoBlock* Block;

@@ -29,7 +29,9 @@ TResult Translate(const std::string& libraryPath, const std::string& projectArgu
     if (!read.Ok()) return read;
 
     TProject project(root.get(), outputPrefix, library.get());
-    return project.Run();
+    TResult result = project.Run();
+    result.Warnings = project.GetWarnings();
+    return result;
 }
 
 TResult RunGorlix(int argc, const char* const* argv, std::istream& standardInput) {

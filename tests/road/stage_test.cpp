@@ -117,7 +117,7 @@ const TCase kCases[] = {
      },
      nullptr, true, false},
     {"ProgramOfNoDevice", [](const fs::path& f) { WriteWholeFile(f / "xmain5.c", "int a;\n"); },
-     "xmain5.c holds a program for device 5, but the configuration lists 2 devices", false, false},
+     "xmain5.c holds a program for device 6, but the configuration lists 2 devices", false, false},
     {"EmptyFilesOfADeviceWithoutMemoryMap",
      [](const fs::path& f) {
          WriteWholeFile(f / "xmain2.c", "\n");
@@ -126,7 +126,7 @@ const TCase kCases[] = {
      nullptr, true, true},
     {"CodeLocationWithoutRoom",
      [](const fs::path& f) { Replace(f / "x.conf.xml", "<F>2000</F>", "<F>fff0</F>"); },
-     "device 1: code location 0xFFF0 leaves no room for a program", true, false},
+     "device 2: code location 0xFFF0 leaves no room for a program", true, false},
     {"TwoAddressesForOneVariable",
      [](const fs::path& f) {
          Replace(f / "xtim0.c", "#include \"xmain0.h\"\n",
@@ -162,6 +162,14 @@ TEST_P(SdccStageCases, BuildsWhatItCanAndNamesTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SdccStageCases, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A compiler that fails without a word (no room left for its messages)
+// still gives the line a reason.
+TEST_F(SdccStage, ACompilerFailureWithoutMessageSaysSo) {
+    const TStageResult result = RunSdccStage(FPrefix, "false");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, "compiling xmain0.c failed: no message (exit status 1)");
+}
 
 TEST(SourceScan, SortsFilesAmongDevicesByTheirNumber) {
     const TSourceScan scan = ScanSources({"xa0.c", "xa0.h", "xb0.c", "xa11.c", "xa1.c", "xa0.bin",

@@ -180,6 +180,65 @@ TEST_F(GorlixProgram, LooksForTheLibraryBesideItself) {
         << outcome.Stderr;
 }
 
+struct ExportCase {
+    const char* name;
+    const char* project;  // the blocks inside the root
+    int status;
+    const char* stderrText;  // whole, the program name in front of each line
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GorlixExport : public GorlixProgram, public ::testing::WithParamInterface<ExportCase> {};
+
+// A device with a memory map is built by the uniter, so its network number
+// is checked before any file is written; what the library does not know is
+// left out with a word.
+TEST_P(GorlixExport, SaysWhatItRefusesOrLeavesOut) {
+    const auto& c = GetParam();
+    Library["plcm.xml"] = Document(
+        "<r><W><C>main</C><D>TRUE</D></W><T>100</T><V>400</V><F><S>4096</S></F></r>");
+    WriteLibrary();
+    WriteText(Output.Path() + "project.xml",
+              Document(std::string("<A><I>1</I><N>root</N>") + c.project + "</A>"));
+    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_EQ(outcome.Status, c.status);
+    EXPECT_EQ(outcome.Stderr, c.stderrText);
+    if (c.status != 0) EXPECT_EQ(FilesIn(Output.Path()), 1u) << "a refused export writes nothing";
+}
+
+#define DEVICE(number) "<A><I>10</I><N>boiler</N><T>DEVICE</T><F>PLC-M</F><Y>MASTER</Y>" number
+INSTANTIATE_TEST_SUITE_P(
+    Exports, GorlixExport,
+    ::testing::Values(
+        ExportCase{"NetworkNumber253", DEVICE("<U>253</U></A>"), 0, ""},
+        ExportCase{"NetworkNumber0IsNotBuilt", DEVICE("<U>0</U></A>"), 0, ""},
+        ExportCase{"NoNetworkNumber", DEVICE("</A>"), 1,
+                   "gorlix: device block 10 \"boiler\": the network number -1 is outside 0 to "
+                   "253 (the device has none)\n"},
+        ExportCase{"NetworkNumber254", DEVICE("<U>254</U></A>"), 1,
+                   "gorlix: device block 10 \"boiler\": the network number 254 is outside 0 "
+                   "to 253\n"},
+        ExportCase{"NetworkNumberTooBigForInt", DEVICE("<U>100000000000000000000000</U></A>"), 1,
+                   "gorlix: device block 10 \"boiler\": the network number 2147483647 is "
+                   "outside 0 to 253\n"},
+        ExportCase{"NotMadeKeepsItsNumber", DEVICE("<U>300</U><K>FALSE</K></A>"), 0, ""},
+        ExportCase{"UnknownFunction",
+                   DEVICE("<U>1</U><A><I>11</I><N>alarm</N><F>AL4RM</F></A>"
+                          "<A><I>12</I><F>CTRL5n</F></A><A><I>13</I><F>F</F></A></A>"),
+                   0,
+                   "gorlix: warning: block 11 \"alarm\" of block 10 \"boiler\": the function "
+                   "\"AL4RM\" is not in the library; the block is left out\n"
+                   "gorlix: warning: block 12 of block 10 \"boiler\": the function \"CTRL5n\" "
+                   "is not in the library; the block is left out\n"},
+        ExportCase{"UnknownDeviceType",
+                   "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U></A>", 0,
+                   "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"}));
+#undef DEVICE
+
 struct LibraryCase {
     const char* name;
     const char* description;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -99,18 +100,33 @@ int RunProgram(const std::vector<std::string>& args, const fs::path& folder, con
     return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// The compiler's first complaint, for the one line the stage reports.
-std::string FirstError(const fs::path& log) {
+// The compiler's first complaint, for the one line the stage reports. A
+// compiler that left no line may have had no room to write one (a full
+// disk): the reason a write into the log fails then, else its exit status.
+std::string FirstError(const fs::path& log, int status) {
     std::string text;
-    if (!ReadWholeFile(log, text)) return {};
+    ReadWholeFile(log, text);
     std::istringstream lines(text);
     std::string line, first;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find("error") != std::string::npos) return line;
-        if (first.empty()) first = line;
+        if (first.empty() && !line.empty()) first = line;
     }
-    return first;
+    if (!first.empty()) return first;
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int reason = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::write(fd, "\n", 1) != 1) reason = errno;
+        if (::close(fd) != 0 && reason == 0) reason = errno;
+    }
+    if (reason != 0) return std::strerror(reason);
+    return "no message (exit status " + std::to_string(status) + ")";
+}
+
+// "1 device", "2 devices".
+std::string Devices(size_t count) {
+    return std::to_string(count) + (count == 1 ? " device" : " devices");
 }
 
 bool IsBlankText(std::string_view text) {
@@ -155,8 +171,8 @@ bool TDeviceBuild::Link(const std::vector<std::string>& objects, uint32_t xramLo
         return false;
     }
     if (status != 0 || !fs::exists(FWork / "device.ihx")) {
-        error = "linking device " + std::to_string(FIndex) +
-                " failed: " + FirstError(FWork / "sdcc.log");
+        error = "linking device " + std::to_string(FIndex + 1) +
+                " failed: " + FirstError(FWork / "sdcc.log", status);
         return false;
     }
     return true;
@@ -171,7 +187,7 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
     if (!FDevice.Built) return {};
     if (FDevice.CodeLoc < 0 ||
         FDevice.CodeLoc > 0xFFFF - static_cast<int32_t>(kImageDescriptorSize))
-        return Fail("device " + std::to_string(FIndex) + ": code location " +
+        return Fail("device " + std::to_string(FIndex + 1) + ": code location " +
                     HexAddress(static_cast<uint32_t>(FDevice.CodeLoc)) +
                     " leaves no room for a program");
     FCodeStart = static_cast<uint32_t>(FDevice.CodeLoc) + kImageDescriptorSize;
@@ -222,7 +238,7 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
         const int status = RunProgram(args, FWork, FWork / "sdcc.log");
         if (status < 0) return Fail("cannot run " + FSdcc);
         if (status != 0)
-            return Fail("compiling " + t.Name + " failed: " + FirstError(FWork / "sdcc.log"));
+            return Fail("compiling " + t.Name + " failed: " + FirstError(FWork / "sdcc.log", status));
         objects.push_back(t.Name.substr(0, t.Name.size() - 2) + ".rel");
     }
     // A device without program text gets no code image; the uniter reports it.
@@ -249,11 +265,11 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
     std::string hexText, mapText;
     if (!ReadWholeFile(FWork / "device.ihx", hexText) ||
         !ReadWholeFile(FWork / "device.map", mapText))
-        return Fail("device " + std::to_string(FIndex) + ": the linker left no image or map");
+        return Fail("device " + std::to_string(FIndex + 1) + ": the linker left no image or map");
     const THexImage code = ReadIntelHex(hexText);
-    if (!code.Ok) return Fail("device " + std::to_string(FIndex) + ": linker output " + code.Error);
+    if (!code.Ok) return Fail("device " + std::to_string(FIndex + 1) + ": linker output " + code.Error);
     if (code.LowestAddress < FCodeStart)
-        return Fail("device " + std::to_string(FIndex) + ": code at " +
+        return Fail("device " + std::to_string(FIndex + 1) + ": code at " +
                     HexAddress(code.LowestAddress) + " lies below the program start " +
                     HexAddress(FCodeStart));
     const std::string uniterMap =
@@ -291,9 +307,9 @@ TStageResult RunSdccStage(const std::string& prefix, const std::string& sdcc) {
         for (const std::string& name : it->second.CFiles) {
             std::string text;
             if (!ReadWholeFile(folder / name, text) || !IsBlankText(text))
-                return {false, name + " holds a program for device " + std::to_string(it->first) +
-                                   ", but the configuration lists " +
-                                   std::to_string(config.Devices.size()) + " devices"};
+                return {false, name + " holds a program for device " +
+                                   std::to_string(it->first + 1) +
+                                   ", but the configuration lists " + Devices(config.Devices.size())};
         }
     }
     for (size_t i = 0; i < config.Devices.size(); ++i) {

@@ -1,7 +1,8 @@
 // Golden cases: each folder below the cases folder holds an export
 // (export.xml), optionally its own library (LIBRARY/, else the sample
 // library), and under expected/ the C sources, headers, device listings and
-// uniter configuration that the translator must write for the stem "x".
+// uniter configuration that the translator must write for the stem "x", and
+// dumps of its parameter tables and defaults images ("<file>.dump").
 // Run the test with --rebase (or TOVALIK_REBASE=1) to rewrite expected/ from
 // the outputs; read the diff before committing it.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/translator/fixture.h"
+#include "tests/uniter/hexdump.h"
 #include "translator/translator.h"
 
 namespace {
@@ -31,23 +33,42 @@ bool Rebase() {
     return env && std::string(env) == "1";
 }
 
+bool EndsWith(const std::string& name, const std::string& tail) {
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The binary tables whose bytes come from the addresses the layout gave:
+// the parameter tables and the defaults images; the other tables are
+// checked elsewhere. They are kept as dumps.
+bool IsDumpedTable(const std::string& name) {
+    return (name.rfind("xp", 0) == 0 || name.rfind("xd", 0) == 0) && EndsWith(name, ".bin");
+}
+
 // The outputs this test owns: the program sources and headers, the
-// listings and the configuration; the binary tables are checked elsewhere.
+// listings, the configuration and the dumped tables.
 bool IsCheckedOutput(const std::string& name) {
-    auto endsWith = [&](const std::string& tail) {
-        return name.size() >= tail.size() &&
-               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return endsWith(".c") || endsWith(".h") || endsWith(".conf.xml") ||
-           (name.rfind("xe", 0) == 0 && endsWith(".txt"));
+    return EndsWith(name, ".c") || EndsWith(name, ".h") || EndsWith(name, ".conf.xml") ||
+           (name.rfind("xe", 0) == 0 && EndsWith(name, ".txt")) || IsDumpedTable(name);
+}
+
+// The name under expected/ of an output.
+std::string ExpectedName(const std::string& name) {
+    return IsDumpedTable(name) ? name + ".dump" : name;
+}
+
+std::string ExpectedText(const std::string& path, const std::string& name) {
+    return IsDumpedTable(name) ? HexDump(ReadText(path)) : ReadText(path);
 }
 
 std::set<std::string> CheckedFiles(const fs::path& folder) {
     std::set<std::string> names;
     if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && IsCheckedOutput(entry.path().filename().string()))
-            names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (EndsWith(name, ".bin.dump")) name.resize(name.size() - 5);
+        if (entry.is_regular_file() && IsCheckedOutput(name)) names.insert(name);
+    }
     return names;
 }
 
@@ -66,6 +87,8 @@ TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
     fs::path library = fs::exists(folder / "LIBRARY") ? folder / "LIBRARY" / "library.20.xml"
                                                       : fs::path(SAMPLE_LIBRARY);
     TTempDir scratch;
+    // The parameter tables carry the build stamp.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     TResult result = Translate(library.string(), (folder / "export.xml").string(),
                                scratch.Path() + "x", std::cin);
     ASSERT_TRUE(result.Ok()) << result.Error;
@@ -73,15 +96,19 @@ TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
     fs::path expected = folder / "expected";
     std::set<std::string> written = CheckedFiles(scratch.Path());
     if (Rebase()) {
-        for (const std::string& name : CheckedFiles(expected)) fs::remove(expected / name);
+        for (const std::string& name : CheckedFiles(expected))
+            fs::remove(expected / ExpectedName(name));
         for (const std::string& name : written)
-            WriteText((expected / name).string(), ReadText(scratch.Path() + name));
+            WriteText((expected / ExpectedName(name)).string(),
+                      ExpectedText(scratch.Path() + name, name));
         GTEST_SKIP() << "rebased " << expected;
     }
     EXPECT_EQ(written, CheckedFiles(expected));
     for (const std::string& name : written) {
-        if (!fs::exists(expected / name)) continue;
-        EXPECT_EQ(ReadText(scratch.Path() + name), ReadText((expected / name).string())) << name;
+        if (!fs::exists(expected / ExpectedName(name))) continue;
+        EXPECT_EQ(ExpectedText(scratch.Path() + name, name),
+                  ReadText((expected / ExpectedName(name)).string()))
+            << name;
     }
 }
 

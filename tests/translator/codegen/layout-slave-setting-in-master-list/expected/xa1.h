@@ -1,0 +1,109 @@
+#ifndef CTRL51_PROGRAM_H
+#define CTRL51_PROGRAM_H
+/* CTRL51 controller program */
+#ifndef CTRL51_RUNTIME_H
+#define CTRL51_RUNTIME_H
+
+#ifndef true
+#define true 1
+#endif
+#ifndef false
+#define false 0
+#endif
+/* BOOL constants of block calls are written as their upper-case words. */
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+/* Channel images. The monitor fills the inputs before every cycle and drives
+   the outputs from their images after it; values sent by other devices of the
+   network land in the same images. A channel is named by its macro, DI(3).
+   Variables at fixed addresses take no room of their own, so every C file of
+   the program may declare them. */
+#define DI(n) (DI[n])
+#define DO(n) (DO[n])
+#define AI(n) (AI[n])
+#define AO(n) (AO[n])
+xdata unsigned char DI[8] _at_ 0x100;
+xdata unsigned char DO[8] _at_ 0x108;
+xdata float AI[4] _at_ 0x110;
+xdata float AO[2] _at_ 0x120;
+
+/* Real-time clock kept by the monitor, BCD: hour, minute, second, day, month, year. */
+xdata unsigned char _RTC[6] _at_ 0x130;
+/* Counted up every 10 ms by the monitor. */
+xdata volatile unsigned char _Tick _at_ 0x138;
+/* Two display lines of 16 characters, shown by the monitor. */
+xdata char _Display[2][16] _at_ 0x140;
+
+/* One timer, 5 bytes. The monitor counts Count down by one every 10 ms while
+   Run is set; it finds the timers through the memory spans of the image. */
+struct Timers {
+    unsigned long Count;
+    unsigned char Run;
+};
+
+/* One pulse-width pair: the even channel is on for Duty percent of Period
+   seconds, the odd channel is its complement. */
+struct TPWMConfig {
+    unsigned char Channel;
+    unsigned char Duty;
+    unsigned int Period;
+    unsigned int Phase;
+    unsigned char On;
+};
+
+/* The input and output channel a block is serving, set around its call. */
+extern xdata unsigned char _INNUM;
+extern xdata unsigned char _SAVE_INNUM;
+extern xdata unsigned char _OUTNUM;
+extern xdata unsigned char _SAVE_OUTNUM;
+
+/* Arguments for outputs nobody reads, and the cursors that fill array buffers. */
+extern xdata unsigned char BBOOLBLANK;
+extern xdata int IINTBLANK;
+extern xdata float FFLOATBLANK;
+extern unsigned char * xdata BBOOLPTR;
+extern int * xdata IINTPTR;
+extern float * xdata FFLOATPTR;
+
+/* Set for the one cycle in which a new second began. */
+extern xdata unsigned char _SecondTick;
+extern xdata unsigned char _IsSlave;
+extern xdata unsigned char _LastTick;
+
+void _CycleBegin(void);
+void _SlowUnit(void);
+unsigned char _TimerClaim(void);
+void _TimerStart(unsigned char timer, unsigned long ticks);
+unsigned char _TimerDone(unsigned char timer);
+
+#endif
+
+__comment #define FLOATCOUNTS	1
+__global xdata float FLOATARRS[1] _at_ 0x400;
+__comment #define BOOLCOUNTA	1
+__global xdata unsigned char BOOLARRA[1] _at_ 0x404;
+__comment #define BOOLCOUNTO	1
+__global xdata unsigned char BOOLARRO[1] _at_ 0x405;
+__comment #define FLOATCOUNTO	1
+__global xdata float FLOATARRO[1] _at_ 0x406;
+__comment #define FLOATCOUNTP	1
+__global xdata float FLOATARRP[1] _at_ 0x200;
+__comment #define BOOLCOUNTN	1
+__global xdata unsigned char BOOLARRN[1] _at_ 0x40a;
+__comment #define _ALLTHESTATICS 4
+__comment #define _ALLTHERETAINS 0
+__global xdata unsigned char _ARR0[9];
+__global xdata int X65_TMR;
+__global xdata unsigned char X65_LAST;
+__comment #define _TimesCount 1
+__comment #define AddrTimerStruct 0x40b
+__global xdata struct Timers ReserveTimeStructs[1] _at_ 0x40b;
+
+__global xdata char __RAMCheckByte;
+#endif
+/* CTRL51 end */

@@ -271,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "library.20.xml: a flag is not TRUE, FALSE, 1 or 0"},
         LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}));
 
-// The sample exports that come with the installed library.
+// The sample compilation exports that come with the installed library; the
+// simulation export among them is for the simulation engine, whose block
+// names the controller library does not know.
 TEST(GorlixSamples, EveryExportTranslates) {
     std::filesystem::path samples =
         std::filesystem::path(FromEnvironment("TOVALIK_SOURCE", GORLIX_TEST_SOURCE)) / "data" /
@@ -281,7 +283,7 @@ TEST(GorlixSamples, EveryExportTranslates) {
         GTEST_SKIP() << "no sample exports or no staged library";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-        if (entry.path().extension() != ".xml") continue;
+        if (entry.path().extension() != ".xml" || entry.path().stem() == "simulation") continue;
         TTempDir output;
         TOutcome outcome = RunProgram(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
         EXPECT_EQ(outcome.Status, 0) << entry.path() << ": " << outcome.Stderr;

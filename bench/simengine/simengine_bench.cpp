@@ -14,6 +14,7 @@
 // simengine_bench [benchmark options]; TOVALIK_STAGE names another stage.
 #include <benchmark/benchmark.h>
 
+#include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
 
 #include <fcntl.h>
@@ -371,30 +372,6 @@ BENCHMARK(BM_EngineCompute)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_EngineCycle)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Pipe)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Plain)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
-// Keeps the best real time of each run, in microseconds.
-class TBestReporter : public benchmark::ConsoleReporter {
-  public:
-    TBestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                auto [at, fresh] = FTimes.emplace(name, run.GetAdjustedRealTime());
-                if (!fresh && run.GetAdjustedRealTime() < at->second) at->second = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Best(const std::string& name) const {
-        auto at = FTimes.find(name);
-        return at == FTimes.end() ? 0.0 : at->second;
-    }
-
-  private:
-    std::map<std::string, double> FTimes;
-};
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 
 #include "blocks/common/blockrecord.h"
 #include "blocks/common/floattable.h"
+#include "tools/sim/simclock.h"
 
 namespace {
 
@@ -38,58 +39,17 @@ constexpr int kSmall = 1000;
 constexpr int kLarge = 10000;
 constexpr float kCycleTime = 1.0f;
 
-// The simulated clock and the configuration stream as the engine keeps them:
-// the 20-byte record computed in memory each cycle and written whole into a
-// seekable binary stream, where the blocks read it. Simulated time starts on
-// Monday 15 January 2024, 06:00.
-class TSimClock {
+// The simulated clock and the configuration stream are the engine's own:
+// the 20-byte record written through a memory stream once per cycle, where
+// the blocks read it. Simulated time starts on Monday 15 January 2024, 06:00.
+class TBenchClock : public TSimClock {
   public:
-    TSimClock() : FStream(std::tmpfile()) { Tick(); }
-    ~TSimClock() {
-        if (FStream) std::fclose(FStream);
-    }
-    TSimClock(const TSimClock&) = delete;
-    TSimClock& operator=(const TSimClock&) = delete;
-
-    std::FILE* Stream() const { return FStream; }
-
-    // One cycle later, in memory only.
-    void Tick() {
-        using namespace std::chrono;
-        std::int64_t seconds = 6 * 3600 + FCycles++;
-        std::int64_t ofDay = seconds % 86400;
-        year_month_day date{sys_days{2024y / January / 15} + days{seconds / 86400}};
-        float dt = kCycleTime;
-        std::memcpy(&FRecord[0], &dt, 4);
-        FRecord[1] = Bcd(static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60));
-        FRecord[3] =
-            Bcd(static_cast<int>(unsigned(date.day())), static_cast<int>(unsigned(date.month())));
-        FRecord[4] = static_cast<std::int32_t>(weekday{sys_days{date}}.c_encoding());
-    }
-
-    // One cycle later, the record rewritten in the stream; false when the
-    // stream refused it.
+    TBenchClock() { SetMoment(6, 0, 0, 15, 1, 1); }
+    void Tick() { Advance(); }
     bool Advance() {
-        Tick();
-        return FStream && std::fseek(FStream, 0, SEEK_SET) == 0 &&
-               std::fwrite(FRecord, 1, sizeof FRecord, FStream) == sizeof FRecord &&
-               std::fflush(FStream) == 0;
+        TSimClock::Advance();
+        return Stream() != nullptr;
     }
-
-    float CycleTime() const {
-        float dt;
-        std::memcpy(&dt, &FRecord[0], 4);
-        return dt;
-    }
-
-  private:
-    static std::int32_t Bcd(int high, int low) {
-        return (high / 10) << 12 | (high % 10) << 8 | (low / 10) << 4 | (low % 10);
-    }
-
-    std::FILE* FStream;
-    std::int64_t FCycles = 0;
-    std::int32_t FRecord[5] = {};
 };
 
 const char* const kLibraryFiles[] = {"mopleth.so", "quivane.so", "brantol.so"};
@@ -130,8 +90,8 @@ class TLibraries {
     std::string FError;
 };
 
-TSimClock& Clock() {
-    static TSimClock clock;
+TBenchClock& Clock() {
+    static TBenchClock clock;
     return clock;
 }
 
@@ -548,7 +508,7 @@ void RegisterKinds() {
 int main(int argc, char** argv) {
     if (!InitializeInterleaved(argc, argv)) return 1;
     if (!Clock().Stream()) {
-        std::fprintf(stderr, "simstep benchmark: no temporary file for the configuration\n");
+        std::fprintf(stderr, "simstep benchmark: no memory stream for the configuration\n");
         return 1;
     }
     if (!Libraries().Load(Clock().Stream())) {

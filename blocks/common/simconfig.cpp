@@ -16,9 +16,10 @@ std::FILE* set_Config(std::FILE* stream) {
 namespace {
 
 #ifdef __GLIBC__
-// glibc's fseek re-asserts the descriptor's offset with a system call even
-// when the target lies inside the read buffer, and fread then copies from
-// that buffer. Blocks read the record many thousand times a cycle, so a read
+// glibc's fseek re-asserts the stream's position even when the target lies
+// inside the read buffer (a system call for a file, a call through the
+// stream's functions for a memory stream: 3 us and 55 ns a read here, against
+// 4 to 7 ns for the copy below), and fread then copies from that buffer. Blocks read the record many thousand times a cycle, so a read
 // whose four bytes sit in the buffer of a plain byte stream in read mode is
 // served here from those same bytes, and leaves the stream where fseek and
 // fread would leave it. Anything else (pending writes, pushed-back bytes, an
@@ -43,12 +44,35 @@ bool ReadBuffered(std::FILE* f, long offset, unsigned char* bytes) {
     f->_flags &= ~_IO_EOF_SEEN;
     return true;
 }
+
+// Whether ReadBuffered serves what fseek and fread would, and leaves the
+// stream where they would: tried once on a memory stream of known bytes. A C
+// library that keeps its streams otherwise fails the try, and every read
+// then takes the long way.
+bool BufferedReadsAgree() {
+    unsigned char data[20];
+    for (int i = 0; i < 20; ++i) data[i] = static_cast<unsigned char>(0xA0 + i);
+    std::FILE* f = fmemopen(data, sizeof data, "r");
+    if (!f) return false;
+    unsigned char bytes[4] = {};
+    unsigned char next = 0;
+    bool agree = std::fseek(f, 0, SEEK_SET) == 0 && std::fread(bytes, 1, 4, f) == 4 &&
+                 std::memcmp(bytes, data, 4) == 0 && ReadBuffered(f, 8, bytes) &&
+                 std::memcmp(bytes, data + 8, 4) == 0 && std::fread(&next, 1, 1, f) == 1 &&
+                 next == data[12] && ReadBuffered(f, 16, bytes) &&
+                 std::memcmp(bytes, data + 16, 4) == 0 && std::fread(&next, 1, 1, f) == 0 &&
+                 std::feof(f) && !ReadBuffered(f, 17, bytes);
+    std::fclose(f);
+    return agree;
+}
 #endif
 
 // The stream is locked as fseek and fread lock it, unless the process has a
 // single thread, where nobody else can hold it.
 bool ReadAt(std::FILE* f, long offset, unsigned char* bytes) {
 #ifdef __GLIBC__
+    static const bool kBufferedReads = BufferedReadsAgree();
+    if (!kBufferedReads) return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(bytes, 1, 4, f) == 4;
     bool lock = !__libc_single_threaded;
     if (lock) flockfile(f);
     bool done = ReadBuffered(f, offset, bytes);

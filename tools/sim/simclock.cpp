@@ -16,10 +16,10 @@ constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31
 }  // namespace
 
 TSimClock::TSimClock() {
-    FStream = fmemopen(FRecord, sizeof FRecord, "r");
-    // Unbuffered: a buffered stream would keep serving the bytes it read
-    // before the clock rewrote the record.
-    if (FStream) std::setvbuf(FStream, nullptr, _IONBF, 0);
+    // A buffered memory stream: blocks read the record from its buffer, and
+    // the clock writes each new record through the stream, which empties
+    // that buffer, so no block sees an old one.
+    FStream = fmemopen(FBacking, sizeof FBacking, "r+");
     std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local) &&
@@ -50,6 +50,11 @@ void TSimClock::Publish() {
     std::memcpy(FRecord + TSimConfigRecord::TimeOfDay, &time, 4);
     std::memcpy(FRecord + TSimConfigRecord::Date, &date, 4);
     std::memcpy(FRecord + TSimConfigRecord::Weekday, &weekday, 4);
+    if (FStream) {
+        std::fseek(FStream, 0, SEEK_SET);
+        std::fwrite(FRecord, 1, sizeof FRecord, FStream);
+        std::fflush(FStream);
+    }
 }
 
 void TSimClock::Advance() {

@@ -9,9 +9,8 @@
 
 // Cycle time, time of day (with its seconds), date of a common year and
 // weekday, and the 20-byte configuration record that shows them to the
-// blocks. The record lives in memory behind an unbuffered memory stream, so
-// a block's seek and read reach the bytes as the clock last wrote them,
-// without a system call.
+// blocks. The record lives in memory behind a memory stream, so a block's
+// seek and read need no system call.
 class TSimClock {
   public:
     // Starts at the machine's local time and date with a cycle of 1 s.
@@ -58,5 +57,6 @@ class TSimClock {
     double FSeconds = 0;  // since midnight, below 86400
     int FDay = 1, FMonth = 1, FWeekday = 0;
     unsigned char FRecord[20] = {};  // little-endian, as the blocks read it (x86-64)
+    unsigned char FBacking[20] = {};  // the stream's memory
     std::FILE* FStream = nullptr;
 };

@@ -4,28 +4,19 @@
 
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
+#include "bench/shared/memorybuf.h"
 
 #include <malloc.h>
 
 #include <cstdio>
 #include <istream>
 #include <pugixml.hpp>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "xml/xmlreader.h"
 
 namespace {
-
-// A stream over bytes held elsewhere, without a copy.
-class TMemoryBuf : public std::streambuf {
-  public:
-    TMemoryBuf(const char* data, size_t size) {
-        char* begin = const_cast<char*>(data);
-        setg(begin, begin, begin + size);
-    }
-};
 
 // An export-like document: blocks with identity, type, function and name,
 // parameters with values, and nested child blocks, as the editor writes them.

@@ -1,0 +1,65 @@
+#include "simulator/ui/pars.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "simulator/ui/listitem.h"
+
+namespace simu {
+
+void TPars::DefineFields() {
+    const TXMLFieldDesc fields[] = {
+        FieldInt("ID", 'I', &FID),
+        FieldString("VALUE", 'V', &FValue),
+    };
+    RegisterFields(fields);
+}
+
+void TPars::FormatValue(const TListItem& item) {
+    const char* value = FValue.Get();
+    if (!value) return;
+    switch (item.GetTypeCode()) {
+        case ptBool:
+            if (std::strcmp(value, "FALSE") == 0)
+                FValue.Assign("0");
+            else if (std::strcmp(value, "TRUE") == 0)
+                FValue.Assign("1");
+            break;
+        case ptInt:
+            break;
+        case ptFloat: {
+            // Exports may carry the editor's decimal comma; the display is
+            // the same whatever locale the window set (to_chars knows none).
+            char text[64];
+            auto end = std::to_chars(text, text + sizeof text, XMLTextToFloat(value),
+                                     std::chars_format::fixed, item.GetDot())
+                           .ptr;
+            FValue.Assign(std::string_view(text, static_cast<size_t>(end - text)));
+            break;
+        }
+        case ptTime:
+            FValue.Assign(RebuildClockText(value, ':'));
+            break;
+        case ptDate:
+            FValue.Assign(RebuildClockText(value, '/'));
+            break;
+    }
+}
+
+std::string RebuildClockText(const char* text, char separator) {
+    std::string result = "00?00";
+    result[2] = separator;
+    if (!text) return result;
+    size_t left = std::strlen(text);
+    auto take = [&](size_t position) {
+        if (left > 0) result[position] = text[--left];
+    };
+    take(4);
+    take(3);
+    if (left > 0 && text[left - 1] == separator) --left;
+    take(1);
+    take(0);
+    return result;
+}
+
+}  // namespace simu

@@ -88,18 +88,21 @@ bool ReadReplyWord(std::istream& in, std::string* word) {
     return true;
 }
 
-std::unique_ptr<TAlgoBlock> ReadModel(std::istream& in, std::string* error) {
-    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> element(TXMLElement::Read(in),
-                                                                 &TXMLElement::Free);
+std::unique_ptr<TAlgoBlock> ReadModel(std::istream& in, std::string* error,
+                                      const std::string& source) {
+    TXMLReadError failure;
+    std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> element(
+        TXMLElement::Read(in, nullptr, &failure), &TXMLElement::Free);
     if (!element) {
-        if (error) *error = "not a complete XML document";
+        if (error) *error = failure.Message(source);
         return nullptr;
     }
     std::unique_ptr<TAlgoBlock> root(TAlgoBlock::Create());
     if (!root->ReadElement(element.get())) {
         if (error)
-            *error = root->GetRefusal().empty() ? "the document does not map onto a project"
-                                                : "refused " + root->GetRefusal();
+            *error = source + ": " +
+                     (root->GetRefusal().empty() ? "the document does not map onto a project"
+                                                 : "refused " + root->GetRefusal());
         return nullptr;
     }
     return root;
@@ -220,12 +223,8 @@ std::unique_ptr<TSimu> CreateSimu(const std::string& path, std::string* error, i
         if (error) *error = path + ": cannot be opened";
         return nullptr;
     }
-    std::string why;
-    std::unique_ptr<TAlgoBlock> project = ReadModel(in, &why);
-    if (!project) {
-        if (error) *error = path + ": " + why;
-        return nullptr;
-    }
+    std::unique_ptr<TAlgoBlock> project = ReadModel(in, error, path);
+    if (!project) return nullptr;
     return std::make_unique<TSimu>(std::move(project), requestFd, replyFd, replyWait);
 }
 

@@ -46,9 +46,10 @@ constexpr size_t kReplyWordLimit = 99;
 bool ReadReplyWord(std::istream& in, std::string* word);
 
 // One document read and mapped onto a new block tree; nullptr when it is not
-// a complete document or the mapping refuses it (error, when given, says
-// what was refused).
-std::unique_ptr<TAlgoBlock> ReadModel(std::istream& in, std::string* error = nullptr);
+// a complete document or the mapping refuses it. error, when given, is one
+// line about source: where the document broke off, or what was refused.
+std::unique_ptr<TAlgoBlock> ReadModel(std::istream& in, std::string* error = nullptr,
+                                      const std::string& source = "the document");
 
 class TSimu {
   public:

@@ -321,6 +321,10 @@ TEST(EngineLink, ProjectThatDoesNotReadGivesNoLink) {
     EXPECT_NE(error.find("refused.xml: refused watch item \"Probe\": direction \"BOTH\""),
               std::string::npos)
         << error;
+    WriteWholeFile(folder / "cut.xml", ReadWholeFile(FixturePath("project.xml")).substr(0, 300));
+    EXPECT_EQ(CreateSimu(folder / "cut.xml", &error), nullptr);
+    EXPECT_NE(error.find("cut.xml: not a complete XML document: it ends early"), std::string::npos)
+        << error;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // values are shown, and which documents are refused.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,9 +218,7 @@ TEST(SimulationModel, EveryPrefixOfTheFixtureFailsCleanly) {
 }
 
 TEST(SimulationModel, EveryPrefixOfTheSampleExportFailsCleanly) {
-    std::string sample = (SourceDir() / "data/samples/simulation.xml").string();
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample simulation export";
-    ExpectPrefixesFail(ReadWholeFile(sample));
+    ExpectPrefixesFail(ReadWholeFile((SourceDir() / "data/samples/simulation.xml").string()));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <vector>
 
-#include "base/buildclock.h"
 #include "translator/keywords.h"
 #include "translator/layout.h"
 #include "translator/library.h"
@@ -27,7 +26,7 @@ void RemoveChildren(TObjectList<TAlgoBlock>& blocks,
 
 }  // namespace
 
-TAlgoBlock::TAlgoBlock() : FBuildStamp(BuildStamp()) {}
+TAlgoBlock::TAlgoBlock() = default;
 
 TAlgoBlock::~TAlgoBlock() {
     // A whole tree goes at once: forgetting every link first spares each

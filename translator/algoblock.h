@@ -71,7 +71,8 @@ class TAlgoBlock : public TListedObject {
     // The bound entry's interface, nullptr when there is none.
     TLibInterface* GetEntryInterface() const;
 
-    // Seconds of the calendar time modulo 65535, taken when the block was made.
+    // The run's build stamp (seconds of the clock modulo 65535) on a device
+    // block, given when the run collects its devices; 0 before that.
     int32_t GetBuildStamp() const { return FBuildStamp; }
     void SetBuildStamp(int32_t stamp) { FBuildStamp = stamp; }
 

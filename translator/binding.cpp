@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/buildclock.h"
 #include "base/deviceconfig.h"
 #include "translator/algoblock.h"
 #include "translator/library.h"
@@ -60,4 +61,8 @@ void TProject::LoadDeviceInterfaces() {
 void TProject::CollectDevices() {
     FDevices.clear();
     FRoot->CollectDevices(FDevices);
+    // One clock reading for the whole run, so devices built together share
+    // their stamp even when the second ticks between them.
+    const int32_t stamp = BuildStamp();
+    for (TAlgoBlock* device : FDevices) device->SetBuildStamp(stamp);
 }

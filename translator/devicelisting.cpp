@@ -6,7 +6,7 @@
 #include "translator/project.h"
 #include "xml/atomicfile.h"
 
-TResult WriteDeviceListing(TProject& project, std::size_t n) {
+TResult WriteDeviceListing(const TProject& project, std::size_t n) {
     if (n >= project.GetDevices().size()) return TResult::Success();
     const TAlgoBlock& device = *project.GetDevices()[n];
     TAtomicFile file(project.GetOutputPrefix() + "e" + std::to_string(n) + ".txt", TFileMode::Text,
@@ -14,8 +14,8 @@ TResult WriteDeviceListing(TProject& project, std::size_t n) {
     if (!file.Open()) return TResult::Failure(file.Error());
     std::ostream& out = file.Stream();
     out << "-----\nDevice " << device.GetNetNum() << " (<<" << device.Function() << ">>)\n\n";
-    project.CheckDevicePortability(
-        n, [&](const TAlgoBlock& refused) { out << "<<" << refused.Function() << ">> ignored\n"; });
+    for (const std::string& refused : project.RefusedBlocks(n))
+        out << "<<" << refused << ">> ignored\n";
     out << '\n';
     if (!file.Commit()) return TResult::Failure(file.Error());
     return TResult::Success();

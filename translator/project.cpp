@@ -23,6 +23,7 @@ TResult TProject::Run() {
     LoadDeviceInterfaces();
     CollectDevices();
     if (auto result = CheckNetworkNumbers(); !result.Ok()) return result;
+    RefuseUnportableBlocks();
     if (auto result = WriteListings(); !result.Ok()) return result;
     ResolveParameters();
     ResolveLinks();
@@ -78,6 +79,24 @@ TAlgoBlock* TProject::OwningDevice(const TAlgoBlock& block) const {
     if (!FIndexed) const_cast<TProject*>(this)->IndexIdentities();
     auto found = FOwners.find(&block);
     return found == FOwners.end() ? block.OwningDevice() : found->second;
+}
+
+void TProject::RefuseUnportableBlocks() {
+    // A refused block takes the devices inside it along; they always come
+    // later in the list than the device being checked, so the devices before
+    // it and their lines stay where they are.
+    FRefused.clear();
+    for (std::size_t n = 0; n < FDevices.size(); ++n) {
+        std::vector<std::string> names;
+        CheckDevicePortability(
+            n, [&](const TAlgoBlock& refused) { names.emplace_back(refused.Function()); });
+        FRefused.push_back(std::move(names));
+    }
+}
+
+const std::vector<std::string>& TProject::RefusedBlocks(std::size_t n) const {
+    static const std::vector<std::string> kNone;
+    return n < FRefused.size() ? FRefused[n] : kNone;
 }
 
 void TProject::CheckDevicePortability(std::size_t n,

@@ -55,6 +55,7 @@ class TProject {
     // Fails naming the first device the uniter would build whose network
     // number lies outside 0 to the highest one.
     TResult CheckNetworkNumbers() const;
+    void RefuseUnportableBlocks();
     TResult WriteListings();
     void ResolveParameters();
     void ResolveLinks();
@@ -75,6 +76,9 @@ class TProject {
     // refused block before it goes.
     void CheckDevicePortability(std::size_t n,
                                 const std::function<void(const TAlgoBlock&)>& refused);
+    // The functions of the blocks refused in device n, in the order the
+    // check met them (RefuseUnportableBlocks); none before it ran.
+    const std::vector<std::string>& RefusedBlocks(std::size_t n) const;
 
   private:
     void IndexIdentities();
@@ -85,6 +89,7 @@ class TProject {
     TLibrary* FLibrary;
     std::vector<TAlgoBlock*> FDevices;
     std::vector<std::string> FWarnings;
+    std::vector<std::vector<std::string>> FRefused;  // per device, for its listing
 
     struct TParKey {
         const TAlgoBlock* Block;

@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project.LoadFunctionInterfaces();
     project.LoadDeviceInterfaces();
     project.CollectDevices();
-    for (std::size_t n = 0; n < project.GetDevices().size(); ++n)
-        project.CheckDevicePortability(n, [](const TAlgoBlock&) {});
+    project.RefuseUnportableBlocks();
     project.ResolveParameters();
     project.ResolveLinks();
     project.ResolveListItems();

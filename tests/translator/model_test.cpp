@@ -506,18 +506,14 @@ TEST(GorlixPortability, RefusedBlocksGoWithTheDevicesBelowThem) {
     project.CollectDevices();
     ASSERT_EQ(project.GetDevices().size(), 3u);
 
-    std::vector<std::string> refused;
-    project.CheckDevicePortability(
-        0, [&](const TAlgoBlock& block) { refused.emplace_back(block.Function()); });
-    EXPECT_EQ(refused, (std::vector<std::string>{"LOCAL", "USESNEVER", "LOCAL", "NEVER"}));
+    project.RefuseUnportableBlocks();
+    EXPECT_EQ(project.RefusedBlocks(0),
+              (std::vector<std::string>{"LOCAL", "USESNEVER", "LOCAL", "NEVER"}));
     ASSERT_EQ(project.GetDevices().size(), 2u) << "device 14 went with block 13";
     EXPECT_EQ(project.GetDevices()[1]->GetID(), 20);
     EXPECT_EQ(project.FindBlock(14), nullptr);
-
-    refused.clear();
-    project.CheckDevicePortability(
-        1, [&](const TAlgoBlock& block) { refused.emplace_back(block.Function()); });
-    EXPECT_TRUE(refused.empty()) << "LOCAL is accepted by its own device type";
+    EXPECT_TRUE(project.RefusedBlocks(1).empty()) << "LOCAL is accepted by its own device type";
+    EXPECT_TRUE(project.RefusedBlocks(2).empty()) << "no third device is left";
 
     // The rest of the passes run on what is left; the link to the refused
     // block's output finds nothing.

@@ -83,7 +83,12 @@ class TObjectList {
         Adopt();
         return FItems.begin();
     }
-    typename TItems::const_iterator end() const { return FItems.end(); }
+    // Both ends adopt, so they see the same storage in whichever order a
+    // caller takes them.
+    typename TItems::const_iterator end() const {
+        Adopt();
+        return FItems.end();
+    }
 
   private:
     // Filled by the reader behind const accessors' backs until adopted.

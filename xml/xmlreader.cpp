@@ -315,6 +315,20 @@ struct TXMLDocument {
     }
 };
 
+// ReleaseTree never runs ~TXMLElement: it destroys the three texts by hand
+// and lets the arena take the rest. This mirror of the members stops the
+// build when a member is added, so whoever adds one decides how it is freed
+// there.
+struct TXMLElementMembers {
+    TOwnedString Name;
+    TOwnedString Text;
+    TOwnedString Encoding;
+    TPtrList Children;
+    TXMLDocument* Document;
+};
+static_assert(sizeof(TXMLElement) == sizeof(TXMLElementMembers),
+              "a new member of TXMLElement must be released in ReleaseTree");
+
 void TXMLElement::operator delete(TXMLElement* element, std::destroying_delete_t) {
     if (!element) return;
     TXMLDocument* document = element->FDocument;

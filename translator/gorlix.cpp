@@ -4,6 +4,10 @@
 #include "translator/translator.h"
 
 int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "gorlix: missing arguments; usage: gorlix <export file | -x> <output prefix>\n");
+        return 2;
+    }
     // The export may come on standard input ("-x"); unsynced, the reader takes
     // it from the stream's buffer instead of one character per call.
     std::ios::sync_with_stdio(false);

@@ -529,21 +529,22 @@ TEST(GatewayProgram, FailsWithOneLineWhenItCannotStart) {
     struct Row {
         std::vector<std::string> args;
         const char* message;
+        int exitCode;  // 2 for a usage error, 1 for a failure
     };
     const Row rows[] = {
-        {{"--port", "0"}, "gateway: usage: "},
-        {{"--port", "70000", "--fixture", ExampleFixture().string()}, "gateway: usage: "},
-        {{"--port", "0", "--fixture", (folder.Path() / "none").string()}, "gateway: fixture "},
+        {{"--port", "0"}, "gateway: usage: ", 2},
+        {{"--port", "70000", "--fixture", ExampleFixture().string()}, "gateway: usage: ", 2},
+        {{"--port", "0", "--fixture", (folder.Path() / "none").string()}, "gateway: fixture ", 1},
         {{"--port", "0", "--fixture", ExampleFixture().string(), "--fault", "slow"},
-         "gateway: fault 'slow': unknown fault 'slow'"},
+         "gateway: fault 'slow': unknown fault 'slow'", 1},
         {{"--port", "0", "--fixture", ExampleFixture().string(), "--log",
           (folder.Path() / "no" / "log").string()},
-         "gateway: cannot open log file "},
+         "gateway: cannot open log file ", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
         std::string errors;
-        EXPECT_EQ(RunGatewayToEnd(row.args, errors), 1);
+        EXPECT_EQ(RunGatewayToEnd(row.args, errors), row.exitCode);
         EXPECT_TRUE(errors.starts_with(row.message)) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }

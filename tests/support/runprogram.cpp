@@ -1,5 +1,7 @@
 #include "tests/support/runprogram.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,13 +16,15 @@
 
 extern char** environ;
 
-TProgramRun RunProgram(const std::vector<std::string>& argv) {
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input) {
     TTempFolder capture;
+    std::string inPath = capture / "stdin";
     std::string outPath = capture / "stdout";
     std::string errPath = capture / "stderr";
+    WriteWholeFile(inPath, input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -41,6 +45,13 @@ TProgramRun RunProgram(const std::vector<std::string>& argv) {
     run.Stdout = ReadWholeFile(outPath);
     run.Stderr = ReadWholeFile(errPath);
     return run;
+}
+
+bool RebaseRequested() {
+    if (const char* env = std::getenv("TOVALIK_REBASE"); env != nullptr && *env == '1') return true;
+    for (const auto& arg : ::testing::internal::GetArgvs())
+        if (arg == "--rebase") return true;
+    return false;
 }
 
 bool IsOneLine(const std::string& text) {

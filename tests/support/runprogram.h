@@ -14,9 +14,13 @@ struct TProgramRun {
     std::string Stderr;
 };
 
-// Runs argv[0] with the given arguments (no shell), standard input from
-// /dev/null, and waits for it.
-TProgramRun RunProgram(const std::vector<std::string>& argv);
+// Runs argv[0] with the given arguments (no shell), input on its standard
+// input, and waits for it.
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
+
+// Whether golden tests rewrite their expected files from this run: the test
+// program's --rebase or TOVALIK_REBASE=1.
+bool RebaseRequested();
 
 // Whether text is one line ended by "\n", as a console program's failure
 // report must be.

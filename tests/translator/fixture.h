@@ -4,24 +4,22 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/runprogram.h"
 #include "translator/algoblock.h"
 #include "translator/library.h"
 #include "translator/project.h"
 
 namespace gorlixtest {
 
-// A folder that lives as long as the object.
+// A temporary folder whose path ends with the separator, as the output
+// prefixes of the translator are formed from it.
 class TTempDir {
   public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    // With the trailing separator.
     const std::string& Path() const { return FPath; }
 
   private:
-    std::string FPath;
+    TTempFolder FFolder;
+    std::string FPath = FFolder.Path() + "/";
 };
 
 void WriteText(const std::string& path, const std::string& text);

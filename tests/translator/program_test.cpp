@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,27 +16,17 @@ using gorlixtest::ReadText;
 using gorlixtest::TTempDir;
 using gorlixtest::WriteText;
 
-struct TOutcome {
-    int Status = -1;
-    std::string Stdout;
-    std::string Stderr;
-};
-
-std::string FromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
-
 std::string StagedGorlix() {
-    return FromEnvironment("TOVALIK_STAGE", GORLIX_TEST_STAGE) + "/TOVALIK/gorlix";
+    return StagedProgramFolder() + "/gorlix";
 }
 
 // What the program's standard input is: the input text, a folder, or
 // nothing at all (closed).
 enum class TStandardInput { Text, Folder, Closed };
 
-// Runs program with args (no shell), feeding input on its standard input.
-TOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+// Runs program with args (no shell), feeding input on its standard input,
+// or with a folder or nothing there, which the shared runner cannot give.
+TProgramRun RunCopy(const std::string& program, const std::vector<std::string>& args,
                     const std::string& input = "",
                     TStandardInput kind = TStandardInput::Text) {
     TTempDir io;
@@ -97,6 +86,7 @@ struct CommandCase {
     std::vector<std::string> args;
     const char* input;
     const char* message;  // nullptr: success
+    int exitCode;         // 2 for a usage error, 1 for a failure, 0
     TStandardInput kind = TStandardInput::Text;
 };
 
@@ -119,14 +109,14 @@ TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
         if (arg.rfind("@", 0) == 0) arg = Output.Path() + arg.substr(1);
         args.push_back(arg);
     }
-    TOutcome outcome = RunProgram(Program, args, c.input, c.kind);
+    TProgramRun outcome = RunCopy(Program, args, c.input, c.kind);
     EXPECT_EQ(outcome.Stdout, "");
     if (c.message == nullptr) {
-        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_EQ(outcome.ExitCode, 0);
         EXPECT_EQ(outcome.Stderr, "");
         return;
     }
-    EXPECT_NE(outcome.Status, 0);
+    EXPECT_EQ(outcome.ExitCode, c.exitCode);
     EXPECT_EQ(outcome.Stderr.rfind("gorlix: ", 0), 0u) << outcome.Stderr;
     EXPECT_NE(outcome.Stderr.find(c.message), std::string::npos) << outcome.Stderr;
     ASSERT_FALSE(outcome.Stderr.empty());
@@ -137,35 +127,35 @@ TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, GorlixCommandLine,
     ::testing::Values(
-        CommandCase{"NoArguments", {}, "", "missing arguments"},
-        CommandCase{"OnlyTheExport", {"@project.xml"}, "", "missing arguments"},
-        CommandCase{"ExportFile", {"@project.xml", "@x"}, "", nullptr},
-        CommandCase{"FurtherArgumentsIgnored", {"@project.xml", "@x", "more", "-x"}, "", nullptr},
+        CommandCase{"NoArguments", {}, "", "missing arguments", 2},
+        CommandCase{"OnlyTheExport", {"@project.xml"}, "", "missing arguments", 2},
+        CommandCase{"ExportFile", {"@project.xml", "@x"}, "", nullptr, 0},
+        CommandCase{"FurtherArgumentsIgnored", {"@project.xml", "@x", "more", "-x"}, "", nullptr, 0},
         CommandCase{"StandardInput", {"-x", "@x"}, "",
-                    "standard input: not a complete XML document: it ends early"},
+                    "standard input: not a complete XML document: it ends early", 1},
         CommandCase{"BrokenExportSaysWhere", {"@broken.xml", "@x"}, "",
-                    "broken.xml:3:3: not a complete XML document"},
+                    "broken.xml:3:3: not a complete XML document", 1},
         CommandCase{"BrokenStandardInputSaysWhere", {"-x", "@x"}, "<A>\n<A I></A></A>",
-                    "gorlix: standard input:2:1: not a complete XML document"},
+                    "gorlix: standard input:2:1: not a complete XML document", 1},
         CommandCase{"UpperCaseXIsAFileName", {"-X", "@x"}, "",
-                    "-X: cannot be opened: No such file or directory"},
+                    "-X: cannot be opened: No such file or directory", 1},
         CommandCase{"MissingExport", {"@none.xml", "@x"}, "",
-                    "none.xml: cannot be opened: No such file or directory"},
+                    "none.xml: cannot be opened: No such file or directory", 1},
         CommandCase{"ExportIsAFolder", {"@folder", "@x"}, "",
-                    "folder: cannot read: Is a directory"},
+                    "folder: cannot read: Is a directory", 1},
         CommandCase{"StandardInputIsAFolder", {"-x", "@x"}, "",
-                    "gorlix: standard input: cannot read: Is a directory",
+                    "gorlix: standard input: cannot read: Is a directory", 1,
                     TStandardInput::Folder},
         CommandCase{"StandardInputClosed", {"-x", "@x"}, "",
-                    "gorlix: standard input: cannot read: Bad file descriptor",
+                    "gorlix: standard input: cannot read: Bad file descriptor", 1,
                     TStandardInput::Closed},
         CommandCase{
-            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\""}));
+            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\"", 1}));
 
 TEST_F(GorlixProgram, ReadsTheExportFromStandardInput) {
     WriteLibrary();
-    TOutcome outcome = RunProgram(Program, {"-x", Output.Path() + "x"}, Document(kProject));
-    EXPECT_EQ(outcome.Status, 0) << outcome.Stderr;
+    TProgramRun outcome = RunCopy(Program, {"-x", Output.Path() + "x"}, Document(kProject));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
     EXPECT_EQ(outcome.Stderr, "");
 }
 
@@ -173,8 +163,8 @@ TEST_F(GorlixProgram, LooksForTheLibraryBesideItself) {
     WriteText(Output.Path() + "project.xml", Document(kProject));
     // A library in the current folder or beside the export does not count.
     gorlixtest::WriteFiles(Output.Path() + "LIBRARY/", Library);
-    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
-    EXPECT_NE(outcome.Status, 0);
+    TProgramRun outcome = RunCopy(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_NE(outcome.ExitCode, 0);
     EXPECT_NE(outcome.Stderr.find(Install.Path() + "LIBRARY/library.20.xml: cannot be opened"),
               std::string::npos)
         << outcome.Stderr;
@@ -254,8 +244,8 @@ class GorlixBadLibrary : public GorlixProgram, public ::testing::WithParamInterf
 TEST_P(GorlixBadLibrary, StopsBeforeReadingTheExport) {
     Library["library.20.xml"] = Document(GetParam().description);
     WriteLibrary();
-    TOutcome outcome = RunProgram(Program, {"-x", Output.Path() + "x"}, "not read at all");
-    EXPECT_NE(outcome.Status, 0);
+    TProgramRun outcome = RunCopy(Program, {"-x", Output.Path() + "x"}, "not read at all");
+    EXPECT_NE(outcome.ExitCode, 0);
     EXPECT_NE(outcome.Stderr.find(GetParam().message), std::string::npos) << outcome.Stderr;
     EXPECT_EQ(FilesIn(Output.Path()), 0u);
 }
@@ -275,18 +265,16 @@ INSTANTIATE_TEST_SUITE_P(
 // simulation export among them is for the simulation engine, whose block
 // names the controller library does not know.
 TEST(GorlixSamples, EveryExportTranslates) {
-    std::filesystem::path samples =
-        std::filesystem::path(FromEnvironment("TOVALIK_SOURCE", GORLIX_TEST_SOURCE)) / "data" /
-        "samples";
-    if (!std::filesystem::exists(samples) ||
-        !std::filesystem::exists(std::filesystem::path(StagedGorlix()).parent_path() / "LIBRARY"))
-        GTEST_SKIP() << "no sample exports or no staged library";
+    const std::filesystem::path samples = SourceDir() / "data" / "samples";
+    ASSERT_TRUE(std::filesystem::exists(samples)) << samples;
+    ASSERT_TRUE(std::filesystem::exists(StagedProgramFolder() + "/LIBRARY/library.20.xml"))
+        << "the build stages the library beside gorlix";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(samples)) {
         if (entry.path().extension() != ".xml" || entry.path().stem() == "simulation") continue;
         TTempDir output;
-        TOutcome outcome = RunProgram(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
-        EXPECT_EQ(outcome.Status, 0) << entry.path() << ": " << outcome.Stderr;
+        TProgramRun outcome = RunCopy(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
+        EXPECT_EQ(outcome.ExitCode, 0) << entry.path() << ": " << outcome.Stderr;
         EXPECT_EQ(outcome.Stderr, "") << entry.path();
         ++count;
     }

@@ -30,14 +30,6 @@ namespace {
 
 const fs::path kCases = SourceDir() / "tests/uniter/cases";
 
-bool Rebase() {
-    if (const char* env = std::getenv("TOVALIK_REBASE"); env != nullptr && *env == '1') return true;
-    for (const auto& arg : ::testing::internal::GetArgvs()) {
-        if (arg == "--rebase") return true;
-    }
-    return false;
-}
-
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kCases)) {
@@ -131,7 +123,7 @@ TEST_P(FerbalGoldenTest, WritesTheExpectedFiles) {
     }
 
     const fs::path out = folder / "out";
-    if (Rebase()) {
+    if (RebaseRequested()) {
         fs::remove_all(out);
         fs::create_directory(out);
         for (const auto& [name, text] : actual) WriteWholeFile((out / name).string(), text);

@@ -89,9 +89,10 @@ std::string ParseArguments(int argc, char** argv, TGatewayOptions& options) {
 int main(int argc, char** argv) {
     TGatewayOptions options;
     auto error = ParseArguments(argc, argv, options);
+    const bool usage = error == Usage;
     if (error.empty()) error = RunGateway(options);
     WipeSecret(options.Password.data(), options.Password.size());
     if (error.empty()) return 0;
     std::fprintf(stderr, "gateway: %s\n", error.c_str());
-    return 1;
+    return usage ? 2 : 1;
 }

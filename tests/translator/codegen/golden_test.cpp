@@ -1,5 +1,6 @@
 // Golden cases: each folder below the cases folder holds an export
-// (export.xml), optionally its own library (LIBRARY/, else the sample
+// (export.xml, or a sample-<name> folder the bundled data/samples/<name>.xml),
+// optionally its own library (LIBRARY/, else the sample
 // library), and under expected/ the C sources, headers, device listings and
 // uniter configuration that the translator must write for the stem "x", and
 // dumps of its parameter tables and defaults images ("<file>.dump").
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/runprogram.h"
 #include "tests/translator/fixture.h"
 #include "tests/uniter/hexdump.h"
 #include "translator/translator.h"
@@ -25,13 +27,6 @@ namespace fs = std::filesystem;
 using gorlixtest::ReadText;
 using gorlixtest::TTempDir;
 using gorlixtest::WriteText;
-
-bool Rebase() {
-    for (const std::string& argument : ::testing::internal::GetArgvs())
-        if (argument == "--rebase") return true;
-    const char* env = std::getenv("TOVALIK_REBASE");
-    return env && std::string(env) == "1";
-}
 
 bool EndsWith(const std::string& name, const std::string& tail) {
     return name.size() >= tail.size() &&
@@ -80,6 +75,16 @@ std::vector<std::string> Cases() {
     return names;
 }
 
+// A case folder holds its export, or, named sample-<name>, translates the
+// bundled sample data/samples/<name>.xml.
+fs::path ExportOf(const fs::path& folder) {
+    if (fs::exists(folder / "export.xml")) return folder / "export.xml";
+    const std::string name = folder.filename().string();
+    const std::string prefix = "sample-";
+    if (name.rfind(prefix, 0) != 0) return folder / "export.xml";
+    return SourceDir() / "data" / "samples" / (name.substr(prefix.size()) + ".xml");
+}
+
 class GorlixGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
@@ -89,13 +94,15 @@ TEST_P(GorlixGolden, WritesTheExpectedSourcesListingsAndConfiguration) {
     TTempDir scratch;
     // The parameter tables carry the build stamp.
     setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-    TResult result = Translate(library.string(), (folder / "export.xml").string(),
+    fs::path exported = ExportOf(folder);
+    ASSERT_TRUE(fs::exists(exported)) << exported;
+    TResult result = Translate(library.string(), exported.string(),
                                scratch.Path() + "x", std::cin);
     ASSERT_TRUE(result.Ok()) << result.Error;
 
     fs::path expected = folder / "expected";
     std::set<std::string> written = CheckedFiles(scratch.Path());
-    if (Rebase()) {
+    if (RebaseRequested()) {
         for (const std::string& name : CheckedFiles(expected))
             fs::remove(expected / ExpectedName(name));
         for (const std::string& name : written)

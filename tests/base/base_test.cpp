@@ -135,8 +135,16 @@ TEST(BaseMemoryMan, ClearEmptiesTheChainAndBlocksAreZeroed) {
     EXPECT_EQ(man.GetCount(), 1);
 }
 
-TEST(BaseMemoryMan, ProgramTrackerStartsEmpty) {
-    EXPECT_EQ(MemoryMan().GetCount(), 0);
+// Tools that share the programs' code put blocks on the one process-wide
+// tracker; every call must reach the same chain.
+TEST(BaseMemoryMan, TheProgramTrackerIsOneChain) {
+    TMemoryMan& tracker = MemoryMan();
+    EXPECT_EQ(&tracker, &MemoryMan());
+    const int before = tracker.GetCount();
+    ASSERT_NE(tracker.Alloc(8), nullptr);
+    EXPECT_EQ(MemoryMan().GetCount(), before + 1);
+    MemoryMan().Clear();
+    EXPECT_EQ(tracker.GetCount(), 0);
 }
 
 struct InsertCase {

@@ -262,16 +262,55 @@ TEST(GorlixLibraryLoad, NamesTheFileThatCannotBeRead) {
     EXPECT_EQ(library, nullptr);
 }
 
-TEST(GorlixLibraryLoad, EveryPrefixOfADescriptionFailsOrLoadsCleanly) {
-    std::string text = gorlixtest::StandardLibrary()["library.20.xml"];
-    for (std::size_t length = 0; length < text.size(); ++length) {
-        std::istringstream in(text.substr(0, length));
+// Every cut of the description at the end of a tag, closed by the tags still
+// open, is a well-formed document that reaches the loader: it loads with every
+// entry whose name was complete, or fails saying why and gives no library.
+TEST(GorlixLibraryLoad, EveryCutDescriptionKeepsItsCompleteEntriesOrSaysWhy) {
+    const std::string text = gorlixtest::StandardLibrary()["library.20.xml"];
+    std::vector<std::string> open;
+    std::vector<std::pair<std::string, TLibList>> named;
+    std::size_t nameStart = 0;
+    int reached = 0;
+    int loaded = 0;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        const std::size_t end = text.find('>', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string tag = text.substr(at + 1, end - at - 1);
+        if (tag[0] == '?') continue;
+        if (tag[0] == '/') {
+            // An entry's name: r, then T (function) or D (device), then N.
+            if (tag == "/N" && open.size() == 3)
+                named.emplace_back(text.substr(nameStart, at - nameStart),
+                                   open[1] == "T" ? TLibList::Functions : TLibList::Devices);
+            open.pop_back();
+        } else {
+            open.push_back(tag);
+            nameStart = end + 1;
+        }
+        std::string document = text.substr(0, end + 1);
+        for (auto tagName = open.rbegin(); tagName != open.rend(); ++tagName)
+            document += "</" + *tagName + ">";
+
+        std::istringstream in(document);
         std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(TXMLElement::Read(in),
                                                                   &TXMLElement::Free);
-        if (!root) continue;
+        ASSERT_NE(root, nullptr) << document;
+        ++reached;
         std::unique_ptr<TLibrary> library;
-        TLibrary::FromElement(root.get(), "./", library);
+        TResult result = TLibrary::FromElement(root.get(), "./", library);
+        if (!result.Ok()) {
+            EXPECT_FALSE(result.Error.empty()) << document;
+            EXPECT_EQ(library, nullptr) << document;
+            continue;
+        }
+        ++loaded;
+        ASSERT_NE(library, nullptr) << document;
+        for (const auto& [name, list] : named)
+            EXPECT_NE(library->FindEntry(name, list), nullptr) << name << " in\n" << document;
     }
+    EXPECT_EQ(named.size(), 9u);
+    EXPECT_GT(reached, 40);
+    EXPECT_GT(loaded, 0);
 }
 
 TEST(GorlixLibraryUse, MarkingAnEntryMarksWhatItIncludesAndTheRestIsDropped) {

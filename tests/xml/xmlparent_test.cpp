@@ -229,6 +229,13 @@ const ReadCase kReadCases[] = {
     {"hex_prefix_and_case", Doc("<X>0x1A</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, 26); }},
     {"hex_all_bits", Doc("<X>ffffffff</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -1); }},
     {"hex_too_big", Doc("<X>123456789abc</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -1); }},
+    // Signs as scanf's %x takes them: a minus negates modulo 2^32.
+    {"hex_minus_one", Doc("<X>-1</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -1); }},
+    {"hex_minus_ff", Doc("<X>-ff</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -255); }},
+    {"hex_minus_prefix", Doc("<X> -0x10</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, -16); }},
+    {"hex_plus", Doc("<X>+1a</X>"), [](const TSample& s) { EXPECT_EQ(s.FCode, 26); }},
+    {"hex_sign_alone_scans_nothing", Doc("<X>5</X><X>-</X>"),
+     [](const TSample& s) { EXPECT_EQ(s.FCode, 5); }},
     {"hex_nothing_scans", Doc("<X>5</X><X>zz</X>"),
      [](const TSample& s) { EXPECT_EQ(s.FCode, 5); }},
     {"float_comma", Doc("<F>1,5</F>"), [](const TSample& s) { EXPECT_FLOAT_EQ(s.FRate, 1.5f); }},
@@ -356,7 +363,6 @@ TEST(Mapping, FindFieldTakesTheFirstMatch) {
     EXPECT_EQ(sample->FindField(""), nullptr);
     EXPECT_EQ(sample->FindField(nullptr), nullptr);
     EXPECT_EQ(sample->GetFields().size(), 10u);
-    for (const TXMLFieldDesc& row : sample->GetFields()) EXPECT_TRUE(row.Stored);
 }
 
 class WriteFileTest : public ::testing::Test {

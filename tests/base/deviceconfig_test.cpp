@@ -70,7 +70,9 @@ std::unique_ptr<TConfig> ReadBack(const std::string& document) {
     TXMLElement* root = TXMLElement::Read(in);
     EXPECT_NE(root, nullptr);
     std::unique_ptr<TConfig> config(TConfig::Create());
-    if (root) EXPECT_TRUE(config->ReadElement(root)) << config->FError;
+    if (root) {
+        EXPECT_TRUE(config->ReadElement(root)) << config->FError;
+    }
     TXMLElement::Free(root);
     return config;
 }

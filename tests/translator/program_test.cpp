@@ -193,8 +193,8 @@ TEST_P(GorlixExport, SaysWhatItRefusesOrLeavesOut) {
     WriteLibrary();
     WriteText(Output.Path() + "project.xml",
               Document(std::string("<A><I>1</I><N>root</N>") + c.project + "</A>"));
-    TOutcome outcome = RunProgram(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
-    EXPECT_EQ(outcome.Status, c.status);
+    TProgramRun outcome = RunCopy(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    EXPECT_EQ(outcome.ExitCode, c.status);
     EXPECT_EQ(outcome.Stderr, c.stderrText);
     if (c.status != 0) EXPECT_EQ(FilesIn(Output.Path()), 1u) << "a refused export writes nothing";
 }

@@ -8,9 +8,18 @@
 #include "model/onedirect.h"
 #include "model/partype.h"
 
+class TMembuf;
+
 class TExtraList : public TOneDirect {
   public:
     explicit TExtraList(std::string listName = std::string()) : FListName(std::move(listName)) {}
+
+    // A new list named name linked behind the last one of the chain (its
+    // head when the chain is empty).
+    static TExtraList* Append(TExtraList*& head, std::string name);
+    // The EXTRALIST block's records up to its "}"; false on a syntax error
+    // or an unknown type word.
+    bool ReadBlock(TMembuf& buf);
 
     const std::string& GetListName() const { return FListName; }
     void SetListName(std::string name) { FListName = std::move(name); }

@@ -7,12 +7,26 @@
 
 #include "model/partype.h"
 
+class TMembuf;
+
 class TFuncPar {
   public:
     // The defaults of a declaration: visible, INPUT, BOOL, value 0.
     TFuncPar(std::string name, bool isArray) : FParName(std::move(name)), FIsArray(isArray) {}
     TFuncPar(const TFuncPar&) = delete;
     TFuncPar& operator=(const TFuncPar&) = delete;
+
+    // A declaration read from the body of its PARAMETER or ARRAY block,
+    // linked behind the last one of the chain (its head when the chain is
+    // empty). The declaration stays as far as it was read even when the
+    // block fails; the reader goes on from where it stopped.
+    static TFuncPar* Append(TFuncPar*& head, TMembuf& buf, std::string name, bool isArray);
+    // The block's records up to its "}", then the value; false on a syntax
+    // error or a VALUE that does not suit the type (Value stays 0 then).
+    bool ReadBlock(TMembuf& buf);
+    // Value from ValueText by the type; an empty text gives the type's
+    // default (00:00, 01.01). false (Value 0) for a text that does not suit.
+    bool ParseValue();
 
     const std::string& GetParName() const { return FParName; }
     const std::string& GetComment() const { return FComment; }
@@ -41,6 +55,9 @@ class TFuncPar {
     int32_t GetDim() const { return FDim; }
     void SetDim(int32_t dim) { FDim = dim; }
 
+    // Frees the chain from head on.
+    static void FreeChain(TFuncPar* head);
+
   private:
     std::string FParName;
     std::string FComment;
@@ -57,3 +74,7 @@ class TFuncPar {
     int32_t FDimMax = 0;
     int32_t FDim = 0;
 };
+
+// Pins of a direction: every visible declaration counts its Dim when it is
+// an array and 1 otherwise.
+int32_t CountFuncParPins(const TFuncPar* first, TIODirection direction);

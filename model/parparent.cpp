@@ -1,10 +1,7 @@
 #include "model/parparent.h"
 
-#include <cstring>
-
 #include "model/funcpar.h"
 #include "model/valuetext.h"
-#include "xml/codepage.h"
 
 TParParent::TParParent(const TFuncPar* declaration) {
     if (!declaration) return;
@@ -30,28 +27,9 @@ void TParParent::CopyFrom(const TParParent& source) {
 }
 
 bool TParParent::SetValueText(std::string_view text) {
-    switch (FType) {
-        case ptBool: {
-            bool flag;
-            if (!ParseBoolText(UpperCopy(text), flag)) return false;
-            FValue = flag ? 1 : 0;
-            return true;
-        }
-        case ptInt:
-            return ParseIntText(text, FValue);
-        case ptFloat: {
-            float number;
-            if (!ParseFloatText(text, number)) return false;
-            std::memcpy(&FValue, &number, sizeof FValue);
-            return true;
-        }
-        case ptTime:
-            return ParseTimeOrDate(text, ':', FValue);
-        case ptDate:
-            return ParseTimeOrDate(text, '.', FValue);
-        case ptString:
-            FStringValue = text;
-            return true;
+    if (FType == ptString) {
+        FStringValue = text;
+        return true;
     }
-    return false;
+    return ParseValueText(FType, text, FValue);
 }

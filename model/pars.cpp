@@ -5,6 +5,7 @@
 
 #include "model/extralist.h"
 #include "model/funcpar.h"
+#include "model/lexer.h"
 #include "model/link.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"
@@ -183,4 +184,17 @@ TPars* FindVisiblePar(TPars* start, TIODirection direction) {
     for (TPars* par = start; par; par = ChainNext(par))
         if (par->IsVisibleAs(direction)) return par;
     return nullptr;
+}
+
+void WriteParameterDescription(const TPars& par, std::ostream& out) {
+    if (par.GetArrayEl()) return;
+    // The name is a word in the description: blanks, delimiters, quotes and
+    // backslashes in it are escaped so that it reads back whole.
+    out << Keyword("PARAMETER") << " = " << EscapeWord(par.GetParameterName()) << "{\n";
+    WriteKeyValue(Keyword("IO"), Keyword(par.GetIOType() == ioInput ? "INPUT" : "OUTPUT"), out,
+                  false);
+    WriteKeyValue(Keyword("VISIBLE"), GetBoolText(par.GetVisible()), out, false);
+    WriteKeyValue(Keyword("TYPE"), GetTypeName(par.GetType()), out, false);
+    WriteKeyValue(Keyword("COMMENT"), par.GetComment(), out, true);
+    out << "}\n";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -137,6 +138,10 @@ class TPars : public TParParent {
     std::string FEditedListName;
     std::string FAlias;
 };
+
+// PARAMETER = name{ direction, visibility, type, comment } of a block's
+// description; nothing for an array element, which its array describes.
+void WriteParameterDescription(const TPars& par, std::ostream& out);
 
 // The number of visible parameters of a direction in a chain.
 int32_t CountVisiblePars(const TPars* head, TIODirection direction);

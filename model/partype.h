@@ -1,4 +1,4 @@
-// The enumerations of parameters, stored by number in block files and
+// The enumerations of parameters and blocks, stored by number in block files and
 // descriptions: the numbers must not change.
 #pragma once
 
@@ -15,3 +15,6 @@ enum TParType : int32_t {
     ptString = 5,
 };
 constexpr int32_t kParTypeCount = 6;
+
+// The level of a block's own diagram, and of the diagram it may be placed in.
+enum TBlockLevel : int32_t { blProject = 0, blDevice = 1 };

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/buildclock.h"
+#include "xml/codepage.h"
 #include "xml/i18n.h"
 
 namespace {
@@ -260,6 +261,32 @@ std::string GetDateStamp() {
     std::snprintf(stamp, sizeof stamp, "%02d%02d%02d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year % 100);
     return stamp;
+}
+
+bool ParseValueText(TParType type, std::string_view text, int32_t& word) {
+    switch (type) {
+        case ptBool: {
+            bool flag;
+            if (!ParseBoolText(UpperCopy(text), flag)) return false;
+            word = flag ? 1 : 0;
+            return true;
+        }
+        case ptInt:
+            return ParseIntText(text, word);
+        case ptFloat: {
+            float number;
+            if (!ParseFloatText(text, number)) return false;
+            std::memcpy(&word, &number, sizeof word);
+            return true;
+        }
+        case ptTime:
+            return ParseTimeOrDate(text, ':', word);
+        case ptDate:
+            return ParseTimeOrDate(text, '.', word);
+        case ptString:
+            return true;
+    }
+    return false;
 }
 
 bool IsIntegerText(std::string_view text, bool noMinus) {

@@ -65,6 +65,11 @@ int32_t NormaliseTimeOrDate(TParType type, int32_t word);
 // decides what today is (SOURCE_DATE_EPOCH when set).
 std::string GetDateStamp();
 
+// The value word a text gives by type: BOOL upper-cased first, then the
+// parsers above; a STRING text always suits and leaves the word alone.
+// false (word untouched) when the text does not suit the type.
+bool ParseValueText(TParType type, std::string_view text, int32_t& word);
+
 // Every character a digit, or "-" at the start unless noMinus; true for "".
 bool IsIntegerText(std::string_view text, bool noMinus);
 

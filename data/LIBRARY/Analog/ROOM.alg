@@ -1,0 +1,20 @@
+CAPTION = "Room";
+COMMENT = "Room model, simulation only";
+FUNCTION = "ROOM";
+LEVEL = DEVICE;
+UNDERLEVEL = DEVICE;
+CONTAINER = FALSE;
+MODEL = FALSE;
+LIST = FALSE;
+PARAMETER = HEAT{
+IO = INPUT;
+VISIBLE = TRUE;
+TYPE = FLOAT;
+COMMENT = "heating power";
+}
+PARAMETER = TEMP{
+IO = OUTPUT;
+VISIBLE = TRUE;
+TYPE = FLOAT;
+COMMENT = "room temperature";
+}

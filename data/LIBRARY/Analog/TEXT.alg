@@ -1,0 +1,28 @@
+CAPTION = "Text";
+COMMENT = "Text on the display";
+FUNCTION = "TEXT";
+LEVEL = DEVICE;
+UNDERLEVEL = DEVICE;
+CONTAINER = FALSE;
+MODEL = FALSE;
+LIST = FALSE;
+PARAMETER = TEXT{
+IO = INPUT;
+VISIBLE = TRUE;
+TYPE = STRING;
+VALUE = "Hello";
+COMMENT = "text shown";
+}
+PARAMETER = ROW{
+IO = INPUT;
+VISIBLE = TRUE;
+TYPE = INT;
+VALUE = "0";
+COMMENT = "display row";
+}
+PARAMETER = SHOW{
+IO = INPUT;
+VISIBLE = TRUE;
+TYPE = BOOL;
+COMMENT = "show the text";
+}

@@ -1,0 +1,57 @@
+#include "model/descriptor.h"
+
+#include "model/fileutils.h"
+#include "model/lexer.h"
+#include "model/mylist.h"
+#include "model/pars.h"
+#include "model/terminal.h"
+#include "model/valuetext.h"
+#include "xml/atomicfile.h"
+
+namespace {
+
+const char* LevelWord(TBlockLevel level) {
+    return level == blDevice ? "DEVICE" : "PROJECT";
+}
+
+}  // namespace
+
+void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& descriptionPath,
+                              std::ostream& out) {
+    std::string folder, blockName;
+    SplitFileName(block.BlockFile, folder, blockName);
+    // A folder's block lies in the folder named like it, which the copy
+    // of a library item recreates.
+    std::string fileName = blockName;
+    if (IsFolderBlockFile(block.BlockFile)) {
+        std::string descriptionFolder, descriptionName;
+        SplitFileName(descriptionPath, descriptionFolder, descriptionName);
+        std::string own = StripExtension(descriptionName);
+        fileName = own + "\\" + own + ".ab";
+    }
+    WriteKeyValue(Keyword("FILE"), fileName, out, true);
+    WriteKeyValue(Keyword("CAPTION"), block.Caption, out, true);
+    WriteKeyValue(Keyword("COMMENT"), block.Comment, out, true);
+    WriteKeyValue(Keyword("FUNCTION"), block.FunctionName, out, true);
+    WriteKeyValue(Keyword("LEVEL"), Keyword(LevelWord(block.Level)), out, false);
+    WriteKeyValue(Keyword("UNDER", "LEVEL"), Keyword(LevelWord(block.UnderLevel)), out, false);
+    WriteKeyValue(Keyword("CONTAINER"), GetBoolText(block.Container), out, false);
+    WriteKeyValue(Keyword("MODEL"), GetBoolText(block.Model), out, false);
+    WriteKeyValue(Keyword("LIST"), GetBoolText(block.HasLists), out, false);
+    for (const TPars* par = block.Pars; par; par = ChainNext(par))
+        WriteParameterDescription(*par, out);
+    for (const TMyList* array = block.Arrays; array; array = ChainNext(array))
+        array->WriteDescription(out);
+    int32_t index = 0;
+    for (const TTerminal* terminal = block.Terminals; terminal; terminal = ChainNext(terminal))
+        terminal->WriteDescription(out, index++);
+}
+
+bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
+                          std::string* error) {
+    TAtomicFile file(descriptionPath, TFileMode::Text);
+    if (file.Open()) WriteBlockDescriptorText(block, descriptionPath, file.Stream());
+    bool written = file.Commit();
+    if (!written && error) *error = file.Error();
+    return written;
+}

@@ -1,0 +1,37 @@
+// The description (".alg") written beside every saved block file: what a
+// library item needs to make the block again.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "model/partype.h"
+
+class TMyList;
+class TPars;
+class TTerminal;
+
+// What a block's description tells of it; the block fills it in.
+struct TBlockDescriptor {
+    std::string BlockFile;  // path of the block file
+    std::string Caption;
+    std::string Comment;
+    std::string FunctionName;
+    TBlockLevel Level = blProject;
+    TBlockLevel UnderLevel = blProject;
+    bool Container = false;
+    bool Model = false;
+    bool HasLists = false;
+    const TPars* Pars = nullptr;
+    const TMyList* Arrays = nullptr;
+    const TTerminal* Terminals = nullptr;
+};
+
+// The lines of the description at descriptionPath, with keywords and words
+// translated; "\n" ends each line.
+void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& descriptionPath,
+                              std::ostream& out);
+// Replaces the file with the description as a text-mode file (CR LF), whole
+// or not at all. false, with the reason in error, when it failed.
+bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
+                          std::string* error = nullptr);

@@ -1,0 +1,12 @@
+#include "model/parlist.h"
+
+TParList* TParList::AppendToChain(TParList* head) {
+    if (!head) return nullptr;
+    auto* list = new TParList;
+    ChainAppendTo(list, head);
+    return list;
+}
+
+bool TParList::Delete(TParList*& head) {
+    return ChainRemove(this, head);
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "model/libfunction.h"
+#include "model/valuetext.h"
 
 namespace {
 
@@ -182,6 +184,25 @@ TEST(Lexer, CrLfReadsAsLf) {
     std::string text;
     ASSERT_TRUE(ReadQuotedString(buf, text));
     EXPECT_EQ(text, "a\nb\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Values written by the key writer read back unchanged, and a value ending
+// in a backslash does not swallow the records behind it.
+TEST(Lexer, WrittenValuesReadBack) {
+    for (std::string value : {std::string("fn\\"), std::string("tab\there,\nline \"d\" 's' ?"),
+                              std::string("\\\\"), std::string("cr\r\nlf"), std::string()}) {
+        std::ostringstream out;
+        WriteKeyValue("CAPTION", value, out, true);
+        WriteKeyValue("COMMENT", "after", out, true);
+        TLibFunction item;
+        ASSERT_TRUE(item.LoadFromText(out.str())) << out.str();
+        EXPECT_EQ(item.GetCaption(), value);
+        EXPECT_EQ(item.GetComment(), "after");
+    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 TMembuf::TLoad TMembuf::LoadFromFile(const std::string& path) {
     SetText({});
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a pipe in place of a description cannot hang the
+    // reader; anything but a plain file fails below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ldMissing : ldFailed;
     struct stat status {};
     std::string bytes;

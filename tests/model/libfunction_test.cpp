@@ -41,6 +41,10 @@ TEST(LibFunction, AnUnreadableDescriptionFails) {
     ASSERT_EQ(::mkdir((folder / "MAIN.alg").c_str(), 0700), 0);
     TLibFunction item;
     EXPECT_FALSE(item.LoadFromFile(folder / "MAIN.alg"));
+    // Nor can a pipe, which must not keep the reader waiting for a writer.
+    ASSERT_EQ(::mkfifo((folder / "PIPE.alg").c_str(), 0600), 0);
+    TLibFunction piped;
+    EXPECT_FALSE(piped.LoadFromFile(folder / "PIPE.alg"));
 }
 
 TEST(LibFunction, EveryKey) {

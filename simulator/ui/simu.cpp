@@ -1,5 +1,6 @@
 #include "simulator/ui/simu.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -218,9 +219,13 @@ const char* TSimu::GetVariable(const char* name) {
 
 std::unique_ptr<TSimu> CreateSimu(const std::string& path, std::string* error, int requestFd,
                                   int replyFd, std::chrono::milliseconds replyWait) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = path + ": cannot be opened";
+        if (error) {
+            *error = path + ": cannot be opened";
+            if (errno != 0) *error += std::string(": ") + std::strerror(errno);
+        }
         return nullptr;
     }
     std::unique_ptr<TAlgoBlock> project = ReadModel(in, error, path);

@@ -1,0 +1,24 @@
+// Number and value texts of the simulator window: numbers typed with either
+// decimal separator, and the value part of a watch line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The number in text whether "." or "," is its decimal point, whatever the
+// locale; blanks around it are allowed. false when text is no number.
+bool StrToFloatAnySep(std::string_view text, double* value);
+
+// The message for a text StrToFloatAnySep refused; names the text.
+std::string NotANumberMessage(std::string_view text);
+
+// The value part of a watch line: what follows its last "= " ("" when
+// there is none).
+std::string_view ItemValuePart(std::string_view line);
+
+// Whether the value of a watch line can be plotted: it holds neither "/"
+// (a date) nor ":" (a time).
+bool IsNumericItemText(std::string_view line);
+
+// The value of a watch line, "FALSE" as "0" and "TRUE" as "1".
+std::string ExtractItemValue(std::string_view line);

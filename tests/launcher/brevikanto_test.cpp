@@ -169,10 +169,12 @@ TEST(Brevikanto, EngineIsEndedWhenDravexEnds) {
         TEnded ended = RunLauncher(tree, {"x"}, row.Engine, "quit");
         EXPECT_EQ(ended.ExitCode, 0);
         EXPECT_TRUE(IsGone(tree.ReportedPid("sim")));
+        // A stubborn engine is killed only after its grace; a willing one
+        // ends on SIGTERM itself.
         if (row.NeedsKill)
             EXPECT_GE(ended.Took, 2s);
         else
-            EXPECT_LT(ended.Took, 2s);
+            EXPECT_EQ(tree.Report("sim.term"), "term");
     }
 }
 
@@ -180,8 +182,9 @@ TEST(Brevikanto, DravexsEndIsTheEndOfTheEnginesInput) {
     TLauncherTree tree;
     TEnded ended = RunLauncher(tree, {}, "eofwatch", "quit");
     EXPECT_EQ(ended.ExitCode, 0);
+    // The engine ignores SIGTERM: it can only report the end of its input
+    // when that came before the SIGKILL.
     EXPECT_EQ(tree.Report("sim.eof"), "eof");
-    EXPECT_LT(ended.Took, 2s);
 }
 
 TEST(Brevikanto, EnginesEndIsTheEndOfDravexsInput) {

@@ -61,6 +61,24 @@ void WaitForFile(const std::string& name) {
     for (int i = 0; i < 500 && access(path.c_str(), F_OK) != 0; ++i) usleep(10000);
 }
 
+volatile std::sig_atomic_t gTerminated = 0;
+
+void OnTerm(int) { gTerminated = 1; }
+
+// Waits for SIGTERM without the window between a test of the flag and the
+// wait in which a signal would be missed.
+void WaitForTerm() {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    std::signal(SIGTERM, OnTerm);
+    sigset_t open;
+    sigemptyset(&open);
+    while (!gTerminated) sigsuspend(&open);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void OnAlarm(int) {
     Report("eof", "timeout");
     std::_Exit(2);
@@ -91,7 +109,12 @@ int main(int argc, char** argv) {
     } else if (behaviour == "echo") {
         Say("ping\n");
         Report("got", ReadLine());
-    } else if (behaviour == "busy" || behaviour == "stubborn" || behaviour == "wait") {
+    } else if (behaviour == "busy") {
+        // Says that SIGTERM reached it, so tests need no clock to tell it
+        // from a SIGKILL.
+        WaitForTerm();
+        Report("term", "term");
+    } else if (behaviour == "stubborn" || behaviour == "wait") {
         for (;;) pause();
     } else if (behaviour == "eofwatch") {
         ReadToEnd();

@@ -6,7 +6,7 @@
 
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
-#include "bench/shared/memorybuf.h"
+#include "bench/shared/readtree.h"
 
 #include <cstdio>
 #include <istream>
@@ -102,20 +102,7 @@ void BM_Refresh(benchmark::State& state) {
     }
 }
 
-void BM_ReaderAlone(benchmark::State& state) {
-    const std::string& document = Document();
-    for (auto _ : state) {
-        TMemoryBuf buf(document.data(), document.size());
-        std::istream in(&buf);
-        TXMLElement* root = TXMLElement::Read(in);
-        if (!root) {
-            state.SkipWithError("the document did not read");
-            break;
-        }
-        benchmark::DoNotOptimize(root);
-        TXMLElement::Free(root);
-    }
-}
+void BM_ReaderAlone(benchmark::State& state) { ReadTreeRepeatedly(state, Document()); }
 
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);

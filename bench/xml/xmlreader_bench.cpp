@@ -4,7 +4,7 @@
 
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
-#include "bench/shared/memorybuf.h"
+#include "bench/shared/readtree.h"
 
 #include <malloc.h>
 
@@ -47,17 +47,7 @@ const std::string& Document() {
 
 void BM_OurReader(benchmark::State& state) {
     const std::string& document = Document();
-    for (auto _ : state) {
-        TMemoryBuf buf(document.data(), document.size());
-        std::istream in(&buf);
-        TXMLElement* root = TXMLElement::Read(in);
-        if (!root) {
-            state.SkipWithError("the document did not read");
-            break;
-        }
-        benchmark::DoNotOptimize(root);
-        TXMLElement::Free(root);
-    }
+    ReadTreeRepeatedly(state, document);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
 

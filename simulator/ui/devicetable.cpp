@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace simu {
+
 namespace {
 
 std::uint16_t Get16(const std::uint8_t* p) {
@@ -126,3 +128,5 @@ TDevice* FindDevice(const TDevices& devices, std::uint32_t number) {
         if (device->Number == number) return device.get();
     return nullptr;
 }
+
+}  // namespace simu

@@ -7,18 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "simulator/ui/partype.h"
+
+namespace simu {
+
 // The controllers found by a network scan: each device's parameter table,
 // read from its configuration memory, as named lists of named parameters
 // with their addresses, types and a writable flag.
-
-// Value types of device parameters; the same codes as a watch item's type.
-enum TParType : std::int32_t {
-    ptBool = 0,
-    ptInt = 1,
-    ptFloat = 2,
-    ptTime = 3,
-    ptDate = 4,
-};
 
 // Where the gateway keeps its device list (in its configuration memory) and
 // how a device lays out its own configuration memory.
@@ -119,3 +114,5 @@ TDevice* AddDeviceSorted(TDevices& devices, std::unique_ptr<TDevice> device);
 
 // The first device with that number; nullptr when none.
 TDevice* FindDevice(const TDevices& devices, std::uint32_t number);
+
+}  // namespace simu

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "simulator/ui/clocktext.h"
+
+namespace simu {
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -61,19 +65,6 @@ std::uint16_t DeviceValueSize(std::int32_t type) {
     }
 }
 
-std::string ClockText(std::string_view text, char separator) {
-    std::string clock = "00?00";
-    clock[2] = separator;
-    std::size_t left = text.size();
-    auto next = [&] { return left > 0 ? text[--left] : '0'; };
-    clock[4] = next();
-    clock[3] = next();
-    if (left > 0 && text[left - 1] == separator) --left;
-    clock[1] = next();
-    clock[0] = next();
-    return clock;
-}
-
 std::string FormatDeviceValue(std::int32_t type, const std::uint8_t* data, std::size_t length) {
     if (data == nullptr || length < DeviceValueSize(type)) return {};
     switch (type) {
@@ -92,10 +83,9 @@ std::string FormatDeviceValue(std::int32_t type, const std::uint8_t* data, std::
         }
         case ptTime:
         case ptDate: {
-            char hex[8];
-            auto end = std::to_chars(hex, hex + sizeof hex, Get16(data), 16);
-            return ClockText(std::string_view(hex, static_cast<std::size_t>(end.ptr - hex)),
-                             type == ptTime ? ':' : '/');
+            char hex[8] = {};
+            std::to_chars(hex, hex + sizeof hex - 1, Get16(data), 16);
+            return RebuildClockText(hex, type == ptTime ? ':' : '/');
         }
         default:
             return std::to_string(Get16(data));
@@ -156,3 +146,5 @@ TPutResult MakePutRequest(TItemBinding& binding, std::int32_t type, const char* 
         }
     }
 }
+
+}  // namespace simu

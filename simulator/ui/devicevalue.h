@@ -8,6 +8,8 @@
 #include "simulator/ui/devicetable.h"
 #include "simulator/ui/netprotocol.h"
 
+namespace simu {
+
 // A watch item's link to controller parameters, and the conversions between
 // watch value texts and controller bytes.
 
@@ -48,11 +50,6 @@ std::uint16_t DeviceValueSize(std::int32_t type);
 // fewer bytes than the type takes are given.
 std::string FormatDeviceValue(std::int32_t type, const std::uint8_t* data, std::size_t length);
 
-// The five-character clock form of a time or date text: the last two
-// characters, the separator, the two before them (an existing separator in
-// that place skipped), "0" for each that is missing. 930 gives 09:30.
-std::string ClockText(std::string_view text, char separator);
-
 // The read of the take-from parameter; 0 (nothing built) without a
 // complete take-from binding. `length` is the data the reply carries.
 std::size_t MakeTakeRequest(const TItemBinding& binding, std::int32_t type, TNetProtocol& protocol,
@@ -71,3 +68,5 @@ enum class TPutResult {
 // written and remembers the value; `size` is then the request's size.
 TPutResult MakePutRequest(TItemBinding& binding, std::int32_t type, const char* value, bool force,
                           TNetProtocol& protocol, std::size_t& size);
+
+}  // namespace simu

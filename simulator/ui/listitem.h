@@ -2,35 +2,14 @@
 
 #include <cstdint>
 
+#include "simulator/ui/partype.h"
 #include "xml/xmlparent.h"
 
-// The controller network's device tables (devicetable.h).
-class TDevice;
-class TDeviceList;
-class TDevicePar;
-
 namespace simu {
-
-// Value types of a watch item, in the order of the editor's parameter types.
-enum TParType : int32_t {
-    ptBool = 0,
-    ptInt = 1,
-    ptFloat = 2,
-    ptTime = 3,
-    ptDate = 4,
-};
 
 // Most decimals a FLOAT item is shown with; a DOT outside 0 .. this is
 // clamped when the item is read.
 constexpr int32_t kMaxDot = 20;
-
-// A controller parameter bound to a watch item (the device tables of the last
-// network scan own all three).
-struct TListItemBinding {
-    ::TDevice* Device = nullptr;
-    ::TDeviceList* List = nullptr;
-    ::TDevicePar* Par = nullptr;
-};
 
 // One item of a watch list: which parameter of which block the simulator
 // shows, under what name, unit and number of decimals.
@@ -55,23 +34,6 @@ class TListItem : public TXMLParent {
     bool IsInput() const { return !FIsOutput; }
     bool IsOutput() const { return FIsOutput; }
 
-    // The last values written to the put-to parameter of a controller.
-    uint8_t LastBool = 0;
-    int32_t LastInt = 0;
-    float LastFloat = 0;
-
-    void GetBindings(TListItemBinding* takeFrom, TListItemBinding* putTo) const {
-        if (takeFrom) *takeFrom = FTakeFrom;
-        if (putTo) *putTo = FPutTo;
-    }
-    void SetTakeFrom(const TListItemBinding& binding) { FTakeFrom = binding; }
-    void SetPutTo(const TListItemBinding& binding) { FPutTo = binding; }
-    // Two empty bindings clear both.
-    void SetBindings(const TListItemBinding& takeFrom, const TListItemBinding& putTo) {
-        FTakeFrom = takeFrom;
-        FPutTo = putTo;
-    }
-
     // "TRUE" and "1" exactly; false for nullptr.
     static bool IsTrueText(const char* text);
 
@@ -85,8 +47,6 @@ class TListItem : public TXMLParent {
     TOwnedString FIO;
     TParType FTypeCode = ptFloat;
     bool FIsOutput = false;
-    TListItemBinding FTakeFrom;
-    TListItemBinding FPutTo;
 };
 
 }  // namespace simu

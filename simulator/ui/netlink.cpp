@@ -10,6 +10,8 @@
 #include "simulator/ui/netsocket.h"
 #include "xml/i18n.h"
 
+namespace simu {
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -186,3 +188,5 @@ bool TNetLink::CommitWrittenDevices() {
     }
     return ok;
 }
+
+}  // namespace simu

@@ -10,6 +10,8 @@
 #include "simulator/ui/netmessages.h"
 #include "simulator/ui/netprotocol.h"
 
+namespace simu {
+
 // The connection to the controller network gateway: the request/reply
 // exchange with its retries, and the network scan that fills the device
 // tables. Every controller request of the simulator passes through here.
@@ -79,3 +81,5 @@ class TNetLink {
     std::vector<std::uint8_t> Request;
     std::vector<std::uint8_t> Reply;
 };
+
+}  // namespace simu

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace simu {
+
 // What the controller link and the bindings must tell or ask the user. The
 // window answers with message boxes and its status bar; tests record the
 // texts and give scripted answers.
@@ -19,3 +21,5 @@ class TNetMessages {
     // A line in the status bar.
     virtual void ShowStatus(const std::string& text) = 0;
 };
+
+}  // namespace simu

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace simu {
+
 namespace {
 
 struct TResultText {
@@ -154,3 +156,5 @@ const char* TNetProtocol::FormatResponseError(std::uint8_t received, std::uint8_
                   ResultCodeName(received), expected, ResultCodeName(expected));
     return MessageText;
 }
+
+}  // namespace simu

@@ -6,6 +6,8 @@
 
 #include "simulator/ui/packetcipher.h"
 
+namespace simu {
+
 // Requests to the controllers behind the network gateway, and their replies.
 // A request is a 24-byte header (for writes followed by the data, padded to
 // whole blocks) enciphered with the packet cipher keyed by the password; a
@@ -111,3 +113,5 @@ class TNetProtocol {
     std::uint32_t KeyTable[PacketKeyWords];
     std::size_t DataLength = 0;
 };
+
+}  // namespace simu

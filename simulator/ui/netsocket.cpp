@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace simu {
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -146,3 +148,5 @@ int ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs, std::
     error = "cannot connect to " + where + ": " + std::strerror(failure);
     return -1;
 }
+
+}  // namespace simu

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace simu {
+
 // TCP socket waits that always end: every call takes a time limit in
 // milliseconds. Sends never raise SIGPIPE; a peer that went away is a result.
 
@@ -31,3 +33,5 @@ TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeou
 // on each address the name gives until one answers within the time left.
 // Returns -1 with the reason when none does.
 int ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs, std::string& error);
+
+}  // namespace simu

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 
+namespace simu {
+
 namespace {
 
 constexpr std::uint32_t P32 = 0xB7E15163u;
@@ -118,3 +120,5 @@ void DecryptPacket(const std::uint32_t (&table)[PacketKeyWords], std::uint8_t* d
                    std::size_t blocks) {
     Rc5Decrypt(PacketCipher, table, data, blocks);
 }
+
+}  // namespace simu

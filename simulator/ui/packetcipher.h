@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace simu {
+
 // RC5 with 32-bit words. The controllers use their own flavour of it, so the
 // points where they part from the published cipher are settings: the same core
 // then serves the published cipher (which proves the rounds), our side of the
@@ -69,3 +71,5 @@ void DecryptPacket(const std::uint32_t (&table)[PacketKeyWords], std::uint8_t* d
 
 // Clears memory that held key material so that it does not linger.
 void WipeSecret(void* data, std::size_t size);
+
+}  // namespace simu

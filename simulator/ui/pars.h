@@ -4,6 +4,7 @@
 #include <string>
 
 #include "simulator/ui/algoblock.h"
+#include "simulator/ui/clocktext.h"
 #include "xml/xmlparent.h"
 
 namespace simu {
@@ -33,10 +34,5 @@ class TPars : public TXMLParent {
     int32_t FID = kNoIdentity;
     TOwnedString FValue;
 };
-
-// Five characters from the end of text: the last two, separator, the two
-// before them (a separator already standing there is passed over), "0" where
-// text runs out. "930" with ':' gives "09:30", "12:30" stays, "" gives "00:00".
-std::string RebuildClockText(const char* text, char separator);
 
 }  // namespace simu

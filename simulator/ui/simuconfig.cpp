@@ -1,5 +1,7 @@
 #include "simulator/ui/simuconfig.h"
 
+namespace simu {
+
 void TTransaction::DefineFields() {
     const TXMLFieldDesc rows[] = {
         FieldBool("PUT", 'U', &FPut),
@@ -18,3 +20,5 @@ void TSimuConfig::DefineFields() {
     };
     RegisterFields(rows);
 }
+
+}  // namespace simu

@@ -4,6 +4,8 @@
 
 #include "xml/xmlparent.h"
 
+namespace simu {
+
 // The binding configuration file ".simc": one transaction per binding,
 // naming the watch item and the controller parameter by names and number
 // only, so that it can be bound again after a later scan.
@@ -38,3 +40,5 @@ class TSimuConfig : public TXMLParent {
   private:
     TPtrList FTransactions;
 };
+
+}  // namespace simu

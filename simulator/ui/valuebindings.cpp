@@ -7,6 +7,8 @@
 #include "xml/i18n.h"
 #include "xml/xmlreader.h"
 
+namespace simu {
+
 namespace {
 
 bool SameText(const char* a, const char* b) {
@@ -228,3 +230,5 @@ bool TValueBindings::TakeValue(TWatchItemLink& item, TNetLink& link) {
     if (!text.empty()) item.SetValueText(text);
     return true;
 }
+
+}  // namespace simu

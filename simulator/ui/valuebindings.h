@@ -12,6 +12,8 @@
 #include "simulator/ui/simuconfig.h"
 #include "simulator/ui/watchitemlink.h"
 
+namespace simu {
+
 // The bindings of the watch items to controller parameters: the rules of
 // what may be bound, the run-time exchanges of bound values, and the
 // binding configuration file.
@@ -90,3 +92,5 @@ class TValueBindings {
     std::vector<TEntry> Entries;
     std::unordered_map<const TWatchItemLink*, std::size_t> Index;
 };
+
+}  // namespace simu

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace simu {
+
 // What the value bindings need of a watch item of the simulated project.
 // The project model's items provide it; tests use plain records.
 class TWatchItemLink {
@@ -19,3 +21,5 @@ class TWatchItemLink {
     // Hands a value taken from a controller to the engine; false when refused.
     virtual bool SetValueText(const std::string& text) = 0;
 };
+
+}  // namespace simu

@@ -150,6 +150,8 @@ TEST(SimulationModel, ClockTextsAreRebuiltFromTheRight) {
     for (const auto& [text, shown] : cases) EXPECT_EQ(RebuildClockText(text, ':'), shown) << text;
     EXPECT_EQ(RebuildClockText(nullptr, '/'), "00/00");
     EXPECT_EQ(RebuildClockText("31/12", '/'), "31/12");
+    EXPECT_EQ(RebuildClockText("3112", '/'), "31/12");
+    EXPECT_EQ(RebuildClockText("1/05", '/'), "01/05");
     EXPECT_EQ(RebuildClockText("31:12", '/'), "1:/12");
 }
 

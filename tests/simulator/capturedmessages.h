@@ -8,13 +8,13 @@
 
 // Keeps what the link and the bindings show, and answers their questions
 // from a script (Ignore once the script is used up).
-class TCapturedMessages : public TNetMessages {
+class TCapturedMessages : public simu::TNetMessages {
   public:
     void ShowError(const std::string& text) override { Errors.push_back(text); }
-    TBindAnswer AskBindFailure(const std::string& text) override {
+    simu::TBindAnswer AskBindFailure(const std::string& text) override {
         Warnings.push_back(text);
-        if (Answers.empty()) return TBindAnswer::Ignore;
-        TBindAnswer answer = Answers.front();
+        if (Answers.empty()) return simu::TBindAnswer::Ignore;
+        simu::TBindAnswer answer = Answers.front();
         Answers.pop_front();
         return answer;
     }
@@ -23,5 +23,5 @@ class TCapturedMessages : public TNetMessages {
     std::vector<std::string> Errors;
     std::vector<std::string> Warnings;
     std::vector<std::string> Statuses;
-    std::deque<TBindAnswer> Answers;
+    std::deque<simu::TBindAnswer> Answers;
 };

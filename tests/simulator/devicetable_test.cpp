@@ -7,6 +7,8 @@
 
 #include "tests/simulator/bytes.h"
 
+using namespace simu;
+
 namespace {
 
 // A parameter table put together byte by byte from its layout.

@@ -8,6 +8,8 @@
 #include "tests/simulator/bytes.h"
 #include "tools/gateway/controllerside.h"
 
+using namespace simu;
+
 namespace {
 
 constexpr const char* Password = "Kessel42";
@@ -43,18 +45,6 @@ TEST(DeviceValue, ControllerBytesAsWatchTexts) {
         SCOPED_TRACE(row.bytes);
         const Bytes data = Hex(row.bytes);
         EXPECT_EQ(FormatDeviceValue(row.type, data.data(), data.size()), row.text);
-    }
-}
-
-TEST(DeviceValue, ClockTexts) {
-    const std::tuple<const char*, char, const char*> rows[] = {
-        {"930", ':', "09:30"},  {"1230", ':', "12:30"},  {"12:30", ':', "12:30"},
-        {"5", ':', "00:05"},    {"", ':', "00:00"},      {"3112", '/', "31/12"},
-        {"1/05", '/', "01/05"}, {"12345", ':', "23:45"},
-    };
-    for (const auto& [text, separator, clock] : rows) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(ClockText(text, separator), clock);
     }
 }
 

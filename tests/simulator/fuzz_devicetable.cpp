@@ -6,6 +6,8 @@
 
 #include "simulator/ui/devicetable.h"
 
+using namespace simu;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The table gets a buffer of exactly its own size, so that any read
     // past it is seen.

@@ -12,6 +12,8 @@
 #include "tools/gateway/faultplan.h"
 #include "tools/gateway/fixturememory.h"
 
+using namespace simu;
+
 namespace {
 
 constexpr const char* Password = "Kessel42";

@@ -6,6 +6,8 @@
 
 #include "simulator/ui/netprotocol.h"
 
+using namespace simu;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto protocol = [] {
         auto p = std::make_unique<TNetProtocol>();

@@ -9,6 +9,8 @@
 #include "simulator/ui/valuebindings.h"
 #include "xml/xmlreader.h"
 
+using namespace simu;
+
 namespace {
 
 class TQuiet : public TNetMessages {

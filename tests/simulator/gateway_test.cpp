@@ -13,6 +13,8 @@
 #include "tools/gateway/fixturememory.h"
 #include "tools/gateway/socketio.h"
 
+using namespace simu;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "simulator/ui/netprotocol.h"
 #include "tools/gateway/socketio.h"
 
+using namespace simu;
+
 namespace fs = std::filesystem;
 
 namespace {

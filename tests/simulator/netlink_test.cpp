@@ -10,6 +10,8 @@
 #include "tests/simulator/capturedmessages.h"
 #include "tests/simulator/gatewayprocess.h"
 
+using namespace simu;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/simulator/bytes.h"
 #include "tools/gateway/controllerside.h"
 
+using namespace simu;
+
 namespace {
 
 // Key bytes of a password: its first 8 characters, zero padded.

@@ -8,6 +8,8 @@
 #include "tests/simulator/bytes.h"
 #include "tools/gateway/controllerside.h"
 
+using namespace simu;
+
 namespace {
 
 // --- The core against the published cipher --------------------------------

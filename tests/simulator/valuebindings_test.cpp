@@ -10,6 +10,8 @@
 #include "tests/simulator/gatewayprocess.h"
 #include "xml/codepage.h"
 
+using namespace simu;
+
 namespace fs = std::filesystem;
 
 namespace {

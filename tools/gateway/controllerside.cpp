@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace simu;
+
 namespace {
 
 std::uint32_t Get32(const std::uint8_t* p) {

@@ -14,8 +14,9 @@
 // and stores little-endian, in both directions: a request deciphered here
 // gives the client's plain bytes, and reply data enciphered here deciphers
 // to the plain data at the client.
-constexpr TRc5Settings ControllerCipher{10, TWordOrder::BigEndian, TWordOrder::BigEndian,
-                                        TWordOrder::LittleEndian, 0};
+constexpr simu::TRc5Settings ControllerCipher{10, simu::TWordOrder::BigEndian,
+                                              simu::TWordOrder::BigEndian,
+                                              simu::TWordOrder::LittleEndian, 0};
 
 struct TRequest {
     std::uint32_t Device = 0;
@@ -57,6 +58,6 @@ class TControllerSide {
     static std::vector<std::uint8_t> CodeOnly(std::uint8_t code);
 
   private:
-    std::uint8_t Password[PasswordSize] = {};
-    std::uint32_t KeyTable[PacketKeyWords] = {};
+    std::uint8_t Password[simu::PasswordSize] = {};
+    std::uint32_t KeyTable[simu::PacketKeyWords] = {};
 };

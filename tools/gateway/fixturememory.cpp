@@ -8,6 +8,8 @@
 #include "simulator/ui/netprotocol.h"
 #include "tools/gateway/parsenumber.h"
 
+using namespace simu;
+
 namespace fs = std::filesystem;
 
 namespace {

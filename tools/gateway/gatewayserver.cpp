@@ -22,6 +22,8 @@
 #include "tools/gateway/faultplan.h"
 #include "tools/gateway/socketio.h"
 
+using namespace simu;
+
 namespace {
 
 using TClock = std::chrono::steady_clock;

@@ -11,6 +11,8 @@
 #include "tools/gateway/gatewayserver.h"
 #include "tools/gateway/parsenumber.h"
 
+using namespace simu;
+
 namespace {
 
 constexpr const char* Usage =

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace simu;
+
 namespace {
 
 sockaddr_in Loopback(std::uint16_t port) {

@@ -1,8 +1,12 @@
 #include "base/deviceconfig.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <memory>
 
 #include "xml/codepage.h"
+#include "xml/xmlreader.h"
 
 void AppendMemoryMapRows(TMemoryMap& map, char parsLocShort, TDevice* device,
                          std::vector<TXMLFieldDesc>& rows) {
@@ -95,4 +99,27 @@ bool TConfig::Validate() {
 
 bool TConfig::Write(const std::string& path, std::string* error) {
     return WriteFile(path, TFileMode::Text, error);
+}
+
+bool ReadConfig(std::istream& in, const std::string& name, TConfig& config, std::string& error) {
+    TXMLReadError readError;
+    const std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> root(
+        TXMLElement::Read(in, nullptr, &readError), &TXMLElement::Free);
+    if (!root) {
+        error = readError.Message(name);
+        return false;
+    }
+    if (config.ReadElement(root.get())) return true;
+    error =
+        name + ": " + (config.FError.empty() ? "a DEVICE element does not read" : config.FError);
+    return false;
+}
+
+bool ReadConfigFile(const std::string& path, TConfig& config, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return ReadConfig(in, path, config, error);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -109,3 +110,8 @@ class TConfig : public TXMLParent {
     // Why the read failed, when the file said so.
     std::string FError;
 };
+
+// Reads a configuration into config (a fresh one, or one of a derived kind);
+// false with error as one line that starts with name, or with path.
+bool ReadConfig(std::istream& in, const std::string& name, TConfig& config, std::string& error);
+bool ReadConfigFile(const std::string& path, TConfig& config, std::string& error);

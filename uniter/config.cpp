@@ -1,9 +1,5 @@
 #include "uniter/config.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "xml/codepage.h"
 #include "xml/hash.h"
 #include "xml/xmlreader.h"
@@ -47,27 +43,20 @@ void TUniterConfig::LoadMessages() {
 TConfigRead ReadConfig(const std::string& programFolder, std::istream& in,
                        const std::string& name) {
     TConfigRead result;
-    TXMLReadError error;
-    TXMLElement* root = TXMLElement::Read(in, nullptr, &error);
-    if (root == nullptr) {
-        result.Error = error.Message(name);
-        return result;
-    }
     TUniterConfig* config = TUniterConfig::Create(programFolder);
-    if (config->ReadElement(root)) {
+    if (::ReadConfig(in, name, *config, result.Error))
         result.Config = config;
-    } else {
-        result.Error = name + ": " +
-                       (config->FError.empty() ? "a DEVICE element does not read" : config->FError);
+    else
         TConfig::Free(config);
-    }
-    TXMLElement::Free(root);
     return result;
 }
 
 TConfigRead ReadConfig(const std::string& programFolder, const std::string& prefix) {
-    std::string path = prefix + ".conf.xml";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, "cannot open " + path + ": " + std::strerror(errno)};
-    return ReadConfig(programFolder, in, path);
+    TConfigRead result;
+    TUniterConfig* config = TUniterConfig::Create(programFolder);
+    if (ReadConfigFile(prefix + ".conf.xml", *config, result.Error))
+        result.Config = config;
+    else
+        TConfig::Free(config);
+    return result;
 }

@@ -29,6 +29,7 @@ class MakeRoad : public testing::Test {
     void SetUp() override {
         fs::copy(StageDir() / "make", FRoot / "make", fs::copy_options::recursive);
         fs::create_directories(FRoot / "TOVALIK");
+        fs::copy(SourceDir() / "tests/road/fixtures/library", FRoot / "TOVALIK/LIBRARY");
         const fs::path fixtures = SourceDir() / "tests/road/fixtures/two-devices";
         WriteScript(FRoot / "TOVALIK/gorlix",
                     "grep -q translator-fails \"$1\" && { echo 'gorlix: failed' >&2; exit 1; }\n"

@@ -1,5 +1,6 @@
 // The SDCC stage on hand-written sources in the generator's form: two devices
-// of the same program at different code locations.
+// of the same program at different code locations, of a device type whose
+// library interface names the sources "main" (the default) and "tim".
 #include "tools/sdcc-stage/sdccstage.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,10 @@ class SdccStage : public testing::Test {
         FPrefix = (FFolder / "x").string();
     }
     fs::path File(const std::string& name) const { return FFolder / name; }
+    TStageResult Run(const std::string& sdcc = "sdcc") const {
+        return RunSdccStage(
+            FPrefix, (SourceDir() / "tests/road/fixtures/library/library.20.xml").string(), sdcc);
+    }
 
     TTempFolder FTemp;
     const fs::path FFolder{FTemp.Path()};
@@ -50,7 +55,7 @@ class SdccStage : public testing::Test {
 };
 
 TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
-    const TStageResult result = RunSdccStage(FPrefix);
+    const TStageResult result = Run();
     ASSERT_TRUE(result.Ok) << result.Error;
     for (const auto& [index, codeLoc] : {std::pair{0, 0x4000u}, std::pair{1, 0x2000u}}) {
         SCOPED_TRACE(index);
@@ -80,9 +85,9 @@ TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
 }
 
 TEST_F(SdccStage, SecondRunReplacesTheOutputs) {
-    ASSERT_TRUE(RunSdccStage(FPrefix).Ok);
+    ASSERT_TRUE(Run().Ok);
     const std::string first = ReadWholeFile(File("xa1.bin"));
-    const TStageResult again = RunSdccStage(FPrefix);
+    const TStageResult again = Run();
     ASSERT_TRUE(again.Ok) << again.Error;
     EXPECT_EQ(ReadWholeFile(File("xa1.bin")), first);
 }
@@ -116,14 +121,24 @@ const TCase kCases[] = {
          WriteWholeFile(f / "xmain1.h", "");
      },
      nullptr, true, false},
-    {"ProgramOfNoDevice", [](const fs::path& f) { WriteWholeFile(f / "xmain5.c", "int a;\n"); },
-     "xmain5.c holds a program for device 6, but the configuration lists 2 devices", false, false},
-    {"EmptyFilesOfADeviceWithoutMemoryMap",
+    // Files the translator did not write are no part of the program, whatever
+    // their names.
+    {"StrayFilesAreNotCompiled",
      [](const fs::path& f) {
-         WriteWholeFile(f / "xmain2.c", "\n");
-         WriteWholeFile(f / "xmain2.h", "");
+         WriteWholeFile(f / "xnotes0.c", "these are notes, not C\n");
+         WriteWholeFile(f / "xmain5.c", "int (broken\n");
+         WriteWholeFile(f / "xtim01.c", "int (broken\n");
+         WriteWholeFile(f / "xmain0.c.c", "int (broken\n");
+         WriteWholeFile(f / "x0.c", "int (broken\n");
      },
      nullptr, true, true},
+    {"MissingSource", [](const fs::path& f) { fs::remove(f / "xtim1.c"); }, "cannot read xtim1.c",
+     true, false},
+    {"DeviceTypeNotInTheLibrary",
+     [](const fs::path& f) {
+         Replace(f / "x.conf.xml", "<T>ZUQ</T>\r\n<N>SLAVE", "<T>QQQ</T>\r\n<N>SLAVE");
+     },
+     "device 2: the library has no device type \"QQQ\"", true, false},
     {"CodeLocationWithoutRoom",
      [](const fs::path& f) { Replace(f / "x.conf.xml", "<F>2000</F>", "<F>fff0</F>"); },
      "device 2: code location 0xFFF0 leaves no room for a program", true, false},
@@ -134,7 +149,7 @@ const TCase kCases[] = {
      },
      "xtim0.c: DI is placed at 0x180 and at 0x190", false, false},
     {"MissingConfiguration", [](const fs::path& f) { fs::remove(f / "x.conf.xml"); },
-     "cannot read ", false, false},
+     "cannot open ", false, false},
 };
 
 void PrintTo(const TCase& c, std::ostream* os) {
@@ -146,7 +161,7 @@ class SdccStageCases : public SdccStage, public testing::WithParamInterface<TCas
 TEST_P(SdccStageCases, BuildsWhatItCanAndNamesTheFault) {
     const TCase& c = GetParam();
     c.Change(FFolder);
-    const TStageResult result = RunSdccStage(FPrefix);
+    const TStageResult result = Run();
     if (c.ErrorStart == nullptr) {
         EXPECT_TRUE(result.Ok) << result.Error;
     } else {
@@ -166,26 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SdccStageCases, testing::ValuesIn(kCases),
 // A compiler that fails without a word (no room left for its messages)
 // still gives the line a reason.
 TEST_F(SdccStage, ACompilerFailureWithoutMessageSaysSo) {
-    const TStageResult result = RunSdccStage(FPrefix, "false");
+    const TStageResult result = Run("false");
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error, "compiling xmain0.c failed: no message (exit status 1)");
-}
-
-TEST(SourceScan, SortsFilesAmongDevicesByTheirNumber) {
-    const TSourceScan scan = ScanSources({"xa0.c", "xa0.h", "xb0.c", "xa11.c", "xa1.c", "xa0.bin",
-                                          "xe0.txt", "x.conf.xml", "ya0.c", "x5.c"},
-                                         "x");
-    ASSERT_TRUE(scan.Ok) << scan.Error;
-    ASSERT_EQ(scan.Devices.size(), 3u);
-    EXPECT_EQ(scan.Devices.at(0).CFiles, (std::vector<std::string>{"xa0.c", "xb0.c"}));
-    EXPECT_EQ(scan.Devices.at(0).Headers, (std::vector<std::string>{"xa0.h"}));
-    EXPECT_EQ(scan.Devices.at(1).CFiles, (std::vector<std::string>{"xa1.c"}));
-    EXPECT_EQ(scan.Devices.at(11).CFiles, (std::vector<std::string>{"xa11.c"}));
-
-    const TSourceScan leadingZero = ScanSources({"xa01.c"}, "x");
-    EXPECT_FALSE(leadingZero.Ok);
-    EXPECT_EQ(leadingZero.Error, "cannot tell the device of xa01.c");
-    EXPECT_EQ(ScanSources({"a0.c"}, "").Devices.count(0), 1u);
 }
 
 }  // namespace

@@ -13,40 +13,30 @@
 #include <set>
 #include <sstream>
 
+#include "base/deviceconfig.h"
+#include "base/pathparts.h"
 #include "tools/sdcc-stage/hexfile.h"
 #include "tools/sdcc-stage/linkmap.h"
 #include "tools/sdcc-stage/sourceconv.h"
-#include "tools/sdcc-stage/stageconfig.h"
-#include "base/pathparts.h"
+#include "translator/library.h"
+#include "translator/translator.h"
 
 namespace fs = std::filesystem;
 
-TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem) {
-    TSourceScan scan;
-    for (const std::string& name : fileNames) {
-        const bool c = name.ends_with(".c");
-        if ((!c && !name.ends_with(".h")) || !name.starts_with(stem)) continue;
-        const std::string_view middle =
-            std::string_view(name).substr(stem.size(), name.size() - stem.size() - 2);
-        size_t digits = middle.size();
-        while (digits > 0 && middle[digits - 1] >= '0' && middle[digits - 1] <= '9') --digits;
-        const std::string_view number = middle.substr(digits);
-        if (digits == 0 || number.empty()) continue;  // no source code name or no device number
-        int64_t index = 0;
-        for (char d : number) index = std::min<int64_t>(index * 10 + (d - '0'), INT32_MAX);
-        if (number.size() > 1 && number[0] == '0') {
-            scan.Ok = false;
-            scan.Error = "cannot tell the device of " + name;
-            return scan;
-        }
-        TDeviceSources& sources = scan.Devices[static_cast<int32_t>(index)];
-        (c ? sources.CFiles : sources.Headers).push_back(name);
+TDeviceSources DeviceSources(const TLibInterface& face, std::string_view stem, int32_t n) {
+    TDeviceSources sources;
+    const std::string number = std::to_string(n);
+    for (const auto& source : face.Sources()) {
+        const std::string name = std::string(stem) + source->GetCode() + number;
+        sources.CFiles.push_back(name + ".c");
+        if (source->IsDefault()) sources.Headers.push_back(name + ".h");
     }
-    for (auto& [index, sources] : scan.Devices) {
-        std::sort(sources.CFiles.begin(), sources.CFiles.end());
-        std::sort(sources.Headers.begin(), sources.Headers.end());
-    }
-    return scan;
+    return sources;
+}
+
+std::string InstalledLibraryPath() {
+    const std::string folder = GetProgramFolder();
+    return folder.empty() ? folder : folder + "../TOVALIK/" + kLibraryFile;
 }
 
 namespace {
@@ -124,18 +114,13 @@ std::string FirstError(const fs::path& log, int status) {
     return "no message (exit status " + std::to_string(status) + ")";
 }
 
-// "1 device", "2 devices".
-std::string Devices(size_t count) {
-    return std::to_string(count) + (count == 1 ? " device" : " devices");
-}
-
 bool IsBlankText(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
 class TDeviceBuild {
   public:
-    TDeviceBuild(const std::string& prefix, int32_t index, const TStageDeviceInfo& device,
+    TDeviceBuild(const std::string& prefix, int32_t index, const TDevice& device,
                  const std::string& sdcc)
         : FPrefix(prefix), FIndex(index), FDevice(device), FSdcc(sdcc) {}
 
@@ -150,7 +135,7 @@ class TDeviceBuild {
 
     std::string FPrefix;
     int32_t FIndex;
-    TStageDeviceInfo FDevice;
+    const TDevice& FDevice;
     std::string FSdcc;
     fs::path FWork;
     uint32_t FCodeStart = 0;
@@ -184,13 +169,13 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
     const fs::path map = FPrefix + stem + ".m51";
     fs::remove(image);
     fs::remove(map);
-    if (!FDevice.Built) return {};
-    if (FDevice.CodeLoc < 0 ||
-        FDevice.CodeLoc > 0xFFFF - static_cast<int32_t>(kImageDescriptorSize))
+    if (!FDevice.IsBuilt()) return {};
+    if (FDevice.FCodeLoc < 0 ||
+        FDevice.FCodeLoc > 0xFFFF - static_cast<int32_t>(kImageDescriptorSize))
         return Fail("device " + std::to_string(FIndex + 1) + ": code location " +
-                    HexAddress(static_cast<uint32_t>(FDevice.CodeLoc)) +
+                    HexAddress(static_cast<uint32_t>(FDevice.FCodeLoc)) +
                     " leaves no room for a program");
-    FCodeStart = static_cast<uint32_t>(FDevice.CodeLoc) + kImageDescriptorSize;
+    FCodeStart = static_cast<uint32_t>(FDevice.FCodeLoc) + kImageDescriptorSize;
 
     // Converted copies keep their names, so that the includes between them hold.
     FWork = FPrefix + stem + ".sdcc";
@@ -238,7 +223,8 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
         const int status = RunProgram(args, FWork, FWork / "sdcc.log");
         if (status < 0) return Fail("cannot run " + FSdcc);
         if (status != 0)
-            return Fail("compiling " + t.Name + " failed: " + FirstError(FWork / "sdcc.log", status));
+            return Fail("compiling " + t.Name +
+                        " failed: " + FirstError(FWork / "sdcc.log", status));
         objects.push_back(t.Name.substr(0, t.Name.size() - 2) + ".rel");
     }
     // A device without program text gets no code image; the uniter reports it.
@@ -267,7 +253,8 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
         !ReadWholeFile(FWork / "device.map", mapText))
         return Fail("device " + std::to_string(FIndex + 1) + ": the linker left no image or map");
     const THexImage code = ReadIntelHex(hexText);
-    if (!code.Ok) return Fail("device " + std::to_string(FIndex + 1) + ": linker output " + code.Error);
+    if (!code.Ok)
+        return Fail("device " + std::to_string(FIndex + 1) + ": linker output " + code.Error);
     if (code.LowestAddress < FCodeStart)
         return Fail("device " + std::to_string(FIndex + 1) + ": code at " +
                     HexAddress(code.LowestAddress) + " lies below the program start " +
@@ -286,37 +273,36 @@ TStageResult TDeviceBuild::Run(const fs::path& folder, const TDeviceSources& sou
 
 }  // namespace
 
-TStageResult RunSdccStage(const std::string& prefix, const std::string& sdcc) {
-    const TStageConfigRead config = ReadStageConfig(prefix + ".conf.xml");
-    if (!config.Ok) return {false, config.Error};
+TStageResult RunSdccStage(const std::string& prefix, const std::string& libraryPath,
+                          const std::string& sdcc) {
+    const std::unique_ptr<TConfig, void (*)(TConfig*)> config(TConfig::Create(), &TConfig::Free);
+    std::string error;
+    if (!ReadConfigFile(prefix + ".conf.xml", *config, error)) return {false, error};
+    std::unique_ptr<TLibrary> library;
+    if (const TResult loaded = TLibrary::Load(libraryPath, library); !loaded.Ok())
+        return {false, loaded.Error};
     const fs::path folder = GetDirectoryPart(prefix);
     const std::string stem = GetFileNamePart(prefix);
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->symlink_status().type() == fs::file_type::regular)
-            names.push_back(it->path().filename().string());
-    if (ec) return {false, "cannot list " + folder.string()};
-    const TSourceScan scan = ScanSources(names, stem);
-    if (!scan.Ok) return {false, scan.Error};
-    // A device type without memory map has no entry in the configuration;
-    // its files are empty when it has no program either. A program there
-    // would be taken for another device's, so it stops the build.
-    for (auto it = scan.Devices.lower_bound(static_cast<int32_t>(config.Devices.size()));
-         it != scan.Devices.end(); ++it) {
-        for (const std::string& name : it->second.CFiles) {
-            std::string text;
-            if (!ReadWholeFile(folder / name, text) || !IsBlankText(text))
-                return {false, name + " holds a program for device " +
-                                   std::to_string(it->first + 1) +
-                                   ", but the configuration lists " + Devices(config.Devices.size())};
+    for (int32_t i = 0; i < config->GetDeviceCount(); ++i) {
+        const TDevice& device = *config->GetDevice(i);
+        TDeviceSources sources;
+        if (device.IsBuilt()) {
+            const char* type = device.FType.HasValue() ? device.FType.Get() : "";
+            TLibraryItem* entry = library->FindEntry(type, TLibList::Devices);
+            if (entry == nullptr)
+                return {false, "device " + std::to_string(i + 1) +
+                                   ": the library has no device type \"" + type + "\""};
+            if (entry->GetInterface() == nullptr) {
+                if (const TResult loaded = entry->LoadInterface(library->GetFolder()); !loaded.Ok())
+                    return {false, loaded.Error};
+                if (entry->GetInterface() == nullptr)
+                    return {false, "device " + std::to_string(i + 1) + ": the device type \"" +
+                                       type + "\" has no interface file"};
+            }
+            sources = DeviceSources(*entry->GetInterface(), stem, i);
         }
-    }
-    for (size_t i = 0; i < config.Devices.size(); ++i) {
-        const auto it = scan.Devices.find(static_cast<int32_t>(i));
-        const TDeviceSources none;
-        TDeviceBuild build(prefix, static_cast<int32_t>(i), config.Devices[i], sdcc);
-        const TStageResult result = build.Run(folder, it == scan.Devices.end() ? none : it->second);
+        TDeviceBuild build(prefix, i, device, sdcc);
+        const TStageResult result = build.Run(folder, sources);
         if (!result.Ok) return result;
     }
     return {};

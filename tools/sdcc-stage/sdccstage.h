@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,28 +14,29 @@
 // over its first bytes; the program itself starts behind it.
 constexpr uint32_t kImageDescriptorSize = 64;
 
+class TLibInterface;
+
 struct TDeviceSources {
-    std::vector<std::string> CFiles;   // file names, sorted
-    std::vector<std::string> Headers;  // file names, sorted
+    std::vector<std::string> CFiles;   // file names, in the order of the sources
+    std::vector<std::string> Headers;  // file names
 };
 
-struct TSourceScan {
-    bool Ok = true;
-    std::string Error;
-    // By device index.
-    std::map<int32_t, TDeviceSources> Devices;
-};
-
-// Sorts the translator's C outputs "<stem><code><n>.c" and ".h" among the
-// devices. The device number n is the whole run of digits in front of the
-// extension, so a source code name must not end in a digit; a number with a
-// leading zero fails the scan.
-TSourceScan ScanSources(const std::vector<std::string>& fileNames, std::string_view stem);
+// The C outputs the translator writes for the device of index n whose type
+// has the interface face: "<stem><code><n>.c" for each source and ".h" for
+// the default one. Nothing else in the folder is compiled.
+TDeviceSources DeviceSources(const TLibInterface& face, std::string_view stem, int32_t n);
 
 struct TStageResult {
     bool Ok = true;
     std::string Error;  // one line
 };
 
-// sdcc: the compiler driver to run, found through PATH when it holds no "/".
-TStageResult RunSdccStage(const std::string& prefix, const std::string& sdcc = "sdcc");
+// libraryPath: the translator's library description, which tells each
+// device type's sources. sdcc: the compiler driver to run, found through PATH
+// when it holds no "/".
+TStageResult RunSdccStage(const std::string& prefix, const std::string& libraryPath,
+                          const std::string& sdcc = "sdcc");
+
+// The translator's library description of the installed tree, beside the
+// stage's own folder; empty when the stage cannot tell where it lies.
+std::string InstalledLibraryPath();

@@ -73,7 +73,8 @@ TResult WriteModemTable(const TAlgoBlock& device, const TParList& modems, const 
     return TResult::Success();
 }
 
-TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices, const std::string& prefix) {
+TResult WriteModemArchiveFiles(TRunOutputs& outputs, const std::vector<TAlgoBlock*>& devices,
+                               const std::string& prefix) {
     for (std::size_t n = 0; n < devices.size(); ++n) {
         const TAlgoBlock& device = *devices[n];
         const TLibInterface* face = device.GetEntryInterface();
@@ -82,7 +83,8 @@ TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices, const st
             const TParList* alarms = device.FindList(face->GetAlarmList());
             for (bool values : {true, false}) {
                 TResult written = WriteTableFile(
-                    DeviceFile(prefix, values ? "mp" : "me", n, ".bin"), [&](std::ostream& out) {
+                    outputs, DeviceFile(prefix, values ? "mp" : "me", n, ".bin"),
+                    [&](std::ostream& out) {
                         return WriteModemTable(device, *modems, alarms, values, out);
                     });
                 if (!written.Ok()) return written;
@@ -90,7 +92,7 @@ TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices, const st
         }
         if (const TParList* archive = device.FindList(face->GetArchiveList())) {
             TResult written = WriteTableFile(
-                DeviceFile(prefix, "arc", n, ".bin"),
+                outputs, DeviceFile(prefix, "arc", n, ".bin"),
                 [&](std::ostream& out) { return WriteArchiveTable(device, *archive, out); });
             if (!written.Ok()) return written;
         }
@@ -146,11 +148,11 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
     return TResult::Success();
 }
 
-TResult WriteSessionFile(TAlgoBlock& root, const std::vector<TAlgoBlock*>& devices,
-                         const std::string& prefix) {
+TResult WriteSessionFile(TRunOutputs& outputs, TAlgoBlock& root,
+                         const std::vector<TAlgoBlock*>& devices, const std::string& prefix) {
     const TParList* session = FindSessionList(root);
     if (!session) return TResult::Success();
-    return WriteTableFile(prefix + "ses.bin", [&](std::ostream& out) {
+    return WriteTableFile(outputs, prefix + "ses.bin", [&](std::ostream& out) {
         return WriteSessionTable(*session, devices, out);
     });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TAlgoBlock;
 class TParList;
@@ -28,7 +29,8 @@ TResult WriteModemTable(const TAlgoBlock& device, const TParList& modems, const 
 // Per device number: the "p" and "e" modem tables of a device with a modem
 // list, then the archive table of a device with an archive list. Fails
 // naming the table or file that could not be written.
-TResult WriteModemArchiveFiles(const std::vector<TAlgoBlock*>& devices, const std::string& prefix);
+TResult WriteModemArchiveFiles(TRunOutputs& outputs, const std::vector<TAlgoBlock*>& devices,
+                               const std::string& prefix);
 
 // The session list of the project: that of the first master below root,
 // through function blocks, whose interface names a list it has; nullptr
@@ -43,5 +45,5 @@ TResult WriteSessionTable(const TParList& session, const std::vector<TAlgoBlock*
                           std::ostream& out);
 
 // Writes prefix + "ses.bin" when the project has a session list.
-TResult WriteSessionFile(TAlgoBlock& root, const std::vector<TAlgoBlock*>& devices,
-                         const std::string& prefix);
+TResult WriteSessionFile(TRunOutputs& outputs, TAlgoBlock& root,
+                         const std::vector<TAlgoBlock*>& devices, const std::string& prefix);

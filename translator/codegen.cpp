@@ -18,7 +18,6 @@
 #include "translator/layout.h"
 #include "translator/library.h"
 #include "base/pathparts.h"
-#include "xml/atomicfile.h"
 
 namespace {
 
@@ -31,38 +30,40 @@ std::string Hex(int32_t value) {
 // The files of one SOURCE while its device is generated.
 struct TSourceFiles {
     const TSource* Source = nullptr;
-    std::unique_ptr<TAtomicFile> C;
-    std::unique_ptr<TAtomicFile> H;  // default source only
+    TRunOutputs::TOutput* C = nullptr;
+    TRunOutputs::TOutput* H = nullptr;  // default source only
     std::string HPath;
 };
 
 class TDeviceOutputs {
   public:
+    explicit TDeviceOutputs(TRunOutputs& outputs) : FOutputs(outputs) {}
+
     TResult Open(const TLibInterface& face, const std::string& prefix, std::size_t n) {
         const std::string number = std::to_string(n);
+        TResult error;
         for (const auto& source : face.Sources()) {
             TSourceFiles files;
             files.Source = source.get();
             std::string stem = prefix + source->GetCode() + number;
-            files.C = std::make_unique<TAtomicFile>(stem + ".c", TFileMode::Binary,
-                                                   TAtomicFile::Unsynced);
-            if (!files.C->Open()) return TResult::Failure(files.C->Error());
+            files.C = FOutputs.Open(stem + ".c", TFileMode::Binary, error);
+            if (!files.C) return error;
             if (source->IsDefault()) {
                 files.HPath = stem + ".h";
-                files.H = std::make_unique<TAtomicFile>(files.HPath, TFileMode::Binary,
-                                                       TAtomicFile::Unsynced);
-                if (!files.H->Open()) return TResult::Failure(files.H->Error());
+                files.H = FOutputs.Open(files.HPath, TFileMode::Binary, error);
+                if (!files.H) return error;
             }
             FFiles.push_back(std::move(files));
         }
         return TResult::Success();
     }
 
-    // Every file is replaced only when all of them were written whole.
-    TResult Commit() {
+    // The files are put in place with the rest of the run's outputs.
+    TResult Close() {
         for (auto& files : FFiles) {
-            if (!files.C->Commit()) return TResult::Failure(files.C->Error());
-            if (files.H && !files.H->Commit()) return TResult::Failure(files.H->Error());
+            if (TResult closed = FOutputs.Close(*files.C); !closed.Ok()) return closed;
+            if (files.H)
+                if (TResult closed = FOutputs.Close(*files.H); !closed.Ok()) return closed;
         }
         return TResult::Success();
     }
@@ -75,6 +76,7 @@ class TDeviceOutputs {
     }
 
   private:
+    TRunOutputs& FOutputs;
     std::vector<TSourceFiles> FFiles;
 };
 
@@ -506,11 +508,11 @@ class TGenerator {
 
 }  // namespace
 
-TResult WriteDeviceSources(TAlgoBlock& device, std::size_t n, TLibrary& library,
-                           const std::string& prefix) {
+TResult WriteDeviceSources(TRunOutputs& runOutputs, TAlgoBlock& device, std::size_t n,
+                           TLibrary& library, const std::string& prefix) {
     const TLibInterface* face = device.GetEntryInterface();
     if (!face) return TResult::Success();
-    TDeviceOutputs outputs;
+    TDeviceOutputs outputs(runOutputs);
     if (auto opened = outputs.Open(*face, prefix, n); !opened.Ok()) return opened;
     // Only the device type named by FUNCTION generates, and only into the
     // files opened for it.
@@ -519,5 +521,5 @@ TResult WriteDeviceSources(TAlgoBlock& device, std::size_t n, TLibrary& library,
         if (!device.GetLayout()) LayOutDevice(device, *face);
         TGenerator(device, library, *face, outputs, *device.GetLayout()).Run();
     }
-    return outputs.Commit();
+    return outputs.Close();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TAlgoBlock;
 class TLibrary;
@@ -13,6 +14,6 @@ class TLibrary;
 // default source, and fills them when the device type has a default source
 // (the files of a type without one stay empty). Variables are placed where
 // the layout of the device put them. Fails naming the file that could not
-// be written; no file of the device is left half written then.
-TResult WriteDeviceSources(TAlgoBlock& device, std::size_t n, TLibrary& library,
-                           const std::string& prefix);
+// be written.
+TResult WriteDeviceSources(TRunOutputs& outputs, TAlgoBlock& device, std::size_t n,
+                           TLibrary& library, const std::string& prefix);

@@ -5,10 +5,10 @@
 TResult TProject::WriteDeviceFiles() {
     TAlgoBlock* master = FindMaster();
     for (std::size_t n = 0; n < FDevices.size(); ++n) {
-        if (auto written = WriteDeviceSources(*FDevices[n], n, *FLibrary, FOutputPrefix);
+        if (auto written = WriteDeviceSources(FOutputs, *FDevices[n], n, *FLibrary, FOutputPrefix);
             !written.Ok())
             return written;
-        if (auto written = WriteDeviceTables(*FDevices[n], n, master, FOutputPrefix); !written.Ok())
+        if (auto written = WriteDeviceTables(FOutputs, *FDevices[n], n, master, FOutputPrefix); !written.Ok())
             return written;
     }
     return TResult::Success();

@@ -2,5 +2,5 @@
 #include "translator/project.h"
 
 TResult TProject::WriteModemArchiveTables() {
-    return WriteModemArchiveFiles(FDevices, FOutputPrefix);
+    return WriteModemArchiveFiles(FOutputs, FDevices, FOutputPrefix);
 }

@@ -192,18 +192,18 @@ TResult WriteDefaultsImage(TAlgoBlock& device, std::ostream& out) {
     return TResult::Success();
 }
 
-TResult WriteDeviceTables(TAlgoBlock& device, std::size_t n, const TAlgoBlock* master,
-                          const std::string& prefix) {
+TResult WriteDeviceTables(TRunOutputs& outputs, TAlgoBlock& device, std::size_t n,
+                          const TAlgoBlock* master, const std::string& prefix) {
     if (TResult written = WriteTableFile(
-            DeviceFile(prefix, "p", n, ".bin"),
+            outputs, DeviceFile(prefix, "p", n, ".bin"),
             [&](std::ostream& out) { return WriteParameterTable(device, master, out); });
         !written.Ok())
         return written;
     if (TResult written =
-            WriteTableFile(DeviceFile(prefix, "d", n, ".bin"),
+            WriteTableFile(outputs, DeviceFile(prefix, "d", n, ".bin"),
                            [&](std::ostream& out) { return WriteDefaultsImage(device, out); });
         !written.Ok())
         return written;
-    return WriteTableFile(DeviceFile(prefix, "", n, ".fs"),
+    return WriteTableFile(outputs, DeviceFile(prefix, "", n, ".fs"),
                           [&](std::ostream& out) { return WriteMemorySpans(device, out); });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TAlgoBlock;
 class TLibInterface;
@@ -38,5 +39,5 @@ TResult WriteDefaultsImage(TAlgoBlock& device, std::ostream& out);
 // The tables of device number n that follow its program: the parameter
 // table, the defaults image and the memory spans. Fails naming the table
 // or file that could not be written.
-TResult WriteDeviceTables(TAlgoBlock& device, std::size_t n, const TAlgoBlock* master,
-                          const std::string& prefix);
+TResult WriteDeviceTables(TRunOutputs& outputs, TAlgoBlock& device, std::size_t n,
+                          const TAlgoBlock* master, const std::string& prefix);

@@ -24,7 +24,10 @@ TResult TProject::Run() {
     CollectDevices();
     if (auto result = CheckNetworkNumbers(); !result.Ok()) return result;
     RefuseUnportableBlocks();
-    if (auto result = WriteListings(); !result.Ok()) return result;
+    if (auto result = WriteListings(); !result.Ok()) {
+        FOutputs.Discard();
+        return result;
+    }
     ResolveParameters();
     ResolveLinks();
     ResolveListItems();
@@ -33,8 +36,11 @@ TResult TProject::Run() {
     for (auto pass :
          {&TProject::WriteDeviceFiles, &TProject::WriteModemArchiveTables,
           &TProject::WriteTransferTable, &TProject::WriteSessionTable, &TProject::WriteConfig})
-        if (auto result = (this->*pass)(); !result.Ok()) return result;
-    return TResult::Success();
+        if (auto result = (this->*pass)(); !result.Ok()) {
+            FOutputs.Discard();
+            return result;
+        }
+    return FOutputs.Commit();
 }
 
 TAlgoBlock* TProject::FindMaster() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TAlgoBlock;
 class TLibrary;
@@ -22,12 +23,15 @@ class TProject {
     TProject(TAlgoBlock* root, std::string outputPrefix, TLibrary* library);
 
     // Every pass in order; stops at the first pass that fails (an output
-    // that cannot be written).
+    // that cannot be written). The outputs are put in place only when every
+    // pass has succeeded; a failed run leaves those of the run before.
     TResult Run();
 
     TAlgoBlock* GetRoot() const { return FRoot; }
     TLibrary& GetLibrary() const { return *FLibrary; }
     const std::string& GetOutputPrefix() const { return FOutputPrefix; }
+    // Where the passes write their files until the run commits them.
+    TRunOutputs& Outputs() const { return FOutputs; }
     // Device blocks in tree pre-order; a device's index is its number in
     // every per-device file name.
     const std::vector<TAlgoBlock*>& GetDevices() const { return FDevices; }
@@ -89,6 +93,7 @@ class TProject {
     TLibrary* FLibrary;
     std::vector<TAlgoBlock*> FDevices;
     std::vector<std::string> FWarnings;
+    mutable TRunOutputs FOutputs;
     std::vector<std::vector<std::string>> FRefused;  // per device, for its listing
 
     struct TParKey {

@@ -2,5 +2,5 @@
 #include "translator/project.h"
 
 TResult TProject::WriteSessionTable() {
-    return WriteSessionFile(*FRoot, FDevices, FOutputPrefix);
+    return WriteSessionFile(FOutputs, *FRoot, FDevices, FOutputPrefix);
 }

@@ -1,34 +1,20 @@
 #include "translator/tablefile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "translator/algoblock.h"
 
-namespace {
-
-TResult CannotWrite(const std::string& path, int error) {
-    return TResult::Failure(
-        path + ": cannot be written: " + (error ? std::strerror(error) : "output error"));
-}
-
-}  // namespace
-
-TResult WriteTableFile(const std::string& path,
+TResult WriteTableFile(TRunOutputs& outputs, const std::string& path,
                        const std::function<TResult(std::ostream&)>& write) {
     std::ostringstream bytes(std::ios::binary);
     if (TResult built = write(bytes); !built.Ok()) return built;
     if (!bytes) return TResult::Failure(path + ": the table could not be built");
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return CannotWrite(path, errno);
-    std::string text = std::move(bytes).str();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return CannotWrite(path, errno);
-    return TResult::Success();
+    TResult error;
+    TRunOutputs::TOutput* output = outputs.Open(path, TFileMode::Binary, error);
+    if (!output) return error;
+    const std::string text = std::move(bytes).str();
+    output->Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+    return outputs.Close(*output);
 }
 
 TResult CheckCount(std::size_t count, std::size_t limit, std::string_view what) {

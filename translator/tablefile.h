@@ -8,14 +8,16 @@
 #include <string_view>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TAlgoBlock;
 
-// Builds a binary table in memory with write and only then creates path
-// (binary mode) with what was built, so a table that cannot be completed
+// Builds a binary table in memory with write and only then adds path to the
+// run's outputs with what was built, so a table that cannot be completed
 // leaves no file behind. Fails with write's failure, or naming path when
 // the file cannot be created or written.
-TResult WriteTableFile(const std::string& path, const std::function<TResult(std::ostream&)>& write);
+TResult WriteTableFile(TRunOutputs& outputs, const std::string& path,
+                       const std::function<TResult(std::ostream&)>& write);
 
 // The most records a count byte and a count word hold.
 constexpr std::size_t kMostInByte = 255;

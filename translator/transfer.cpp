@@ -81,14 +81,15 @@ void AddTransfers(TTransferTable& table, const TProject& project) {
         });
 }
 
-TResult WriteTransferFile(const TProject& project, const std::string& prefix) {
+TResult WriteTransferFile(TRunOutputs& outputs, const TProject& project,
+                          const std::string& prefix) {
     const TAlgoBlock* master = project.FindMaster();
     if (!master) return TResult::Success();
     const TLibInterface* face = master->GetEntryInterface();
     TTransferTable table;
     table.SetMaster(master->GetNetNum(), face ? face->GetQuant() : 0);
     AddTransfers(table, project);
-    return WriteTableFile(prefix + "t.bin", [&](std::ostream& out) {
+    return WriteTableFile(outputs, prefix + "t.bin", [&](std::ostream& out) {
         for (int32_t i = 0; face && i < face->GetNetInfos(); ++i) out.put('\0');
         return table.Write(out);
     });

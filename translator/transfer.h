@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "translator/result.h"
+#include "translator/runoutputs.h"
 
 class TProject;
 
@@ -59,4 +60,5 @@ void AddTransfers(TTransferTable& table, const TProject& project);
 
 // Writes prefix + "t.bin" when the project has a master: the master's
 // NETINFOS zero bytes, then the table of every device's copies.
-TResult WriteTransferFile(const TProject& project, const std::string& prefix);
+TResult WriteTransferFile(TRunOutputs& outputs, const TProject& project,
+                          const std::string& prefix);

@@ -2,5 +2,5 @@
 #include "translator/transfer.h"
 
 TResult TProject::WriteTransferTable() {
-    return WriteTransferFile(*this, FOutputPrefix);
+    return WriteTransferFile(FOutputs, *this, FOutputPrefix);
 }

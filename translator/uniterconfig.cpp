@@ -32,8 +32,11 @@ TResult WriteUniterConfig(const TProject& project) {
         if (TDevice* device = MakeDeviceConfig(*block)) config->AddDevice(device);
     // The uniter picks the code page of its messages by this name.
     config->SetEncoding(project.GetRoot()->GetEncoding(), true);
-    std::string path = project.GetOutputPrefix() + ".conf.xml";
-    std::string error;
-    if (!config->Write(path, &error)) return TResult::Failure(error);
-    return TResult::Success();
+    TResult error;
+    TRunOutputs::TOutput* file =
+        project.Outputs().Open(project.GetOutputPrefix() + ".conf.xml", TFileMode::Text, error);
+    if (!file) return error;
+    if (!config->WriteXml(file->Stream()))
+        return TResult::Failure("cannot write " + project.GetOutputPrefix() + ".conf.xml");
+    return project.Outputs().Close(*file);
 }

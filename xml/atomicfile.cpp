@@ -119,7 +119,8 @@ std::ostream& TAtomicFile::Stream() {
     return *FStream;
 }
 
-bool TAtomicFile::Commit() {
+bool TAtomicFile::Close() {
+    if (FClosed) return true;
     if (FFd < 0 || FCommitted) {
         if (FError.empty()) FError = "cannot write " + FPath + ": not open";
         return false;
@@ -130,6 +131,16 @@ bool TAtomicFile::Commit() {
     int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) return Fail("cannot write", errno);
+    FClosed = true;
+    return true;
+}
+
+bool TAtomicFile::Commit() {
+    if (!Close()) return false;
+    if (FCommitted) {
+        if (FError.empty()) FError = "cannot write " + FPath + ": not open";
+        return false;
+    }
     if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) return Fail("cannot replace", errno);
     FTempPath.clear();
     FCommitted = true;

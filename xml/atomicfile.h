@@ -27,8 +27,12 @@ class TAtomicFile {
     bool Open();
     // Where the contents go; writes after a failure are dropped.
     std::ostream& Stream();
-    // false when a write, the flush to disk or the rename failed; the target
-    // is untouched then and the temporary file removed.
+    // Writes the contents out and closes the temporary file, which stays
+    // until Commit renames it or the object goes. false when a write or the
+    // flush to disk failed; the temporary file is removed then.
+    bool Close();
+    // Close, then the rename. false when any step failed; the target is
+    // untouched then and the temporary file removed.
     bool Commit();
     // What failed, with the path; empty while nothing has.
     const std::string& Error() const { return FError; }
@@ -43,6 +47,7 @@ class TAtomicFile {
     TFileMode FMode;
     TSync FSync;
     int FFd = -1;
+    bool FClosed = false;
     bool FCommitted = false;
     std::string FError;
     std::unique_ptr<TFdBuf> FBuf;

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,68 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"BadFlag", "<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>",
                     "library.20.xml: a flag is not TRUE, FALSE, 1 or 0"},
         LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}));
+
+// The files of a folder by name with their contents.
+using TFolder = std::map<std::string, std::string>;
+TFolder FolderContents(const std::string& folder) {
+    TFolder files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            entry.is_directory() ? "(folder)" : ReadText(entry.path().string());
+    return files;
+}
+
+// The names of the files that are not the same in both, for a short message.
+std::string Differences(const TFolder& a, const TFolder& b) {
+    std::string names;
+    for (const auto& [name, text] : a)
+        if (!b.contains(name) || b.at(name) != text) names += " " + name;
+    for (const auto& [name, text] : b)
+        if (!a.contains(name)) names += " " + name;
+    return names;
+}
+
+class GorlixRerun : public ::testing::TestWithParam<const char*> {};
+
+// A run that cannot write one of its outputs (here: a folder stands where
+// it goes) leaves every output of the run before as it was, and a run that
+// can replaces them all.
+TEST_P(GorlixRerun, ReplacesAllOutputsOrNone) {
+    const std::string sample = (SourceDir() / "data/samples/two-devices.xml").string();
+    // The runs must write the same build stamp.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    TTempDir output;
+    const std::string prefix = output.Path() + "x";
+    ASSERT_EQ(RunCopy(StagedGorlix(), {sample, prefix}).ExitCode, 0);
+    const std::map<std::string, std::string> fresh = FolderContents(output.Path());
+    ASSERT_TRUE(fresh.contains(GetParam())) << GetParam();
+    for (const auto& [name, text] : fresh) WriteText(output.Path() + name, "old " + name);
+    const std::string blocked = output.Path() + GetParam();
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    const std::map<std::string, std::string> old = FolderContents(output.Path());
+
+    const TProgramRun failed = RunCopy(StagedGorlix(), {sample, prefix});
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_NE(failed.Stderr.find(blocked + ": Is a directory"), std::string::npos)
+        << failed.Stderr;
+    EXPECT_EQ(Differences(FolderContents(output.Path()), old), "") << failed.Stderr;
+
+    std::filesystem::remove(blocked);
+    const TProgramRun good = RunCopy(StagedGorlix(), {sample, prefix});
+    EXPECT_EQ(good.ExitCode, 0) << good.Stderr;
+    EXPECT_EQ(Differences(FolderContents(output.Path()), fresh), "");
+}
+
+// The first file a run writes, one in the middle and the last.
+INSTANTIATE_TEST_SUITE_P(Outputs, GorlixRerun,
+                         ::testing::Values("xe0.txt", "xp1.bin", "x.conf.xml"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // The sample compilation exports that come with the installed library; the
 // simulation export among them is for the simulation engine, whose block

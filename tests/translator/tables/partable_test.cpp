@@ -280,9 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GorlixParameterTable, AFolderThatCannotBeWrittenFailsNamingTheFile) {
     TTables tables(TableLibrary(kDeviceFace), "<A><A><I>2</I><T>DEVICE</T><F>DEV</F></A></A>");
     TAlgoBlock* device = tables.Run().Project().GetDevices().at(0);
-    TResult written = WriteDeviceTables(*device, 0, nullptr, tables.Prefix() + "/missing/x");
+    TRunOutputs outputs;
+    TResult written =
+        WriteDeviceTables(outputs, *device, 0, nullptr, tables.Prefix() + "/missing/x");
     EXPECT_FALSE(written.Ok());
-    EXPECT_NE(written.Error.find("missing/xp0.bin: cannot be written"), std::string::npos)
+    EXPECT_NE(written.Error.find("missing/xp0.bin: No such file or directory"), std::string::npos)
         << written.Error;
 }
 

@@ -71,16 +71,23 @@ TTables::TTables(const gorlixtest::TFiles& library, const std::string& exportBod
 TResult TTables::Write(int32_t pwmMask) {
     TProject& project = FRun.Project();
     const auto& devices = project.GetDevices();
+    TRunOutputs outputs;
     for (std::size_t n = 0; n < devices.size(); ++n) {
         devices[n]->SetBuildStamp(kStamp);
         devices[n]->SetPwmMask(pwmMask);
-        if (TResult written = WriteDeviceTables(*devices[n], n, project.FindMaster(), FPrefix);
+        if (TResult written =
+                WriteDeviceTables(outputs, *devices[n], n, project.FindMaster(), FPrefix);
             !written.Ok())
             return written;
     }
-    if (TResult written = WriteModemArchiveFiles(devices, FPrefix); !written.Ok()) return written;
-    if (TResult written = WriteTransferFile(project, FPrefix); !written.Ok()) return written;
-    return WriteSessionFile(*project.GetRoot(), devices, FPrefix);
+    if (TResult written = WriteModemArchiveFiles(outputs, devices, FPrefix); !written.Ok())
+        return written;
+    if (TResult written = WriteTransferFile(outputs, project, FPrefix); !written.Ok())
+        return written;
+    if (TResult written = WriteSessionFile(outputs, *project.GetRoot(), devices, FPrefix);
+        !written.Ok())
+        return written;
+    return outputs.Commit();
 }
 
 bool TTables::Has(const std::string& name) const {

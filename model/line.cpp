@@ -6,7 +6,16 @@ TLine::TLine(int32_t firstStyle) : FFirstSectionStyle(firstStyle) {
     FSections->SetStyle(firstStyle);
 }
 
-TLine::~TLine() { Clear(); }
+namespace {
+TLineSourceHook SourceHook = nullptr;
+}  // namespace
+
+void SetLineSourceHook(TLineSourceHook hook) { SourceHook = hook; }
+
+TLine::~TLine() {
+    if (FOwner1 && SourceHook) SourceHook(this, FOwner1, nullptr);
+    Clear();
+}
 
 void TLine::Clear() {
     while (FSections) RemoveSectionFromChain(FSections, FSections);
@@ -34,6 +43,7 @@ TLineSection* TLine::AddSection(bool atEnd) {
 }
 
 void TLine::SetOwner1(TPars* source) {
+    if (source != FOwner1 && SourceHook) SourceHook(this, FOwner1, source);
     FOwner1 = source;
     for (TLineSection* s = FSections; s; s = s->GetNext()) s->SetOwner(source);
     for (TLineSection* s = FSections; s; s = s->GetNext()) s->UpdateSegments();

@@ -9,6 +9,14 @@
 
 #include "model/linesection.h"
 
+class TLine;
+
+// Told of every change of a line's source, and with newSource nullptr when
+// the line goes, so that the model can find the lines leaving a parameter
+// without walking the diagram. Lines drawn without a model tell nobody.
+using TLineSourceHook = void (*)(TLine* line, TPars* oldSource, TPars* newSource);
+void SetLineSourceHook(TLineSourceHook hook);
+
 class TLine {
   public:
     // One section, not selected, no owners, of type 2.

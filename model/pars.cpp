@@ -6,6 +6,7 @@
 #include "model/extralist.h"
 #include "model/funcpar.h"
 #include "model/lexer.h"
+#include "model/line.h"
 #include "model/link.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"
@@ -22,13 +23,70 @@ TPars::TPars(const TFuncPar* declaration, int32_t elementIndex, int32_t extraLis
     FNonVolatile = declaration->GetNonVolatile();
 }
 
+namespace {
+
+// Keeps each parameter's list of the lines that leave it.
+void TrackLineSource(TLine* line, TPars* oldSource, TPars* newSource);
+
+const bool LineSourcesTracked = (SetLineSourceHook(&TrackLineSource), true);
+
+}  // namespace
+
+// The index lives in the parameter; only the hook changes it.
+struct TParsLineIndex {
+    static void Drop(TPars* source, TLine* line) {
+        auto& lines = source->FSourcedLines;
+        auto at = std::find(lines.begin(), lines.end(), line);
+        if (at == lines.end()) return;
+        *at = lines.back();
+        lines.pop_back();
+    }
+    static void Add(TPars* source, TLine* line) { source->FSourcedLines.push_back(line); }
+};
+
+namespace {
+
+void TrackLineSource(TLine* line, TPars* oldSource, TPars* newSource) {
+    if (oldSource) TParsLineIndex::Drop(oldSource, line);
+    if (newSource) TParsLineIndex::Add(newSource, line);
+}
+
+}  // namespace
+
 TPars::~TPars() {
+    (void)LineSourcesTracked;
     for (TListNode* node = FLinks.GetFirst(); node; node = node->GetNext()) {
         TLink* partner = static_cast<TLink*>(node->GetItem())->GetPartner();
         TPars* other = partner ? partner->GetOwner() : nullptr;
         if (other && other != this) other->FLinks.Remove(partner);
     }
     FLinks.Clear();
+    FreeLine();
+    // A line left pointing here would lead into freed memory.
+    while (!FSourcedLines.empty()) FSourcedLines.back()->SetOwner1(nullptr);
+}
+
+void TPars::SetLine(TLine* line) {
+    FLine = line;
+    if (line) line->SetOwner2(this);
+}
+
+void TPars::FreeLine() {
+    TLine* line = FLine;
+    FLine = nullptr;
+    delete line;
+}
+
+bool TPars::TakeLineFrom(const TPars& other) {
+    if (!other.FLine || GetIOType() != ioOutput || FLine) return false;
+    FConBlockID = other.FConBlockID;
+    FConParID = other.FConParID;
+    auto* line = new TLine(other.FLine->GetFirstSectionStyle());
+    line->CopySections(*other.FLine);
+    line->SetType(other.FLine->GetType());
+    SetLine(line);
+    line->SetOwner1(this);
+    return true;
 }
 
 TPars* TPars::AppendToChain(TPars* head, const TFuncPar* declaration, int32_t elementIndex,

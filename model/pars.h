@@ -15,6 +15,7 @@
 
 class TExtraList;
 class TFuncPar;
+class TLine;
 class TLink;
 
 // The entries gathered for one list of a device: the name each parameter
@@ -28,7 +29,8 @@ class TPars : public TParParent {
     // slots are made, all clear.
     TPars(const TFuncPar* declaration, int32_t elementIndex, int32_t extraListCount);
     // Takes every partner end of its links away from the partner's parameter
-    // first, so that no other parameter keeps a link to a freed one.
+    // first, so that no other parameter keeps a link to a freed one; frees
+    // its line, and the lines that started here are left without a source.
     ~TPars() override;
 
     // A new parameter linked behind the last one of a chain that is not
@@ -111,6 +113,19 @@ class TPars : public TParParent {
     // Makes a TIME or DATE value valid for an export and keeps the result.
     int32_t NormaliseValue();
 
+    // The connection line that ends here (owned); nullptr when unconnected.
+    TLine* GetLine() const { return FLine; }
+    // Takes the line over and makes this parameter its holder; the caller
+    // frees a line it replaces.
+    void SetLine(TLine* line);
+    void FreeLine();
+    // An OUTPUT without a line takes a copy of other's line and its stored
+    // source ids; the copy starts here until the source is relinked. false
+    // (nothing done) otherwise.
+    bool TakeLineFrom(const TPars& other);
+    // The lines whose source this parameter is, wherever they end.
+    const std::vector<TLine*>& GetSourcedLines() const { return FSourcedLines; }
+
     // The ends of links held by this parameter (owned).
     TPtrList& GetLinks() { return FLinks; }
     const TPtrList& GetLinks() const { return FLinks; }
@@ -122,6 +137,7 @@ class TPars : public TParParent {
     bool IsLinkIDFree(int32_t id) const { return !FindLinkByID(id); }
 
   private:
+    friend struct TParsLineIndex;
     bool FArrayEl = false;
     std::string FListName;
     std::string FParName;
@@ -133,6 +149,8 @@ class TPars : public TParParent {
     int32_t FConBlockID = -3;
     int32_t FConParID = -3;
     int32_t FListItemID = -1;
+    TLine* FLine = nullptr;
+    std::vector<TLine*> FSourcedLines;
     TPtrList FLinks;
     std::string FBlockName;
     std::string FEditedListName;

@@ -1,0 +1,318 @@
+// One block of the project tree. The root is the project block; below it
+// device blocks, below those function blocks; a container (a block with a
+// diagram and a block file of its own) can sit at any depth. Each block is
+// a box with pins in its owner's diagram and, as a container, a diagram of
+// its own: its children, the lines held by their inputs and by its own
+// outputs, numbered links, text regions and property references.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/onedirect.h"
+#include "model/partype.h"
+#include "model/pictureloader.h"
+#include "xml/ptrlist.h"
+
+class TBlockProp;
+class TExtraList;
+class TFuncPar;
+class TLibFunction;
+class TLink;
+class TLocMan;
+class TMyList;
+class TParList;
+class TPars;
+class TTerminal;
+
+// A device's role on the controller network.
+enum TNetRole : int32_t { nrSlave = 0, nrMaster = 1 };
+
+class TAlgoBlock : public TOneDirect {
+  public:
+    // Made from a library item (its texts, levels and flags; with
+    // withParameters also its parameters, arrays and terminals) or empty
+    // ("NONAME"). With an owner the block takes the owner's next child PID
+    // but is not put in its chain (AddChild does that). Extra lists are the
+    // project description's.
+    TAlgoBlock(const TLibFunction* item, TAlgoBlock* owner, bool withParameters);
+    // The model's host hears of the block and of every block below it
+    // first (unless DeleteFromList already told it); then Clear frees the
+    // members.
+    ~TAlgoBlock() override;
+
+    // A new child appended to Items; never nullptr.
+    TAlgoBlock* AddChild(const TLibFunction* item, bool withParameters);
+    // Unlinks the block from the chain and frees it; false (nothing done)
+    // when it is not in the chain.
+    bool DeleteFromList(TAlgoBlock*& head);
+    bool DeleteChild(TAlgoBlock* child) { return child && child->DeleteFromList(FItems); }
+
+    // Member chains. Each added member is appended, owned by this block and
+    // (parameters) numbered with the next parameter PID.
+    TPars* AddPar(const TFuncPar* declaration, int32_t elementIndex);
+    TMyList* AddArray(const TFuncPar* declaration);
+    TParList* AddParList();
+    TTerminal* AddTerminal();
+    void ClearChildren();
+    // Each parameter goes with the lines that leave it, its terminal
+    // bindings and everything DeletePar removes.
+    void ClearPars();
+    void ClearArrays();
+    void ClearParLists();
+    void ClearTerminals();
+    // The lines at the right edge of the block's own diagram.
+    void FreeOutputLines();
+    // Everything the block holds, except its property references. Safe to
+    // run again.
+    void Clear();
+    // Empties the diagram so that the block file can be read again: keeps
+    // the block's own parameters, but drops the property references too
+    // (the file brings them back).
+    void ClearDiagram();
+    bool HasNoChildren() const { return !FItems; }
+
+    // Removes the parameter with everything that refers to it: the owner's
+    // property that exposes it, every line that starts or ends at it,
+    // terminal bindings, its links' partner ends. false when it is not one
+    // of this block's parameters.
+    bool DeletePar(TPars* par);
+    // Frees every line that starts or ends at the parameter.
+    void DropLinesOf(TPars* par);
+
+    // Position in drawing units, snapped to the grid, never below 0.
+    int32_t GetX() const { return FX; }
+    int32_t GetY() const { return FY; }
+    void SetX(int32_t x);
+    void SetY(int32_t y);
+    // The part of a drag not yet taken into X and Y; Setdx adds a movement.
+    int32_t Getdx() const { return Fdx; }
+    int32_t Getdy() const { return Fdy; }
+    void Setdx(int32_t movement);
+    void Setdy(int32_t movement);
+    // Half width and height in grid cells.
+    int32_t GetHalfWidth() const { return FHalfWidth; }
+    void SetHalfWidth(int32_t cells) { FHalfWidth = cells; }
+    int32_t GetHalfHeight() const { return FHalfHeight; }
+    void SetHalfHeight(int32_t cells) { FHalfHeight = cells; }
+    // Half height of the probe that tests a drop against this block.
+    int32_t GetDropExtent() const { return FDropExtent; }
+    void SetDropExtent(int32_t units) { FDropExtent = units; }
+
+    const std::string& GetFunctionName() const { return FFunctionName; }
+    void SetFunctionName(std::string_view name) { FFunctionName = name; }
+    const std::string& GetFileName() const { return FFileName; }
+    void SetFileName(std::string_view name) { FFileName = name; }
+    const std::string& GetProjectDir() const { return FProjectDir; }
+    void SetProjectDir(std::string_view folder) { FProjectDir = folder; }
+    TBlockLevel GetLevel() const { return FLevel; }
+    void SetLevel(TBlockLevel level) { FLevel = level; }
+    TBlockLevel GetUnderLevel() const { return FUnderLevel; }
+    void SetUnderLevel(TBlockLevel level) { FUnderLevel = level; }
+    bool GetHasLists() const { return FHasLists; }
+    void SetHasLists(bool hasLists) { FHasLists = hasLists; }
+    bool GetContainer() const { return FContainer; }
+    void SetContainer(bool container) { FContainer = container; }
+    bool GetModel() const { return FModel; }
+    void SetModel(bool model) { FModel = model; }
+    const std::string& GetDeviceName() const { return FDeviceName; }
+    void SetDeviceName(std::string_view name) { FDeviceName = name; }
+    const std::string& GetModification() const { return FModification; }
+    void SetModification(std::string_view modification) { FModification = modification; }
+    TNetRole GetDeviceType() const { return FDeviceType; }
+    void SetDeviceType(TNetRole role) { FDeviceType = role; }
+    int32_t GetNetNum() const { return FNetNum; }
+    void SetNetNum(int32_t number) { FNetNum = number; }
+    // The diagram page in whole units; the stored thousandths themselves
+    // while they are below 1000 (a file read before rescaling).
+    int32_t GetWorkspWidth() const;
+    int32_t GetWorkspHeight() const;
+    void SetWorkspWidth(int32_t width) { FWorkspWidth = width * 1000; }
+    void SetWorkspHeight(int32_t height) { FWorkspHeight = height * 1000; }
+    // The stored thousandths, as the block file keeps them.
+    int32_t GetRawWorkspWidth() const { return FWorkspWidth; }
+    int32_t GetRawWorkspHeight() const { return FWorkspHeight; }
+    void SetRawWorkspWidth(int32_t value) { FWorkspWidth = value; }
+    void SetRawWorkspHeight(int32_t value) { FWorkspHeight = value; }
+    bool IsSelected() const { return FSelected; }
+    void SetSelected(bool selected) { FSelected = selected; }
+    bool GetRedrawMark() const { return FRedraw; }
+    void MarkForRedraw() { FRedraw = true; }
+    void ClearRedrawMark() { FRedraw = false; }
+    void MarkChildrenForRedraw();
+    int32_t GetFileAge() const { return FFileAge; }
+    void SetFileAge(int32_t age) { FFileAge = age; }
+    bool GetSaved() const { return FSaved; }
+    void SetSaved(bool saved) { FSaved = saved; }
+    // Pixels per inch of the screen the workspace size was stored with; -1
+    // when unknown.
+    int32_t GetPPI() const { return FPPI; }
+    void SetPPI(int32_t ppi) { FPPI = ppi; }
+
+    TPars* GetPars() const { return FPars; }
+    TPars*& Pars() { return FPars; }
+    TAlgoBlock* GetItems() const { return FItems; }
+    TAlgoBlock*& Items() { return FItems; }
+    TMyList* GetParArrays() const { return FParArrays; }
+    TMyList*& ParArrays() { return FParArrays; }
+    TParList* GetParLists() const { return FParLists; }
+    TParList*& ParLists() { return FParLists; }
+    TTerminal* GetTerminals() const { return FTerminals; }
+    TTerminal*& Terminals() { return FTerminals; }
+    // Shared by every block of the project; not owned.
+    TExtraList* GetExtraLists() const { return FExtraLists; }
+    // For this block and every block below it.
+    void SetExtraLists(TExtraList* extraLists);
+    TAlgoBlock* GetOwnerBlock() const { return static_cast<TAlgoBlock*>(GetOwner()); }
+    TLocMan& GetLocMan() const { return *FLocMan; }
+
+    // Pictures of the block in its owner's diagram (shared, not owned). The
+    // head pictures are the library folder's when the host finds one.
+    void SetHead(TPictureHandle picture);
+    void SetBody(TPictureHandle picture) { FBody = std::move(picture); }
+    void SetFeet(TPictureHandle picture) { FFeet = std::move(picture); }
+    void SetSHead(TPictureHandle picture);
+    void SetSBody(TPictureHandle picture) { FSBody = std::move(picture); }
+    void SetSFeet(TPictureHandle picture) { FSFeet = std::move(picture); }
+    const TPictureHandle& GetHead() const { return FHead; }
+    const TPictureHandle& GetBody() const { return FBody; }
+    const TPictureHandle& GetFeet() const { return FFeet; }
+    const TPictureHandle& GetSHead() const { return FSHead; }
+    const TPictureHandle& GetSBody() const { return FSBody; }
+    const TPictureHandle& GetSFeet() const { return FSFeet; }
+
+    // The file's name without folder and extension, and without ".m" for a
+    // project file.
+    std::string GetName() const;
+    // The folder of FileName.
+    std::string GetLocation() const;
+    // FileName, " (", Caption, " - ", Comment, ")".
+    std::string GetTitle() const;
+    // NetNum, two blanks, DeviceName.
+    std::string GetDeviceCaption() const;
+    // A container's Caption; for other blocks the library item's caption
+    // (kept until ClearCaptionCache), or the Caption when the library has
+    // no such item.
+    std::string GetDisplayCaption() const;
+    // For this block and every block below it.
+    void ClearCaptionCache();
+    void ClearFileNames();
+    // This block or the nearest one above it that holds device lists;
+    // nullptr when none does.
+    TAlgoBlock* FindListHolder();
+    // The first child or parameter with that PID; nullptr when none.
+    TAlgoBlock* FindChildByPID(int32_t pid) const;
+    TPars* FindParByPID(int32_t pid) const;
+
+    // Links of the diagram (the ends held by the children's parameters).
+    // Partner ends elsewhere are freed with the block's own ends.
+    void DetachAllLinks();
+    // Frees the block's own ends without asking their partners: only for a
+    // block just read into a new place, whose ends are not yet paired.
+    void ClearParLinks();
+    void ClearLinkMarks();
+    // The first end of the diagram with that identity; nullptr when none.
+    TLink* FindLinkByID(int32_t id) const;
+    bool IsLinkIdFree(int32_t id) const { return !FindLinkByID(id); }
+    // Counts id up (wrapping at 32 bits) until no end of the diagram has it.
+    void MakeUniqueLinkId(int32_t& id) const;
+    bool IsLinkNumberFree(int32_t number) const;
+    // The smallest number from 1 that no end of the diagram carries.
+    int32_t NextFreeLinkNumber() const;
+    // Pairs the ends read from a file: two ends become partners when each
+    // names the other and they sit on different parameters; every other end
+    // is freed.
+    void ResolveLinks();
+
+    // Property references held by this block (owned).
+    TPtrList& GetProps() { return FProps; }
+    const TPtrList& GetProps() const { return FProps; }
+    // A new reference held by this block; its name is set afterwards.
+    TBlockProp* AddParProp(TPars* parameter);
+    TBlockProp* AddPropRef(TBlockProp* property);
+    // The references above that refer to it go first, then the reference
+    // itself; nothing when it is not this block's.
+    void RemoveProp(TBlockProp* property);
+    // nullptr when none.
+    TBlockProp* FindPropByParameter(const TPars* parameter) const;
+    TBlockProp* FindPropByProp(const TBlockProp* property) const;
+    TBlockProp* FindPropByName(std::string_view name) const;
+    void RemovePropOfParameter(const TPars* parameter);
+    void RemovePropOfProp(const TBlockProp* property);
+    // Binds the references read from a file to the children named by PID;
+    // a reference that finds no target is freed.
+    void ResolveProps();
+
+  private:
+    int32_t NextChildPID();
+    int32_t NextParPID();
+    void Construct(const TLibFunction* item, bool withParameters);
+    void ClearProps();
+    // Tells the host of this block and every block below it, once each.
+    void ReportFreed();
+
+    int32_t FX = 0;
+    int32_t FY = 0;
+    int32_t Fdx = 0;
+    int32_t Fdy = 0;
+    int32_t FHalfWidth = 5;
+    int32_t FHalfHeight = 3;
+    int32_t FDropExtent = 0;
+    std::string FFunctionName;
+    std::string FFileName;
+    std::string FProjectDir;
+    TBlockLevel FLevel = blProject;
+    TBlockLevel FUnderLevel = blProject;
+    bool FHasLists = false;
+    bool FContainer = false;
+    bool FModel = false;
+    std::string FDeviceName;
+    std::string FModification;
+    TNetRole FDeviceType = nrSlave;
+    int32_t FNetNum = 1;
+    int32_t FWorkspWidth = 297000;
+    int32_t FWorkspHeight = 210000;
+    bool FSelected = false;
+    bool FRedraw = true;
+    int32_t FFileAge = -1;
+    bool FSaved = false;
+    TPars* FPars = nullptr;
+    TAlgoBlock* FItems = nullptr;
+    TMyList* FParArrays = nullptr;
+    TParList* FParLists = nullptr;
+    TTerminal* FTerminals = nullptr;
+    TExtraList* FExtraLists = nullptr;
+    TPictureHandle FHead;
+    TPictureHandle FBody;
+    TPictureHandle FFeet;
+    TPictureHandle FSHead;
+    TPictureHandle FSBody;
+    TPictureHandle FSFeet;
+    TLocMan* FLocMan;
+    int32_t FPPI = -1;
+    int32_t FLastParPID = -1;
+    int32_t FLastChildPID = -1;
+    mutable std::string FDisplayCaption;
+    TPtrList FProps;
+    bool FReported = false;
+};
+
+// Members of one chain by PID, for lookups that repeat; of two members with
+// one PID the first in the chain is found, as a walk from the head would.
+template <class T>
+class TPIDIndex {
+  public:
+    explicit TPIDIndex(T* head) {
+        for (T* at = head; at; at = ChainNext(at)) FIndex.emplace(at->GetPID(), at);
+    }
+    // nullptr when no member has the PID.
+    T* Find(int32_t pid) const {
+        auto at = FIndex.find(pid);
+        return at == FIndex.end() ? nullptr : at->second;
+    }
+
+  private:
+    std::unordered_map<int32_t, T*> FIndex;
+};

@@ -1,0 +1,38 @@
+// What the block tree needs from the program around it: the editor learns
+// of freed blocks (to close their windows, tree nodes and clipboard) and
+// answers library questions; without an editor nothing listens and the
+// library knows nothing.
+#pragma once
+
+#include <string_view>
+
+#include "model/pictureloader.h"
+
+class TAlgoBlock;
+class TLibFunction;
+
+class TModelHost {
+  public:
+    virtual ~TModelHost() = default;
+    // Once for every block that is being freed, while it is still whole;
+    // a freed subtree reports each of its blocks.
+    virtual void BlockFreed(TAlgoBlock& /*block*/) {}
+    // The library item of that function name; nullptr when the library has none.
+    virtual const TLibFunction* FindLibItem(std::string_view /*functionName*/) { return nullptr; }
+    // The (selected) picture of the library folder that holds the item of
+    // that function name; nullptr when no folder holds it.
+    virtual TPictureHandle FindFolderPicture(std::string_view /*functionName*/,
+                                             bool /*selected*/) {
+        return nullptr;
+    }
+};
+
+// The one in force; a host that answers nothing when none was set.
+TModelHost& ModelHost();
+// nullptr puts the silent host back. The caller keeps ownership.
+void SetModelHost(TModelHost* host);
+
+// The project description (MAIN.alg) whose extra lists every block shares;
+// nullptr until whoever starts the model sets it. It must outlive the blocks.
+const TLibFunction* ProjectDescription();
+void SetProjectDescription(const TLibFunction* description);

@@ -1,0 +1,52 @@
+// What the block tree tests share: a host that records what the model tells
+// it and answers library questions from a table, and library items made
+// from description texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/algoblock.h"
+#include "model/libfunction.h"
+#include "model/modelhost.h"
+
+class TTestHost final : public TModelHost {
+  public:
+    TTestHost() { SetModelHost(this); }
+    ~TTestHost() override { SetModelHost(nullptr); }
+
+    void BlockFreed(TAlgoBlock& block) override { Freed.push_back(&block); }
+    const TLibFunction* FindLibItem(std::string_view functionName) override {
+        ++Lookups;
+        auto at = Items.find(std::string(functionName));
+        return at == Items.end() ? nullptr : at->second;
+    }
+    TPictureHandle FindFolderPicture(std::string_view functionName, bool selected) override {
+        auto at = FolderPictures.find({std::string(functionName), selected});
+        return at == FolderPictures.end() ? nullptr : at->second;
+    }
+
+    std::vector<TAlgoBlock*> Freed;
+    int Lookups = 0;
+    std::map<std::string, const TLibFunction*> Items;
+    std::map<std::pair<std::string, bool>, TPictureHandle> FolderPictures;
+};
+
+// A library item read from a description text; the test fails when the
+// text does not read.
+inline std::unique_ptr<TLibFunction> MakeItem(const std::string& text) {
+    auto item = std::make_unique<TLibFunction>();
+    EXPECT_TRUE(item->LoadFromText(text)) << text;
+    return item;
+}
+
+// A plain function block with two inputs and one output.
+inline const char* const kAdderText =
+    "CAPTION = \"Adder\"; FUNCTION = \"ADD\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+    "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"
+    "PARAMETER = B{ IO = INPUT; TYPE = FLOAT; }\n"
+    "PARAMETER = Q{ IO = OUTPUT; TYPE = FLOAT; }\n";

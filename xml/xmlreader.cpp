@@ -359,7 +359,7 @@ struct TXMLElementReader {
 
     // Where the reader is, for a failure's message. Lines are counted only
     // when a stretch of the buffer is handed back, so a read pays one quick
-    // count per byte and nothing per tag. Offsets count from the first byte
+    // count per byte and a note per tag. Offsets count from the first byte
     // this reader saw.
     const char* ChunkStart = nullptr;  // first byte of the get area not yet counted
     uint64_t ChunkOffset = 0;          // offset of ChunkStart
@@ -398,15 +398,26 @@ struct TXMLElementReader {
         ChunkStart = At;
     }
 
+    // One pass over every byte a read takes: each line end subtracts -1
+    // from its byte lane, and the lanes are summed before any can wrap
+    // (4 * 63 < 256).
     static int64_t CountLineEnds(const char* from, const char* to) {
         int64_t count = 0;
         const char* p = from;
 #if defined(__SSE2__)
         const __m128i newline = _mm_set1_epi8('\n');
-        for (; to - p >= 16; p += 16) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            count += __builtin_popcount(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+        const auto ends = [&](int k) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)),
+                                  newline);
+        };
+        while (to - p >= 64) {
+            __m128i lanes = _mm_setzero_si128();
+            for (int i = 0; i < 63 && to - p >= 64; ++i, p += 64)
+                lanes = _mm_sub_epi8(
+                    lanes, _mm_add_epi8(_mm_add_epi8(ends(0), ends(16)),
+                                        _mm_add_epi8(ends(32), ends(48))));
+            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
         }
 #endif
         for (; p < to; ++p) count += *p == '\n';
@@ -447,17 +458,23 @@ struct TXMLElementReader {
         MarkPending = true;
     }
 
-    // Marks the byte just consumed. Taken one by one (TakeOneByOne), it lies
-    // before the get area and is placed at once; it ends no line.
+    // Marks the byte just consumed; paid per tag as well.
     void MarkBefore() {
-        if (At == ChunkStart) {
-            MarkLine = Lines + 1;
-            MarkColumn = static_cast<int64_t>(ChunkOffset - 1 - LineStart) + 1;
-            MarkPending = false;
+        if (At == ChunkStart) [[unlikely]] {
+            MarkTaken();
         } else {
             MarkAt = At - 1;
             MarkPending = true;
         }
+    }
+
+    // The byte just consumed was taken one by one (TakeOneByOne): it lies
+    // before the get area and is placed at once; it ends no line. Kept out
+    // of the tag's path, which must stay small enough to be inlined.
+    [[gnu::noinline]] void MarkTaken() {
+        MarkLine = Lines + 1;
+        MarkColumn = static_cast<int64_t>(ChunkOffset - 1 - LineStart) + 1;
+        MarkPending = false;
     }
 
     // A byte taken from the source one call at a time.
@@ -615,7 +632,9 @@ struct TXMLElementReader {
 
     // Reads the next tag into Tag. The end tag of an element named ending,
     // written plainly as the system writes it, is known without parsing.
-    bool ReadTag(std::string_view ending = {}) {
+    // Inlined into the element's loop, where the reader spends its time: as
+    // a call it costs a sixth more instructions per document.
+    [[gnu::always_inline]] bool ReadTag(std::string_view ending = {}) {
         std::string_view text;
         if (!OpenerRead) {
             Mark();
@@ -635,7 +654,7 @@ struct TXMLElementReader {
         return TXMLTagParser::Parse(text.data(), text.size(), Tag);
     }
 
-    bool ReadTagSkippingComments(std::string_view ending = {}) {
+    [[gnu::always_inline]] bool ReadTagSkippingComments(std::string_view ending = {}) {
         do {
             if (!ReadTag(ending)) return false;
         } while (Tag.Kind == tkComment);

@@ -16,6 +16,12 @@ TUserAsk* Current = &ConsoleAsk;
 
 }  // namespace
 
+bool TUserAsk::InputQuery(const std::string&, const std::string&, std::string*) { return false; }
+bool TUserAsk::OpenFileName(const TFileDialogArgs&, std::string*) { return false; }
+bool TUserAsk::SaveFileName(const TFileDialogArgs&, std::string*) { return false; }
+bool TUserAsk::SelectFolder(const std::string&, std::string*) { return false; }
+int32_t TUserAsk::PopupMenu(const std::vector<std::string>&) { return -1; }
+
 TUserAsk& UserAsk() {
     return *Current;
 }

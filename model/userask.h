@@ -5,17 +5,45 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 
 // Buttons a message offers, combined; the answer is one of them.
 enum TMsgButton : int32_t { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
 
+struct TFileDialogArgs {
+    std::string Title;
+    std::string Filter;
+    std::string DefaultExt;  // without its point; added when a name has none
+    std::string InitialDir;
+    bool OverwritePrompt = false;
+};
+
 class TUserAsk {
   public:
     virtual ~TUserAsk() = default;
     // Shows text with the buttons offered; the button chosen.
     virtual TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) = 0;
+
+    // The questions below answer "cancelled" (false, -1) unless a user is
+    // there to answer them. Texts are 8-bit in the code page; file and
+    // folder names are native paths.
+
+    // One line of text; *value is the default on entry and the answer when
+    // the user confirmed.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                            std::string* value);
+    // A file to open or to save as. filter pairs descriptions and patterns
+    // ("Text Files|*.txt"); *fileName is the default on entry. A save asks
+    // before an existing file is replaced when overwritePrompt is set.
+    virtual bool OpenFileName(const TFileDialogArgs& args, std::string* fileName);
+    virtual bool SaveFileName(const TFileDialogArgs& args, std::string* fileName);
+    // A folder; *folder is where the choice starts.
+    virtual bool SelectFolder(const std::string& caption, std::string* folder);
+    // The index of the item picked from a popup menu at the pointer; an
+    // item "-" is a separator.
+    virtual int32_t PopupMenu(const std::vector<std::string>& items);
 };
 
 // The one in force: the editor's, a test's, or the console default, which

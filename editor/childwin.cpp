@@ -1,0 +1,3 @@
+#include "editor/childwin.h"
+
+TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {}

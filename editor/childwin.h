@@ -1,0 +1,13 @@
+// A diagram window inside the main window. The main window's commands tell
+// diagram windows from other windows by this type.
+#pragma once
+
+#include <QWidget>
+
+class TMDIChild : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TMDIChild(QWidget* parent = nullptr);
+    // Sets the window's own texts again after a language switch.
+    virtual void TranslateCaptions() {}
+};

@@ -1,0 +1,41 @@
+// The two text files of the folder settings: projdir.conf (projects folder,
+// custom blocks folder and whether to offer moving each of them) and
+// u-dirs.conf (the user library folders, one a line). Both are text-mode
+// files: lines end with CR LF; readers take LF and CR LF, u-dirs.conf also CR.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TProjDirConf {
+    std::string Projects;
+    std::string CustomBlocks;
+    // Whether the file named each folder.
+    bool ProjectsRead = false;
+    bool CustomBlocksRead = false;
+    bool DontAskProjects = false;
+    bool DontAskCustom = false;
+};
+
+// The longest line the reader takes: the folders, then the two flag lines.
+constexpr size_t kProjDirFolderLimit = 499;
+constexpr size_t kProjDirFlagLimit = 99;
+
+// Reads the file's lines into conf. A line longer than its limit is not used
+// (what it would set keeps its value); so is an empty one. A flag line sets
+// its flag exactly when it is the "don't ask" text. false when the file does
+// not open, with conf untouched.
+bool ReadProjDirConf(const std::string& path, TProjDirConf& conf);
+void ParseProjDirConf(std::string_view bytes, TProjDirConf& conf);
+// The four lines, each of the first three followed by "\n" (CR LF once
+// written in text mode).
+std::string ProjDirConfText(const TProjDirConf& conf);
+// Replaces the file whole, or leaves it as it was and says why in *error.
+bool WriteProjDirConf(const std::string& path, const TProjDirConf& conf, std::string* error);
+
+// The lines of u-dirs.conf; empty when the file does not open.
+std::vector<std::string> ReadUserDirs(const std::string& path);
+std::vector<std::string> ParseUserDirs(std::string_view bytes);
+bool WriteUserDirs(const std::string& path, const std::vector<std::string>& dirs,
+                   std::string* error);

@@ -1,0 +1,251 @@
+// The editor's main window: the diagram windows open in its workspace, a
+// panel on its left holds the library tree, the project tree and the list of
+// projects. It holds the editor's global state: the main project
+// description, the open project, the folders and the settings objects.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editorfolders.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TAlgoBlock;
+class TLang;
+class TLanguages;
+class TLibFunction;
+class TMDIChild;
+class TMetaCollection;
+class THTTPConfig;
+class TPortability;
+
+// Which folder setting a move offer is about.
+enum class TFolderKind { Projects, CustomBlocks };
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+  public:
+    // commandLine: the program's arguments joined by blanks.
+    TMainForm(const TEditorFolders& folders, const std::string& commandLine,
+              QWidget* parent = nullptr);
+    // Writes the settings a last time.
+    ~TMainForm() override;
+
+    // The start-up sequence; runs when the window is first shown.
+    void FormShow();
+    // The deferred step of the start-up: opens the file named on the command
+    // line, or shows the Projects page.
+    void Timer1Timer();
+    // Reads MAIN.alg of the program folder; on failure shows one error box
+    // and closes the window.
+    void LoadMainFunction();
+
+    // Languages.
+    void ReadLanguages();
+    void SwitchLanguage(QAction* item);
+    void TranslateTexts();
+    void SetCaptions();
+    void SetHints();
+
+    // Settings folders and files.
+    std::string GetConfigFolder() const { return Folders.ConfigFolder(); }
+    bool CreateConfigFolder();
+    bool IsUnderProgramFiles(const std::string& folder) const {
+        return Folders.IsUnderProgramFiles(folder);
+    }
+    void ReadProjDirConf();
+    void WriteProjDirConf();
+    void ReadUserDirs();
+    void WriteUserDirs();
+    void ReadHttpConfig();
+    void WriteHttpConfig();
+    void WriteLangConfig();
+    void ReadPortConfig();
+    void ReadMetas();
+    // Creates the per-user config folder and writes every settings file.
+    void SaveSettings();
+    void FreeSettings();
+
+    // A diagram window, or nullptr for any other window or none.
+    static TMDIChild* IsDiagramWindow(QMdiSubWindow* window);
+    // The active diagram window, or nullptr.
+    TMDIChild* ActiveDiagram() const;
+    // The diagram windows in the workspace's order.
+    std::vector<TMDIChild*> DiagramWindows() const;
+
+    TPortability* GetPortability() const { return Portability.get(); }
+    TMetaCollection* GetMetaCollection() const { return MetaCollection.get(); }
+    THTTPConfig* GetHttpConfig() const { return HttpConfig.get(); }
+    TLanguages* GetLanguages() const { return Languages.get(); }
+    TLibFunction* GetFunction() const { return Function.get(); }
+    const TEditorFolders& GetFolders() const { return Folders; }
+    const std::string& GetCommandStrOpt() const { return CommandStrOpt; }
+    const std::string& GetProjects() const { return Projects; }
+    const std::string& GetCustomBlocks() const { return CustomBlocks; }
+    const std::vector<std::string>& GetUserDirs() const { return UserDirs; }
+    const std::string& GetSimuResourceLocation() const { return SimuResourceLocation; }
+    bool GetDontAskProjects() const { return DontAskProjects; }
+    bool GetDontAskCustom() const { return DontAskCustom; }
+    // Whether closing has been asked for (a failed start-up asks for it).
+    bool IsClosing() const { return FClosing; }
+
+    // Start-up steps and commands whose windows come with the library
+    // browser and the project commands; here they do nothing.
+    virtual void FillRecentMenu() {}
+    virtual void ListProjects() {}
+    virtual void BuildLibraryTree() {}
+    // Opens the block file as the project; false when it did not open.
+    virtual bool OpenFile(const std::string& fileName);
+    // Whether the open project may close (the user may refuse to lose
+    // changes); closes it.
+    virtual bool CloseProject();
+    // Offers to move a folder that lies in the installed tree; true when the
+    // user had it moved to the default. dontAsk takes the dialog's answer.
+    virtual bool OfferFolderMove(const std::string& folder, const std::string& defaultFolder,
+                                 bool& dontAsk, TFolderKind kind);
+
+    // The controls. Names are the window's own; each menu item is an action
+    // shared with its toolbar button.
+    QMenu* File1;
+    QAction* FileNewItem;
+    QAction* FileOpenItem;
+    QMenu* Recent;
+    QAction* FileCloseItem;
+    QAction* CloseAllItem;
+    QAction* FileSaveItem;
+    QAction* SaveAll1;
+    QAction* FileSaveAsItem;
+    QAction* ReloadItem;
+    QAction* PrintReport1;
+    QMenu* ExplWinItem;
+    QAction* ExplProjectsDirOpen;
+    QAction* ExplBlocksDirOpen;
+    QAction* FileExitItem;
+    QMenu* Edit1;
+    QAction* CutItem;
+    QAction* CopyItem;
+    QAction* PasteItem;
+    QAction* DeleteItem;
+    QAction* FindItem;
+    QAction* SSMenuItem;
+    QAction* ProjectsDirectory1;
+    QAction* CustomBlocksDir1;
+    QMenu* ViewItem;
+    QMenu* LangItem;
+    QAction* ZoomInItem;
+    QAction* ZoomOutItem;
+    QAction* Workspace1;
+    QAction* ViewLibraryItem;
+    QMenu* BlockItem;
+    QAction* BlockPropertiesItem;
+    QAction* IOConnectionsItem;
+    QAction* ToLibItem;
+    QMenu* ProjectItem;
+    QAction* DirsItem;
+    QAction* PreviewListsItem;
+    QAction* WritexItem;
+    QAction* Simu1;
+    QMenu* Window1;
+    QAction* Cascade1;
+    QAction* WindowTileItem;
+    QAction* WindowTileItem2;
+    QAction* WindowMinimizeItem;
+    QAction* WindowArrangeItem;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* HelpAboutItem;
+
+    QMenu* LibPopUp;
+    QAction* HelpItem;
+    QAction* RefreshItem;
+    QAction* HideItem;
+    QAction* DirsItem1;
+    QAction* RemoveBlock1;
+    QMenu* ProjectsPopup;
+    QAction* RefreshProjects;
+
+    QToolBar* ToolBar2;
+    QToolButton* OpenButton;
+    QComboBox* ScaleCombo;
+
+    QSplitter* Splitter;
+    QWidget* TreePanel;
+    QTabWidget* LibFilesTab;
+    QWidget* LibTab;
+    QWidget* FilesTab;
+    QWidget* ProjectsPage;
+    QTreeWidget* LibTree;
+    QTreeWidget* ChildrenTree;
+    QTreeWidget* ProjectsList;
+    QMdiArea* MdiArea = nullptr;
+    QTimer* Timer1;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // Asks for the window to close once the current event has been handled.
+    void Close();
+    // The settings write failed: said once per run.
+    void SettingsWriteFailed(const std::string& error);
+
+    std::unique_ptr<TLibFunction> Function;
+    // The open project's root block; owned by the project commands.
+    TAlgoBlock* Block = nullptr;
+    std::vector<std::string> UserDirs;
+    std::string CommandStrOpt;
+    std::unique_ptr<THTTPConfig> HttpConfig;
+    std::unique_ptr<TPortability> Portability;
+    std::unique_ptr<TMetaCollection> MetaCollection;
+    std::string LastSaveDir;
+    // Where the open and the save dialogs start.
+    std::string OpenDialogDir;
+    std::string SaveDialogDir;
+    std::string ExportFile;
+    std::unique_ptr<TLanguages> Languages;
+    std::string Projects;
+    std::string CustomBlocks;
+    std::string SimuResourceLocation;
+    bool DontAskProjects = false;
+    bool DontAskCustom = false;
+
+  private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePanels();
+    void FillWindowMenu();
+    void TileWindows(Qt::Orientation orientation);
+    void SetLanguageFiles(const TLang* lang);
+    void ReadFolderSetting(std::string& folder, bool read, const std::string& defaultFolder,
+                           bool& dontAsk, TFolderKind kind);
+
+    TEditorFolders Folders;
+    bool FShown = false;
+    bool FClosing = false;
+    bool FSettingsFailureShown = false;
+};
+
+// The one main window of the program.
+extern TMainForm* MainForm;
+
+// The command line as the program received it: the arguments joined by
+// blanks.
+std::string JoinCommandLine(int argc, char** argv);
+// A command line longer than 2 characters that begins with a double quote
+// loses its first and its last character (the last is not looked at).
+std::string StripCommandQuotes(const std::string& commandLine);

@@ -1,0 +1,100 @@
+#include "tests/editor/editorfixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "editor/application.h"
+#include "tests/support/qtenvironment.h"
+#include "xml/i18n.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One application for every test, in the pinned environment.
+class TEditorEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        FBase = PinWindowTestEnvironment();
+        FApp = std::make_unique<TEditorApplication>(FArgc, FArgv);
+    }
+    void TearDown() override {
+        FApp.reset();
+        std::error_code ignored;
+        fs::remove_all(FBase, ignored);
+    }
+
+  private:
+    int FArgc = 1;
+    char FName[16] = "editor_test";
+    char* FArgv[2] = {FName, nullptr};
+    std::unique_ptr<TEditorApplication> FApp;
+    std::string FBase;
+};
+
+testing::Environment* const EditorEnvironment =
+    testing::AddGlobalTestEnvironment(new TEditorEnvironment);
+
+}  // namespace
+
+TEditorTest::TEditorTest() {
+    fs::path staged = StagedProgramFolder();
+    fs::create_directories(ProgramFolder());
+    for (const char* folder : {"CONFIG", "METAS"})
+        fs::copy(staged / folder, fs::path(ProgramFolder()) / folder, fs::copy_options::recursive);
+    fs::copy_file(staged / "MAIN.alg", fs::path(ProgramFolder()) / "MAIN.alg");
+    fs::create_directories(Home());
+    setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
+    setenv("HOME", Home().c_str(), 1);
+    // Every test starts in English, as the program does.
+    I18N.Clear();
+}
+
+TEditorTest::~TEditorTest() { I18N.Clear(); }
+
+TEditorFolders TEditorTest::Folders() const {
+    return TEditorFolders::ForProgramFolder(ProgramFolder());
+}
+
+void TEditorTest::Show(TTestMainForm& form) {
+    form.show();
+    EXPECT_TRUE(WaitFor([&form] { return !form.Timer1->isActive(); }));
+    // The deferred step and a requested close run from the event loop.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<TTestMainForm> TEditorTest::Start(const std::string& commandLine) {
+    auto form = std::make_unique<TTestMainForm>(Folders(), commandLine);
+    Show(*form);
+    return form;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+std::string Shown(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c < 32 || c > 126)
+            text += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            text += char(c);
+    }
+    return text;
+}

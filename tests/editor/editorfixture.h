@@ -1,0 +1,75 @@
+// The editor's test bench: a program folder made from the staged one, a
+// per-user area and documents folder of each test's own, and the user's
+// answers scripted.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/mainform.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/scripteduser.h"
+
+// The main window with the commands of later windows observed instead.
+class TTestMainForm : public TMainForm {
+  public:
+    using TMainForm::TMainForm;
+
+    bool OpenFile(const std::string& fileName) override {
+        Opened.push_back(fileName);
+        return true;
+    }
+    bool CloseProject() override { return MayClose; }
+    bool OfferFolderMove(const std::string& folder, const std::string&, bool& dontAsk,
+                         TFolderKind kind) override {
+        Offers.push_back({folder, kind});
+        dontAsk = OfferSetsDontAsk;
+        return OfferMoves;
+    }
+    void BuildLibraryTree() override { ++LibraryBuilds; }
+
+    struct TOffer {
+        std::string Folder;
+        TFolderKind Kind;
+    };
+    std::vector<std::string> Opened;
+    std::vector<TOffer> Offers;
+    int LibraryBuilds = 0;
+    bool MayClose = true;
+    bool OfferMoves = false;
+    bool OfferSetsDontAsk = false;
+};
+
+class TEditorTest : public testing::Test {
+  protected:
+    TEditorTest();
+    ~TEditorTest() override;
+
+    // The folders the editor sees: the program folder below, this test's
+    // per-user area and home.
+    TEditorFolders Folders() const;
+    // A main window made and shown as the program does, its deferred
+    // start-up step run (or the window closed).
+    std::unique_ptr<TTestMainForm> Start(const std::string& commandLine = "");
+    // Options of the window before it is shown.
+    void Show(TTestMainForm& form);
+
+    // Inside an installed tree of its own, so the tree's root is Installed().
+    std::string Installed() const { return Temp / "inst"; }
+    std::string ProgramFolder() const { return Temp / "inst/TOVALIK"; }
+    std::string ConfigData() const { return ProgramFolder() + "/CONFIG"; }
+    std::string PerUserConfig() const { return Temp / "config/Tovalik/Config"; }
+    std::string Home() const { return Temp / "home"; }
+
+    TTempFolder Temp;
+    TScriptedUser User;
+};
+
+// Processes events until the condition holds; false when it does not within
+// a generous safety time.
+bool WaitFor(const std::function<bool()>& condition);
+// A file's bytes as a C++ literal would show them, for readable failures.
+std::string Shown(const std::string& bytes);

@@ -1,0 +1,75 @@
+// The user as a window test plays it: every question is kept, and the
+// answers are given in advance. Nothing left to answer is a cancel (OK for a
+// message box).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "model/userask.h"
+
+class TScriptedUser final : public TUserAsk {
+  public:
+    TScriptedUser() { SetUserAsk(this); }
+    ~TScriptedUser() override { SetUserAsk(nullptr); }
+    TScriptedUser(const TScriptedUser&) = delete;
+    TScriptedUser& operator=(const TScriptedUser&) = delete;
+
+    struct TShown {
+        std::string Text;
+        TMsgDlgType Type;
+        int32_t Buttons;
+    };
+
+    TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) override {
+        Shown.push_back({text, type, buttons});
+        return Take(Buttons, mbOK);
+    }
+    bool InputQuery(const std::string&, const std::string& prompt, std::string* value) override {
+        Prompts.push_back(prompt);
+        return Answer(Inputs, value);
+    }
+    bool OpenFileName(const TFileDialogArgs& args, std::string* fileName) override {
+        FileDialogs.push_back(args);
+        return Answer(FileNames, fileName);
+    }
+    bool SaveFileName(const TFileDialogArgs& args, std::string* fileName) override {
+        FileDialogs.push_back(args);
+        return Answer(FileNames, fileName);
+    }
+    bool SelectFolder(const std::string&, std::string* folder) override {
+        return Answer(Folders, folder);
+    }
+    int32_t PopupMenu(const std::vector<std::string>& items) override {
+        Menus.push_back(items);
+        return Take(MenuPicks, -1);
+    }
+
+    // What was asked.
+    std::vector<TShown> Shown;
+    std::vector<std::string> Prompts;
+    std::vector<TFileDialogArgs> FileDialogs;
+    std::vector<std::vector<std::string>> Menus;
+    // The answers, taken in turn.
+    std::deque<TMsgButton> Buttons;
+    std::deque<std::string> Inputs;
+    std::deque<std::string> FileNames;
+    std::deque<std::string> Folders;
+    std::deque<int32_t> MenuPicks;
+
+  private:
+    template <class T>
+    static T Take(std::deque<T>& answers, T none) {
+        if (answers.empty()) return none;
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    static bool Answer(std::deque<std::string>& answers, std::string* value) {
+        if (answers.empty()) return false;
+        *value = answers.front();
+        answers.pop_front();
+        return true;
+    }
+};

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,10 +16,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "simulator/ui/bindparform.h"
+#include "simulator/ui/connectform.h"
 #include "simulator/ui/environment.h"
 #include "simulator/ui/itemtext.h"
 #include "simulator/ui/simu.h"
 #include "simulator/ui/simutime.h"
+#include "simulator/ui/simuwatchitem.h"
+#include "simulator/ui/valuebindings.h"
 #include "xml/i18n.h"
 
 using simu::TAlgoBlock;
@@ -27,6 +32,12 @@ using simu::TListItem;
 namespace {
 
 QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
+
+// Where a watch tree node keeps the index of its item's binding link.
+constexpr int kLinkRole = Qt::UserRole + 1;
+
+// Written controllers are committed after this much real time of a run.
+constexpr float kCommitSeconds = 45.0f;
 
 QAction* MakeAction(QWidget* owner, const char* name, const char* caption,
                     const QKeySequence& key = QKeySequence()) {
@@ -109,6 +120,11 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
 
     EnvForm = new TEnvForm(this);
     SimTimeForm = new TFSimTime(dialogs, this);
+    simu::TNetMessages& messages = *this;
+    FBindings = std::make_unique<simu::TValueBindings>(messages);
+    ConnForm = new TConnForm(messages, {}, this);
+    BindForm = new TBindForm(this);
+    BindForm->Decode = [this](const std::string& text) { return Decode(text.c_str()); };
     SimuTimer.setSingleShot(false);
 
     connect(Close1, &QAction::triggered, this, &QWidget::close);
@@ -119,6 +135,10 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
     connect(StopSimulation1, &QAction::triggered, this, &TMForm::StopBtnClick);
     connect(EnvironmentOptions1, &QAction::triggered, this, &TMForm::EnvironmentOptions1Click);
     connect(SimulationTime1, &QAction::triggered, this, &TMForm::SimulationTime1Click);
+    connect(Connect1, &QAction::triggered, this, &TMForm::Connect1Click);
+    connect(BindItem, &QAction::triggered, this, &TMForm::BindItemClick);
+    connect(LoadConfigurationItem, &QAction::triggered, this, &TMForm::LoadConfigurationItemClick);
+    connect(SaveConfigurationItem, &QAction::triggered, this, &TMForm::SaveConfigurationItemClick);
     connect(&SimuTimer, &QTimer::timeout, this, &TMForm::SimuTimerTimer);
     connect(WatchTree, &QTreeWidget::currentItemChanged, this, &TMForm::WatchTreeChange);
     connect(WatchTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
@@ -168,6 +188,13 @@ TListItem* TMForm::NodeItem(const QTreeWidgetItem* node) {
     return reinterpret_cast<TListItem*>(node->data(0, Qt::UserRole).value<quintptr>());
 }
 
+simu::TSimuWatchItem* TMForm::NodeLink(const QTreeWidgetItem* node) const {
+    if (!node) return nullptr;
+    bool known = false;
+    const qulonglong index = node->data(0, kLinkRole).toULongLong(&known);
+    return known && index < FWatchLinks.size() ? FWatchLinks[index].get() : nullptr;
+}
+
 QString TMForm::ItemLine(const TListItem& item) {
     return Decode(item.GetName()) + " (" + Decode(item.GetUnits()) + ") = " +
            Decode(FSimu->GetItemText(item));
@@ -185,6 +212,7 @@ void TMForm::FormShow() {
     for (TListNode* g = groups.GetFirst(); g; g = g->GetNext()) {
         auto* block = static_cast<TAlgoBlock*>(g->GetItem());
         auto* groupNode = new QTreeWidgetItem(WatchTree, QStringList(Decode(block->GetName())));
+        FBindings->AddGroup(block->GetName() ? block->GetName() : "");
         const TPtrList* items = block->GetWatchItems();
         if (!items) continue;
         for (TListNode* i = items->GetFirst(); i; i = i->GetNext()) {
@@ -192,6 +220,9 @@ void TMForm::FormShow() {
             auto* node = new QTreeWidgetItem(groupNode, QStringList(ItemLine(*item)));
             node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
             node->setIcon(0, item->IsInput() ? InputImage : OutputImage);
+            node->setData(0, kLinkRole, qulonglong(FWatchLinks.size()));
+            FWatchLinks.push_back(std::make_unique<simu::TSimuWatchItem>(*FSimu, *item));
+            FBindings->AddItem(*FWatchLinks.back());
         }
     }
     WatchTree->expandAll();
@@ -250,6 +281,8 @@ void TMForm::RunBtnClick() {
         FDialogs->ShowMessage(this, Tr("The cycle time is below 1 ms; the simulation cannot run."));
         return;
     }
+    CommitClock = 0.0f;
+    ForceRefresh = true;
     LastTick = FTicks->Now();
     SimuTimer.setInterval(IntervalMs);
     MaxCycles = SimTimeLimit * 1000.0f / float(IntervalMs);
@@ -302,6 +335,7 @@ void TMForm::SimuTimerTimer() {
     statusBar()->showMessage(QStringLiteral("cycle=") + text + "s");
     LastTick = now;
     SimSeconds += t;
+    CommitClock += t;
     if (FSimu->Cycle()) {
         RefreshValues();
         emit DiagramsRefreshDue();
@@ -316,6 +350,8 @@ void TMForm::SimuTimerTimer() {
 
 void TMForm::StepBtnClick() {
     if (FRunning || !OneStepSimulation1->isEnabled()) return;
+    ForceRefresh = true;
+    CommitClock = 0.0f;
     if (!FSimu->Cycle()) {
         NoteLinkEnd();
         return;
@@ -323,22 +359,43 @@ void TMForm::StepBtnClick() {
     SimSeconds += float(IntervalMs) / 1000.0f;
     RefreshValues();
     emit DiagramsRefreshDue();
+    CommitWrittenDevices();
 }
 
 void TMForm::StopBtnClick() {
     if (!FRunning) return;
     StopRequested = true;
     CycleCount = 0;
+    CommitWrittenDevices();
 }
 
 void TMForm::RefreshValues() {
+    simu::TNetLink& link = ConnForm->GetLink();
     for (int g = 0; g < WatchTree->topLevelItemCount(); ++g) {
         QTreeWidgetItem* group = WatchTree->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem* node = group->child(i);
-            if (TListItem* item = NodeItem(node)) node->setText(0, ItemLine(*item));
+            TListItem* item = NodeItem(node);
+            if (!item) continue;
+            simu::TSimuWatchItem* watch = NodeLink(node);
+            // A controller that does not answer stops the run; its binding stays.
+            bool ok = !watch || FBindings->PutValue(*watch, link, ForceRefresh);
+            if (ok && CommitClock > kCommitSeconds) CommitWrittenDevices();
+            ok = ok && (!watch || FBindings->TakeValue(*watch, link));
+            if (!ok) {
+                StopRequested = true;
+                ForceRefresh = false;
+                return;
+            }
+            node->setText(0, ItemLine(*item));
         }
     }
+    ForceRefresh = false;
+}
+
+void TMForm::CommitWrittenDevices() {
+    ConnForm->GetLink().CommitWrittenDevices();
+    CommitClock = 0.0f;
 }
 
 void TMForm::ResetDiagrams() {
@@ -431,3 +488,43 @@ void TMForm::closeEvent(QCloseEvent* event) {
     FRunning = false;
     event->accept();
 }
+
+void TMForm::Connect1Click() {
+    if (FRunning) return;
+    if (ConnForm->exec() != QDialog::Accepted) return;
+    ConnForm->ScanNetwork();
+    // The old tables are gone: every binding is looked up again in the new ones.
+    FBindings->Rebind(ConnForm->GetDevices());
+}
+
+void TMForm::BindItemClick() {
+    if (FRunning) return;
+    QTreeWidgetItem* node = WatchTree->currentItem();
+    simu::TSimuWatchItem* watch = NodeLink(node);
+    if (!watch) return;
+    BindForm->setWindowTitle(node->parent()->text(0) + "." + Decode(watch->GetName()));
+    BindForm->Execute(*watch, *FBindings, ConnForm->GetDevices());
+}
+
+void TMForm::SaveConfigurationItemClick() {
+    QString name = FDialogs->SaveFileName(this, QStringLiteral("Configuration Files (*.simc)"),
+                                          QStringLiteral("simc"));
+    if (name.isEmpty()) return;
+    FBindings->SaveConfiguration(QFile::encodeName(name).toStdString());
+}
+
+void TMForm::LoadConfigurationItemClick() {
+    if (FRunning) return;
+    QString name = FDialogs->OpenFileName(this, QStringLiteral("Configuration files (*.simc)"),
+                                          QStringLiteral("simc"));
+    if (name.isEmpty()) return;
+    FBindings->LoadConfiguration(QFile::encodeName(name).toStdString(), ConnForm->GetDevices());
+}
+
+void TMForm::ShowError(const std::string& text) { FDialogs->ShowError(this, Decode(text.c_str())); }
+
+simu::TBindAnswer TMForm::AskBindFailure(const std::string& text) {
+    return FDialogs->AskBindFailure(this, Decode(text.c_str()));
+}
+
+void TMForm::ShowStatus(const std::string& text) { statusBar()->showMessage(Decode(text.c_str())); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QIcon>
 #include <QMainWindow>
@@ -12,17 +14,22 @@
 #include <QTimer>
 
 #include "simulator/ui/dialogs.h"
+#include "simulator/ui/netmessages.h"
 
 class QAction;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBindForm;
+class TConnForm;
 class TEnvForm;
 class TFSimTime;
 
 namespace simu {
 class TListItem;
 class TSimu;
+class TSimuWatchItem;
+class TValueBindings;
 }  // namespace simu
 
 // Milliseconds of a monotonic clock; tests replace it.
@@ -37,7 +44,8 @@ class TSteadyTicks : public TTickSource {
     uint32_t Now() override;
 };
 
-class TMForm : public QMainWindow {
+// The controller link and the bindings tell the user through the window.
+class TMForm : public QMainWindow, private simu::TNetMessages {
     Q_OBJECT
   public:
     // None of the three is owned; all must outlive the window.
@@ -54,6 +62,11 @@ class TMForm : public QMainWindow {
     float MaxCycles = 0.0f;
     int32_t CycleCount = 0;
     uint32_t LastTick = 0;
+    // Set by Run and Step: the next refresh writes every put-to binding even
+    // when its value did not change.
+    bool ForceRefresh = false;
+    // Real-time seconds since the written controllers were last committed.
+    float CommitClock = 0.0f;
 
     bool IsRunning() const { return FRunning; }
 
@@ -62,6 +75,8 @@ class TMForm : public QMainWindow {
     QTimer SimuTimer;
     TEnvForm* EnvForm;
     TFSimTime* SimTimeForm;
+    TConnForm* ConnForm;
+    TBindForm* BindForm;
     QIcon InputImage;
     QIcon OutputImage;
 
@@ -87,6 +102,10 @@ class TMForm : public QMainWindow {
     void ChangeParameterValueClick();
     void EnvironmentOptions1Click();
     void SimulationTime1Click();
+    void Connect1Click();
+    void BindItemClick();
+    void LoadConfigurationItemClick();
+    void SaveConfigurationItemClick();
 
   signals:
     // After every step whose values were refreshed; the charts take their
@@ -106,6 +125,10 @@ class TMForm : public QMainWindow {
     // and Step off) when the reply is no number.
     bool ReadCycle();
     void RefreshValues();
+    void CommitWrittenDevices();
+    void ShowError(const std::string& text) override;
+    simu::TBindAnswer AskBindFailure(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
     void ResetDiagrams();
     void WatchTreeChange();
     void EndRun();
@@ -115,11 +138,15 @@ class TMForm : public QMainWindow {
     QString ItemLine(const simu::TListItem& item);
     QString Decode(const char* text);
     static simu::TListItem* NodeItem(const QTreeWidgetItem* node);
+    simu::TSimuWatchItem* NodeLink(const QTreeWidgetItem* node) const;
 
     simu::TSimu* FSimu;
     TDialogs* FDialogs;
     TTickSource* FTicks;
     QStringDecoder FDecoder;
+    std::unique_ptr<simu::TValueBindings> FBindings;
+    // One per watch tree node that carries an item; the node keeps its index.
+    std::vector<std::unique_ptr<simu::TSimuWatchItem>> FWatchLinks;
     bool FShown = false;
     bool FRunning = false;
     bool FCycleKnown = false;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "tests/support/runprogram.h"
@@ -52,6 +54,16 @@ class TQtEnvironment : public testing::Environment {
 testing::Environment* const QtEnvironment = testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 }  // namespace
+
+QTreeWidgetItem* WatchNode(const QTreeWidget& tree, const QString& name) {
+    for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree.topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (group->child(i)->text(0).startsWith(name + " (")) return group->child(i);
+    }
+    ADD_FAILURE() << "no node " << name.toStdString();
+    return nullptr;
+}
 
 std::string SampleExport() { return (SourceDir() / "data/samples/simulation.xml").string(); }
 
@@ -123,6 +135,24 @@ void TRecordedEngine::Kill() {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
     FPid = -1;
+}
+
+simu::TBindAnswer TAnsweringDialogs::AskBindFailure(QWidget*, const QString& text) {
+    Warnings.push_back(text);
+    if (BindAnswers.empty()) return simu::TBindAnswer::Ignore;
+    simu::TBindAnswer answer = BindAnswers.front();
+    BindAnswers.pop_front();
+    return answer;
+}
+
+QString TAnsweringDialogs::SaveFileName(QWidget*, const QString& filter, const QString& suffix) {
+    FileFilters.push_back("save " + filter + " " + suffix);
+    return std::exchange(FileName, QString());
+}
+
+QString TAnsweringDialogs::OpenFileName(QWidget*, const QString& filter, const QString& suffix) {
+    FileFilters.push_back("open " + filter + " " + suffix);
+    return std::exchange(FileName, QString());
 }
 
 bool TAnsweringDialogs::InputQuery(QWidget*, const QString&, const QString& prompt,

@@ -13,6 +13,11 @@
 
 #include <sys/types.h>
 
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
 #include "simulator/ui/dialogs.h"
 #include "simulator/ui/mainform.h"
 #include "simulator/ui/simu.h"
@@ -50,11 +55,25 @@ class TAnsweringDialogs : public TDialogs {
     bool InputQuery(QWidget*, const QString& caption, const QString& prompt,
                     QString* value) override;
 
+    void ShowError(QWidget*, const QString& text) override { Errors.push_back(text); }
+    simu::TBindAnswer AskBindFailure(QWidget*, const QString& text) override;
+    QString SaveFileName(QWidget*, const QString& filter, const QString& suffix) override;
+    QString OpenFileName(QWidget*, const QString& filter, const QString& suffix) override;
+
     std::vector<QString> Messages;
     std::vector<QString> Prompts;
     std::vector<QString> Defaults;
     // Answers in turn; none left is a cancel.
     std::deque<QString> Answers;
+
+    std::vector<QString> Errors;
+    std::vector<QString> Warnings;
+    // Answers to the warnings in turn; none left is Ignore.
+    std::deque<simu::TBindAnswer> BindAnswers;
+    // The file the next save or open dialog gives (then empty: a cancel),
+    // and the filters and suffixes the dialogs were opened with.
+    QString FileName;
+    std::vector<QString> FileFilters;
 };
 
 class TManualTicks : public TTickSource {
@@ -62,6 +81,10 @@ class TManualTicks : public TTickSource {
     uint32_t Now() override { return Tick; }
     uint32_t Tick = 1000;
 };
+
+// The watch tree node whose line starts with the item's name and " ("; a
+// test failure and nullptr when there is none.
+QTreeWidgetItem* WatchNode(const QTreeWidget& tree, const QString& name);
 
 // The sample simulation export of the source tree.
 std::string SampleExport();

@@ -43,16 +43,7 @@ class DravexWindowTest : public testing::Test {
     }
     void TearDown() override { Form.reset(); }
 
-    // The node whose line starts with the item's name and " (".
-    QTreeWidgetItem* Node(const QString& name) {
-        for (int g = 0; g < Form->WatchTree->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = Form->WatchTree->topLevelItem(g);
-            for (int i = 0; i < group->childCount(); ++i)
-                if (group->child(i)->text(0).startsWith(name + " (")) return group->child(i);
-        }
-        ADD_FAILURE() << "no node " << name.toStdString();
-        return nullptr;
-    }
+    QTreeWidgetItem* Node(const QString& name) { return WatchNode(*Form->WatchTree, name); }
     QString Value(const QString& name) {
         QTreeWidgetItem* node = Node(name);
         return node ? node->text(0).section(") = ", 1) : QString();

@@ -86,9 +86,9 @@ TEST(GatewayFixture, ExampleFolderIsLaidOutForAScan) {
 
 TEST(GatewayFixture, GatewayPieceReplacesTheMadeUpList) {
     TTempFolder folder;
-    WriteText(folder.Path() / "5" / "4-0-0000.hex", "01");
-    WriteText(folder.Path() / "9" / "4-0-0000.hex", "02");
-    WriteText(folder.Path() / "notes.txt", "not memory");
+    WriteText(fs::path(folder.Path()) / "5" / "4-0-0000.hex", "01");
+    WriteText(fs::path(folder.Path()) / "9" / "4-0-0000.hex", "02");
+    WriteText(fs::path(folder.Path()) / "notes.txt", "not memory");
     TFixtureMemory memory;
     ASSERT_EQ(memory.Load(folder.Path()), "");
     std::uint8_t list[16];
@@ -96,7 +96,7 @@ TEST(GatewayFixture, GatewayPieceReplacesTheMadeUpList) {
         memory.Read(0, msConfiguration, DeviceListBank, DeviceListAddress, sizeof list, list));
     EXPECT_EQ(ToHex(list, sizeof list), "02 00 00 00 00 05 00 00 00 00 09 00 00 00 00 00");
 
-    WriteText(folder.Path() / "0" / "6-2-f400.hex", "02 @5 09 @a 05");
+    WriteText(fs::path(folder.Path()) / "0" / "6-2-f400.hex", "02 @5 09 @a 05");
     ASSERT_EQ(memory.Load(folder.Path()), "");
     ASSERT_TRUE(
         memory.Read(0, msConfiguration, DeviceListBank, DeviceListAddress, sizeof list, list));
@@ -132,7 +132,7 @@ class GatewayBadFixture : public ::testing::TestWithParam<BadFixture> {};
 
 TEST_P(GatewayBadFixture, IsRefusedNamingTheFile) {
     TTempFolder folder;
-    for (const auto& [name, text] : GetParam().files) WriteText(folder.Path() / name, text);
+    for (const auto& [name, text] : GetParam().files) WriteText(fs::path(folder.Path()) / name, text);
     TFixtureMemory memory;
     const std::string error = memory.Load(folder.Path());
     EXPECT_TRUE(error.ends_with(GetParam().error)) << error;
@@ -263,8 +263,8 @@ class GatewayRoundTrip : public ::testing::Test {
         EXPECT_EQ(Gateway.Stop(), 0) << "the gateway should stop cleanly on SIGTERM";
     }
 
-    fs::path LogFile() const { return Folder.Path() / "gateway.log"; }
-    fs::path ControlFile() const { return Folder.Path() / "control"; }
+    fs::path LogFile() const { return fs::path(Folder.Path()) / "gateway.log"; }
+    fs::path ControlFile() const { return fs::path(Folder.Path()) / "control"; }
 
     // Sends the request last built by `protocol` and waits for the reply.
     TExchange Send(int fd, TNetProtocol& protocol, std::size_t size, std::size_t dataSize = 0,
@@ -477,8 +477,8 @@ TEST_F(GatewayRoundTrip, ControlFileMakesItBusyMidSession) {
     EXPECT_EQ(protocol.ParseReply(first.Reply.data(), first.Reply.size()), prSuccess);
 
     // Written whole and then moved into place, as the gateway may look at any time.
-    WriteText(Folder.Path() / "control.new", "busy*2\nnonsense\n");
-    fs::rename(Folder.Path() / "control.new", ControlFile());
+    WriteText(fs::path(Folder.Path()) / "control.new", "busy*2\nnonsense\n");
+    fs::rename(fs::path(Folder.Path()) / "control.new", ControlFile());
     const std::size_t size = protocol.BuildUpdateNetwork();
     std::vector<int> codes;
     for (int pass = 0; pass < 3; ++pass) {
@@ -536,11 +536,11 @@ TEST(GatewayProgram, FailsWithOneLineWhenItCannotStart) {
     const Row rows[] = {
         {{"--port", "0"}, "gateway: usage: ", 2},
         {{"--port", "70000", "--fixture", ExampleFixture().string()}, "gateway: usage: ", 2},
-        {{"--port", "0", "--fixture", (folder.Path() / "none").string()}, "gateway: fixture ", 1},
+        {{"--port", "0", "--fixture", (fs::path(folder.Path()) / "none").string()}, "gateway: fixture ", 1},
         {{"--port", "0", "--fixture", ExampleFixture().string(), "--fault", "slow"},
          "gateway: fault 'slow': unknown fault 'slow'", 1},
         {{"--port", "0", "--fixture", ExampleFixture().string(), "--log",
-          (folder.Path() / "no" / "log").string()},
+          (fs::path(folder.Path()) / "no" / "log").string()},
          "gateway: cannot open log file ", 1},
     };
     for (const auto& row : rows) {

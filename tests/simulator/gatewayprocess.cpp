@@ -188,12 +188,13 @@ TExchange Exchange(int fd, const std::uint8_t* request, std::size_t size, std::s
     return result;
 }
 
-TTempFolder::TTempFolder() {
-    std::string pattern = (TempDir() / "gateway-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) Folder = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ec;
-    if (!Folder.empty()) fs::remove_all(Folder, ec);
+std::vector<std::string> LoggedRequests(const fs::path& log) {
+    std::vector<std::string> requests;
+    const std::string text = ReadText(log);
+    const std::string mark = ": request ";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        at += mark.size();
+        requests.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    return requests;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/simulator/bytes.h"
+#include "tests/support/runprogram.h"
 
 // Runs the gateway stand-in as its own process on a port the system picks,
 // and stops it when the test ends.
@@ -51,20 +52,12 @@ struct TExchange {
 TExchange Exchange(int fd, const std::uint8_t* request, std::size_t size, std::size_t dataSize,
                    int timeoutMs);
 
-// A fresh folder under $TMPDIR, removed with everything in it at the end.
-class TTempFolder {
-  public:
-    TTempFolder();
-    ~TTempFolder();
-    const std::filesystem::path& Path() const { return Folder; }
-
-  private:
-    std::filesystem::path Folder;
-};
-
 std::filesystem::path GatewayProgram();
 
 // A whole file's bytes ("" when it cannot be read); a file written with its folders.
 std::string ReadText(const std::filesystem::path& path);
 void WriteText(const std::filesystem::path& path, const std::string& text);
 std::filesystem::path ExampleFixture();
+
+// The requests the gateway logged, in order, without the connection number.
+std::vector<std::string> LoggedRequests(const std::filesystem::path& log);

@@ -18,18 +18,6 @@ namespace {
 
 constexpr const char* Password = "Kessel42";
 
-// The requests the gateway logged, in order, without the connection number.
-std::vector<std::string> LoggedRequests(const fs::path& log) {
-    std::vector<std::string> requests;
-    const std::string text = ReadText(log);
-    const std::string mark = ": request ";
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
-        at += mark.size();
-        requests.push_back(text.substr(at, text.find('\n', at) - at));
-    }
-    return std::vector<std::string>(requests);
-}
-
 std::string Read(unsigned device, unsigned bank, unsigned address, unsigned length) {
     char line[120];
     std::snprintf(line, sizeof line,
@@ -85,7 +73,7 @@ class NetLink : public ::testing::Test {
         Gateway.Stop();
     }
 
-    fs::path LogFile() const { return Folder.Path() / "gateway.log"; }
+    fs::path LogFile() const { return fs::path(Folder.Path()) / "gateway.log"; }
     std::vector<std::string> Requests() const { return LoggedRequests(LogFile()); }
 
     TTempFolder Folder;
@@ -281,7 +269,7 @@ class NetLinkChunks : public NetLink, public ::testing::WithParamInterface<Chunk
 
 TEST_P(NetLinkChunks, TableIsReadInPiecesOf1024) {
     const auto& c = GetParam();
-    StartGateway({}, TableFixture(Folder.Path() / "fixture", c.length));
+    StartGateway({}, TableFixture(fs::path(Folder.Path()) / "fixture", c.length));
     ASSERT_TRUE(Link->ScanNetwork(Password, false));
     std::vector<std::string> expected;
     for (std::size_t j = 0; j < c.chunks.size(); ++j)

@@ -204,7 +204,7 @@ TEST_F(ValueBindings, ConfigurationRoundTripsByteForByte) {
     ASSERT_TRUE(Bindings.SetBindings(Start, {}, Ref(Devices, 3, "Hot water", "Start time")));
     ASSERT_TRUE(Bindings.SetBindings(Fan, {}, Ref(Devices, 7, "Fans", "Supply fan")));
     const auto before = State();
-    const fs::path file = Folder.Path() / "bindings.simc";
+    const fs::path file = fs::path(Folder.Path()) / "bindings.simc";
     ASSERT_TRUE(Bindings.SaveConfiguration(file.string()));
     EXPECT_EQ(ReadText(file), SavedExample);
 
@@ -215,7 +215,7 @@ TEST_F(ValueBindings, ConfigurationRoundTripsByteForByte) {
     ASSERT_TRUE(Bindings.LoadConfiguration(file.string(), rescanned));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Bindings.Find(Flow)->Take.Device, FindDevice(rescanned, 3));
-    const fs::path again = Folder.Path() / "again.simc";
+    const fs::path again = fs::path(Folder.Path()) / "again.simc";
     ASSERT_TRUE(Bindings.SaveConfiguration(again.string()));
     EXPECT_EQ(ReadText(again), SavedExample);
     EXPECT_EQ(Messages.Errors, std::vector<std::string>{});
@@ -223,18 +223,18 @@ TEST_F(ValueBindings, ConfigurationRoundTripsByteForByte) {
 }
 
 TEST_F(ValueBindings, NoBindingsSaveAnEmptyRoot) {
-    const fs::path file = Folder.Path() / "none.simc";
+    const fs::path file = fs::path(Folder.Path()) / "none.simc";
     ASSERT_TRUE(Bindings.SaveConfiguration(file.string()));
     EXPECT_EQ(ReadText(file), "<?xml version='1.0' encoding='Windows-1251' ?>\n<r></r>");
 }
 
 TEST_F(ValueBindings, FailedSaveKeepsWhatWasThere) {
     // A folder where the file should go cannot be replaced by it.
-    const fs::path folder = Folder.Path() / "taken.simc";
+    const fs::path folder = fs::path(Folder.Path()) / "taken.simc";
     fs::create_directory(folder);
     WriteText(folder / "inside", "kept");
     ASSERT_TRUE(Bindings.SetBindings(Fan, {}, Ref(Devices, 7, "Fans", "Supply fan")));
-    for (const fs::path& path : {folder, Folder.Path() / "missing" / "b.simc"}) {
+    for (const fs::path& path : {folder, fs::path(Folder.Path()) / "missing" / "b.simc"}) {
         SCOPED_TRACE(path);
         Messages.Errors.clear();
         EXPECT_FALSE(Bindings.SaveConfiguration(path.string()));
@@ -259,7 +259,7 @@ TEST_F(ValueBindings, FileThatCannotBeReadChangesNothing) {
     };
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
-        const fs::path file = Folder.Path() / name;
+        const fs::path file = fs::path(Folder.Path()) / name;
         if (text != nullptr) WriteText(file, text);
         Messages.Errors.clear();
         EXPECT_FALSE(Bindings.LoadConfiguration(file.string(), Devices));
@@ -295,7 +295,7 @@ TEST_F(ValueBindings, BindingsThatBreakTheRulesAreRefused) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const fs::path file = Folder.Path() / "one.simc";
+        const fs::path file = fs::path(Folder.Path()) / "one.simc";
         WriteText(file, "<r>" + row.transaction + "</r>");
         Messages.Warnings.clear();
         EXPECT_TRUE(Bindings.LoadConfiguration(file.string(), Devices));
@@ -322,7 +322,7 @@ TEST_P(BindAnswers, DecideHowLoadingGoesOn) {
     const auto& c = GetParam();
     // Bound before the load, and cleared by it.
     ASSERT_TRUE(Bindings.SetBindings(Speed, Ref(Devices, 7, "Fans", "Speed"), {}));
-    const fs::path file = Folder.Path() / "mixed.simc";
+    const fs::path file = fs::path(Folder.Path()) / "mixed.simc";
     WriteText(file, "<?xml version='1.0' encoding='Windows-1251' ?>\n<r>" +
                         Transaction(false, "Boiler", "Flow", 3, "Heating", "Flow temp") +
                         Transaction(false, "Boiler", "Flow", 9, "Heating", "Flow temp") +
@@ -391,7 +391,7 @@ TEST_F(ValueBindings, IntOutside16BitsIsNotWrittenAndSaysWhich) {
 // Scan, bind, and exchange values with the example network's gateway.
 TEST(ValueBindingsOnTheNetwork, TakePutAndCommit) {
     TTempFolder folder;
-    const fs::path log = folder.Path() / "gateway.log";
+    const fs::path log = fs::path(folder.Path()) / "gateway.log";
     TGatewayProcess gateway;
     std::string error;
     ASSERT_TRUE(gateway.Start({"--fixture", ExampleFixture().string(), "--log", log.string()},

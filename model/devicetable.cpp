@@ -1,5 +1,6 @@
 #include "model/devicetable.h"
 
+#include "model/algoblock.h"
 #include "model/fileutils.h"
 
 namespace {
@@ -40,6 +41,11 @@ void TDeviceTable::AddDevice(std::string_view deviceName, std::string_view modif
     std::string folder, file;
     SplitFileName(fileName, folder, file);
     FRows.push_back(TDeviceStruct{std::move(file), number, deviceType});
+}
+
+void TDeviceTable::AddDevice(const TAlgoBlock& device, int32_t number) {
+    AddDevice(device.GetDeviceName(), device.GetModification(), device.GetFileName(),
+              device.GetDeviceType(), number);
 }
 
 std::string TDeviceTable::DeviceImageFileName(int32_t number) const {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class TAlgoBlock;
+
 // One device as the export listed it.
 struct TDeviceStruct {
     // The file name of the device block, without its folder.
@@ -26,6 +28,8 @@ class TDeviceTable {
     // folder, which the row leaves out.
     void AddDevice(std::string_view deviceName, std::string_view modification,
                    std::string_view fileName, int32_t deviceType, int32_t number);
+    // The same from the device block.
+    void AddDevice(const TAlgoBlock& device, int32_t number);
 
     // The file name of the image of device number: the file name of the
     // last row listed under that number with the extension ".bin";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/algoblock.h"
+
 namespace {
 
 const std::string kRule(63, '-');
@@ -63,6 +65,23 @@ TEST(DeviceTable, ImageFileNameComesFromTheLastRowOfTheNumber) {
         SCOPED_TRACE(row.Number);
         EXPECT_EQ(table.DeviceImageFileName(row.Number), row.Name);
     }
+}
+
+TEST(DeviceTable, RowsFromTheDeviceBlock) {
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetDeviceName("Boiler house");
+    device.SetModification("B2");
+    device.SetFileName("/p/Boiler/Boiler.ab");
+    device.SetDeviceType(nrMaster);
+    TDeviceTable table;
+    table.StartReport();
+    table.AddDevice(device, 12);
+    ASSERT_EQ(table.GetLines().size(), 4u);
+    EXPECT_EQ(table.GetLines()[2],
+              "Boiler house:B2                                   | 12    | NEW");
+    ASSERT_EQ(table.GetRows().size(), 1u);
+    EXPECT_EQ(table.GetRows()[0].DeviceType, 1);
+    EXPECT_EQ(table.DeviceImageFileName(12), "Boiler.bin");
 }
 
 }  // namespace

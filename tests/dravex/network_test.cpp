@@ -353,6 +353,45 @@ TEST_F(DravexNetworkTest, TakenAndPutValuesCrossTheNetworkOnAStep) {
     EXPECT_EQ(RequestsSince(before), step);
 }
 
+TEST_F(DravexNetworkTest, RealTimeRunCommitsAfter45SecondsAndAtStop) {
+    Connect(GatewayPort());
+    // An input keeps its value from tick to tick: only the run's first,
+    // forced refresh writes it.
+    Bind("Work ends", true, StartTime);
+    const std::string write = "device=3 command=84(write) space=4 bank=0 address=0x010a length=2";
+    const std::string commit = "device=3 command=99(commit) space=0 bank=0 address=0x0000 length=0";
+    struct TRow {
+        std::vector<uint32_t> Ms;  // real time before each tick
+        std::vector<std::string> Run;
+        std::vector<std::string> Stop;
+    };
+    // Once more than 45 s have passed, the next refresh commits what was
+    // written before; what is left is committed at Stop.
+    const TRow rows[] = {
+        {{1000, 46000}, {write, commit}, {}},
+        {{1000, 44000}, {write}, {commit}},
+        {{10000}, {write}, {commit}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Ms.back());
+        size_t before = Requests().size();
+        Ticks.Tick = 5000;
+        Form->Simulate1->trigger();
+        ASSERT_TRUE(Form->IsRunning());
+        for (uint32_t ms : row.Ms) {
+            Ticks.Tick += ms;
+            Form->SimuTimerTimer();
+        }
+        EXPECT_EQ(RequestsSince(before), row.Run);
+        before = Requests().size();
+        Form->StopSimulation1->trigger();
+        EXPECT_EQ(RequestsSince(before), row.Stop);
+        Form->SimuTimerTimer();
+        EXPECT_FALSE(Form->IsRunning());
+    }
+    EXPECT_TRUE(Dialogs.Errors.empty()) << Dialogs.Errors[0].toStdString();
+}
+
 TEST_F(DravexNetworkTest, BindingsAreSavedAndLoadedThroughTheFileDialogs) {
     Connect(GatewayPort());
     Bind("Outside air", false, FlowTemp);

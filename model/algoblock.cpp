@@ -73,6 +73,8 @@ void TAlgoBlock::Construct(const TLibFunction* item, bool withParameters) {
 }
 
 TAlgoBlock::~TAlgoBlock() {
+    // A copy must not be followed, or compared with, once it is gone.
+    RestoreMovedPrototypes();
     ReportFreed();
     Clear();
     ClearProps();

@@ -10,16 +10,22 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "model/image.h"
 #include "model/onedirect.h"
 #include "model/partype.h"
 #include "model/pictureloader.h"
 #include "xml/ptrlist.h"
 
 class TBlockProp;
+class TDispersedMatrix;
 class TExtraList;
 class TFuncPar;
 class TLibFunction;
+class TLine;
+class TLineSection;
 class TLink;
 class TLocMan;
 class TMyList;
@@ -245,11 +251,124 @@ class TAlgoBlock : public TOneDirect {
     // a reference that finds no target is freed.
     void ResolveProps();
 
+    // Geometry in the owner's diagram, in drawing units, edges included.
+    // Pin sides: 0 inputs, 1 outputs.
+    TUnitRect GetOutline() const;
+    // The inner box, where the pictures sit.
+    TUnitRect GetBodyRect() const;
+    TUnitRect GetHeadRect() const;
+    TUnitRect GetInputPinStrip() const;
+    TUnitRect GetOutputPinStrip() const;
+    TUnitRect GetPinStrip(int32_t side) const {
+        return side ? GetOutputPinStrip() : GetInputPinStrip();
+    }
+    TUnitRect GetInputCaptionColumn() const;
+    TUnitRect GetOutputCaptionColumn() const;
+    // The side's caption column from 9 units above to 9 units below the pin.
+    TUnitRect GetPinCaptionBox(int32_t index, int32_t side) const;
+    // The half height that the visible pins need (at least 3 cells).
+    void FitHeightToPins();
+    int32_t GetPinPitch(int32_t side) const;
+    // The pin's stub starts here; an output's line starts 10 units right.
+    TUnitPoint GetPinPosition(int32_t index, int32_t side) const;
+    // The first visible pin of the side within 4 units of y.
+    bool FindPinNear(int32_t y, int32_t side, int32_t& index) const;
+    // nullptr when the side has no such visible parameter.
+    TPars* GetVisiblePar(int32_t side, int32_t index) const;
+    bool HitBody(int32_t x, int32_t y) const;
+    bool HitInputStrip(int32_t x, int32_t y) const;
+    bool HitOutputStrip(int32_t x, int32_t y) const;
+    bool ContainsPoint(int32_t x, int32_t y) const;
+    // A pin of this block's own diagram frame at the point.
+    bool HitEdgePin(const TExtImage& surface, int32_t x, int32_t y, bool output,
+                    int32_t& index) const;
+    // Whether a block dropped at (x, y) would touch this one.
+    bool OverlapsDropArea(int32_t x, int32_t y) const;
+    // Corner of either outline inside the other; never with this block's
+    // own prototype.
+    bool Overlaps(const TAlgoBlock& other) const;
+    // Whether block overlaps a child of group (a move buffer) other than
+    // its own copy; false for a block that group moves.
+    static bool AnyChildOverlaps(const TAlgoBlock& group, const TAlgoBlock& block);
+    void MoveChildrenBy(int32_t dx, int32_t dy);
+
+    // Pins and lines of the diagram.
+    // An INPUT with a line, an OUTPUT that a line of the owner's diagram
+    // leaves, or a parameter with a link.
+    bool IsParConnected(const TPars* par) const;
+    // The k-th holder in the owner's diagram of a line that leaves par;
+    // nullptr when there are fewer.
+    TPars* FindLineFrom(const TPars* par, int32_t k) const;
+    // The first child whose inner box holds the point; nullptr when none.
+    TAlgoBlock* FindChildAt(int32_t x, int32_t y) const;
+    // The first child whose pin strip of the side holds the point, with the
+    // pin there; nullptr when that child has no pin near it.
+    TAlgoBlock* FindChildPinAt(int32_t x, int32_t y, int32_t side, int32_t& index) const;
+    // The first child that a block dropped at the point would touch.
+    TAlgoBlock* FindChildInDropArea(int32_t x, int32_t y) const;
+    // The first line section under the point, and its HitTest flags.
+    TLineSection* FindLineSectionAt(int32_t x, int32_t y, int32_t& flags) const;
+    bool HasChild(const TAlgoBlock* block) const { return ChainContains(FItems, block); }
+    bool IsParentOf(const TAlgoBlock* block) const { return HasChild(block); }
+    bool IsAncestorOrSelf(const TAlgoBlock* block) const;
+    // Puts the lines of the diagram into a link grid: the block's own
+    // outputs' first, then the children's inputs'.
+    void RegisterLines(TDispersedMatrix* grid);
+    void RegisterLinesForPrint(TDispersedMatrix* grid);
+
+    // Moving through a buffer of copies (a block owned by the diagram's
+    // block, outside the tree).
+    // Copies of the selected children, in order; this block becomes the
+    // buffer's prototype.
+    void CopySelectedTo(TAlgoBlock& buffer);
+    // Place, size, texts, levels, flags, workspace and file of source,
+    // which becomes this block's prototype.
+    void CopyGeometryFrom(const TAlgoBlock& source);
+    void ClearSubGridOffsets() { Fdx = Fdy = 0; }
+    // The first child not being moved that a copy in the buffer overlaps.
+    TAlgoBlock* FindChildOverlapping(const TAlgoBlock& buffer) const;
+    // On the buffer: every source block takes its copy's place.
+    void CommitMovedCopies();
+    // Brings the lines at the pins of the children moved for group to them.
+    void UpdateMovedLines(const TAlgoBlock& group);
+    // Brings the lines at this block's pins to its pin positions: a line
+    // between two blocks moved together is shifted whole.
+    void UpdatePinLines(const TAlgoBlock& group);
+    // Every child's lines to its pins.
+    void UpdateAllLines();
+
+    // Deleting. Selected lines and children go; for each deleted container
+    // the user is asked whether its file goes too.
+    void DeleteSelected();
+    // Asks (unless a flag answers already) and removes the container's
+    // file, or its whole folder when it is stored folder-style.
+    void AskRemoveFile(bool& yesToAll, bool& noToAll);
+    // The lines of the block's invisible parameters, in its own diagram and
+    // in its owner's.
+    void DropHiddenParLines();
+
+    // Stored folder-style: its file named after its folder, that folder in
+    // the owner's folder, and every container child stored so too.
+    bool IsFolderBlock() const;
+    // Moves the block's folder to newFolder beside it (its block file and
+    // description renamed after it) and takes newFileName there. false,
+    // with every file where it was, when the target exists or the move
+    // fails. The caller saves the blocks first.
+    bool RenameFolder(const std::string& newFileName, const std::string& newFolderName);
+    // Whether fileName is open in an ancestor (or nesting goes too deep);
+    // the user is told why.
+    bool IsOpenInAncestor(const std::string& fileName) const;
+    // The title of the block properties dialog.
+    std::string GetPropertiesTitle() const;
+
   private:
     int32_t NextChildPID();
     int32_t NextParPID();
     void Construct(const TLibFunction* item, bool withParameters);
     void ClearProps();
+    // groupItems: the children of the group the lines are moved for.
+    void UpdatePinLinesFor(const std::unordered_set<const TOneDirect*>& groupItems);
+    void RestoreMovedPrototypes();
     // Tells the host of this block and every block below it, once each.
     void ReportFreed();
 

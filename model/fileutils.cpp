@@ -246,6 +246,39 @@ bool CopyBlockFolder(const std::string& source, const std::string& target,
     return CopyFolderEntries(source, target, progress);
 }
 
+bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename) {
+    struct stat status {};
+    // The same name included: copying a folder onto itself and deleting
+    // "the old one" would lose every file.
+    if (::lstat(target.c_str(), &status) == 0 || errno != ENOENT) return false;
+    if (!IsRealFolder(source)) return false;
+    std::string sourceName = GetFileNamePart(source);
+    std::string targetName = GetFileNamePart(target);
+    if (rename && ::rename(source.c_str(), target.c_str()) == 0) {
+        std::vector<std::pair<std::string, std::string>> moved;
+        for (const char* extension : {".ab", ".alg"}) {
+            std::string from = Join(target, sourceName + extension);
+            std::string to = Join(target, targetName + extension);
+            if (::lstat(from.c_str(), &status) != 0) continue;
+            if (::lstat(to.c_str(), &status) == 0 || ::rename(from.c_str(), to.c_str()) != 0) {
+                // Back as it was.
+                for (const auto& [done, renamed] : moved) ::rename(renamed.c_str(), done.c_str());
+                ::rename(target.c_str(), source.c_str());
+                return false;
+            }
+            moved.emplace_back(from, to);
+        }
+        return true;
+    }
+    if (!CopyBlockFolder(source, target)) {
+        DeleteFolderTree(target);
+        return false;
+    }
+    // Every file is in the target now; what the source keeps is a copy.
+    DeleteFolderTree(source);
+    return true;
+}
+
 bool DeleteFolderTree(const std::string& folder, const TProgressProc& progress) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;

@@ -39,6 +39,12 @@ bool CreateFolderTree(const std::string& path);
 // included).
 bool CopyBlockFolder(const std::string& source, const std::string& target,
                      const TProgressProc& progress = nullptr);
+// Moves a block folder to target (which must not exist, the source's own
+// name included), its block file and description taking the target's name:
+// renamed when rename is set and the system can, else copied whole and only
+// then the source deleted. false, with every file where it was and no
+// partial target, when anything failed.
+bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename);
 // Deletes the tree and the folder itself, read-only files included; links
 // inside are removed as links and a link given as the tree is refused. Goes
 // on past failures; true when the folder is gone.

@@ -10,7 +10,14 @@
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 
 // Buttons a message offers, combined; the answer is one of them.
-enum TMsgButton : int32_t { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
+enum TMsgButton : int32_t {
+    mbOK = 1,
+    mbCancel = 2,
+    mbYes = 4,
+    mbNo = 8,
+    mbYesToAll = 16,
+    mbNoToAll = 32,
+};
 
 struct TFileDialogArgs {
     std::string Title;

@@ -9,7 +9,10 @@
 #include "model/onedirect.h"
 #include "model/partype.h"
 
+class TBlockReader;
 class TFuncPar;
+struct TBlockTags;
+enum class TFieldRead;
 
 class TParParent : public TOneDirect {
   public:
@@ -46,6 +49,9 @@ class TParParent : public TOneDirect {
     void SetType(TParType type) { FType = type; }
 
   private:
+    friend TFieldRead ReadSharedParField(TBlockReader& reader, const TBlockTags& tags,
+                                         std::string_view tag, TParParent& par);
+
     TIODirection FIOType = ioInput;
     TParType FType = ptBool;
     bool FVisible = false;

@@ -1,0 +1,113 @@
+// The items of a block file (".ab"): a flat stream in which every item is
+// one length byte followed by that many bytes. Texts are items as they
+// are; numbers are items of 4 (integers) or 1 (flags) bytes, least
+// significant first. Tags are texts formed from English keywords through the
+// translation table, so a file reads back under the language it was written
+// with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Collects the bytes of a block file in memory: a save, the unchanged test
+// and the tests all write the same bytes.
+class TBlockWriter {
+  public:
+    static constexpr size_t MaxItem = 255;
+
+    // A text longer than one item can hold is cut to its first 255 bytes and
+    // counted (see GetCutTexts).
+    void WriteItem(std::string_view text);
+    // width 4 or 1: the low bytes of value, least significant first.
+    void WriteNumber(int32_t value, int32_t width);
+    void WriteFlag(bool flag) { WriteNumber(flag ? 1 : 0, 1); }
+    // A tag followed by its value.
+    void WriteText(std::string_view tag, std::string_view text) {
+        WriteItem(tag);
+        WriteItem(text);
+    }
+    void WriteInt(std::string_view tag, int32_t value) {
+        WriteItem(tag);
+        WriteNumber(value, 4);
+    }
+    void WriteBool(std::string_view tag, bool flag) {
+        WriteItem(tag);
+        WriteFlag(flag);
+    }
+
+    const std::string& GetBytes() const { return FBytes; }
+    std::string TakeBytes() { return std::move(FBytes); }
+    // How many texts were cut since construction.
+    int32_t GetCutTexts() const { return FCutTexts; }
+
+  private:
+    std::string FBytes;
+    int32_t FCutTexts = 0;
+};
+
+// Reads the items of a block file held in memory. Every length is checked
+// against what is left, and the reader remembers where the first failing
+// item began, so a caller can say where the file went wrong.
+class TBlockReader {
+  public:
+    explicit TBlockReader(std::string_view bytes) : FBytes(bytes) {}
+
+    // The next item as text; a view into the bytes. false when the bytes end
+    // before the item does (text then holds what there was).
+    bool ReadItem(std::string_view& text);
+    // A number item into a field of width bytes (4 or 1): the item's first
+    // bytes replace the field's low bytes, bytes of the field beyond the
+    // item keep their value, and bytes of the item beyond the field are
+    // passed over. false when the bytes end before the item does (field
+    // unchanged).
+    bool ReadNumber(int32_t& field, int32_t width = 4);
+    // A 1-byte flag: any non-zero first byte sets it; an empty item leaves it.
+    bool ReadFlag(bool& flag);
+    // Reads an item into a text; false as ReadItem.
+    bool ReadText(std::string& text);
+    // Passes over one item.
+    bool SkipItem() {
+        std::string_view ignored;
+        return ReadItem(ignored);
+    }
+
+    bool AtEnd() const { return FPos >= FBytes.size(); }
+    size_t GetPosition() const { return FPos; }
+    // Where the first failed read began; npos while none failed.
+    size_t GetFailPosition() const { return FFailPos; }
+
+  private:
+    bool Fail(size_t at);
+
+    std::string_view FBytes;
+    size_t FPos = 0;
+    size_t FFailPos = std::string_view::npos;
+};
+
+// What a record's field reader made of a tag.
+enum class TFieldRead { Unknown, Read, Failed };
+
+inline TFieldRead FieldRead(bool ok) { return ok ? TFieldRead::Read : TFieldRead::Failed; }
+
+// Reads a record's fields up to its end tag: field(tag) reads the value or
+// sub-record that follows a tag it knows; an unknown tag is followed by one
+// value item, which is passed over. false when the bytes end first or a
+// field fails.
+template <class TField>
+bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field) {
+    std::string_view tag;
+    for (;;) {
+        if (!reader.ReadItem(tag)) return false;
+        if (tag == end) return true;
+        switch (field(tag)) {
+            case TFieldRead::Unknown:
+                if (!reader.SkipItem()) return false;
+                break;
+            case TFieldRead::Failed: return false;
+            case TFieldRead::Read: break;
+        }
+    }
+}

@@ -269,6 +269,17 @@ void TAlgoBlock::SetExtraLists(TExtraList* extraLists) {
 void TAlgoBlock::SetHead(TPictureHandle picture) {
     TPictureHandle folder = ModelHost().FindFolderPicture(FFunctionName, false);
     FHead = folder ? std::move(folder) : std::move(picture);
+    ShowPictures();
+}
+
+void TAlgoBlock::SetBody(TPictureHandle picture) {
+    FBody = std::move(picture);
+    ShowPictures();
+}
+
+void TAlgoBlock::SetFeet(TPictureHandle picture) {
+    FFeet = std::move(picture);
+    ShowPictures();
 }
 
 void TAlgoBlock::SetSHead(TPictureHandle picture) {

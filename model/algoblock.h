@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include "model/pictureloader.h"
 #include "xml/ptrlist.h"
 
+class TAlgoBlock;
 class TBlockProp;
 class TDispersedMatrix;
 class TExtraList;
@@ -32,6 +35,24 @@ class TMyList;
 class TParList;
 class TPars;
 class TTerminal;
+
+// What a press, move, release, drag-over or drop on a block picture tells
+// the diagram: the point in the pictures' parent, in pixels.
+struct TSlotEvent {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Button = 0;
+};
+using TSlotHandler = std::function<void(TAlgoBlock& block, const TSlotEvent& event)>;
+
+// One of a block's three pictures in its owner's diagram: what it shows and
+// where, in the pixels of the diagram surface's parent. The editor shows a
+// widget per slot and hands its events to the handlers.
+struct TPictureSlot {
+    TPictureHandle Picture;
+    TUnitRect Rect;
+    TSlotHandler OnMsDown, OnMsMove, OnMsUp, OnDrOver, OnDrDrop;
+};
 
 // A device's role on the controller network.
 enum TNetRole : int32_t { nrSlave = 0, nrMaster = 1 };
@@ -177,8 +198,8 @@ class TAlgoBlock : public TOneDirect {
     // Pictures of the block in its owner's diagram (shared, not owned). The
     // head pictures are the library folder's when the host finds one.
     void SetHead(TPictureHandle picture);
-    void SetBody(TPictureHandle picture) { FBody = std::move(picture); }
-    void SetFeet(TPictureHandle picture) { FFeet = std::move(picture); }
+    void SetBody(TPictureHandle picture);
+    void SetFeet(TPictureHandle picture);
     void SetSHead(TPictureHandle picture);
     void SetSBody(TPictureHandle picture) { FSBody = std::move(picture); }
     void SetSFeet(TPictureHandle picture) { FSFeet = std::move(picture); }
@@ -188,6 +209,56 @@ class TAlgoBlock : public TOneDirect {
     const TPictureHandle& GetSHead() const { return FSHead; }
     const TPictureHandle& GetSBody() const { return FSBody; }
     const TPictureHandle& GetSFeet() const { return FSFeet; }
+
+    // The editor's surface that carries the picture slots (not owned);
+    // setting it makes the missing slots.
+    void SetOwnerC(void* control);
+    void* GetOwnerC() const { return FOwnerC; }
+    // nullptr until SetOwnerC.
+    TPictureSlot* GetHeadSlot() const { return FHeadSlot.get(); }
+    TPictureSlot* GetBodySlot() const { return FBodySlot.get(); }
+    TPictureSlot* GetFeetSlot() const { return FFeetSlot.get(); }
+    // Handed to the picture slots of every child.
+    void SetOnMsDown(const TSlotHandler& handler);
+    void SetOnMsMove(const TSlotHandler& handler);
+    void SetOnMsUp(const TSlotHandler& handler);
+    void SetOnDrOver(const TSlotHandler& handler);
+    void SetOnDrDrop(const TSlotHandler& handler);
+    // Owner surface and the six pictures for every child, in that order.
+    void SetChildrenLook(void* control, const TPictureHandle& head, const TPictureHandle& body,
+                         const TPictureHandle& feet, const TPictureHandle& sHead,
+                         const TPictureHandle& sBody, const TPictureHandle& sFeet);
+
+    // Drawing on the owner's diagram surface; mode 0 draws, 1 erases. A
+    // block without a head picture is never drawn, and mode 0 draws only a
+    // block marked for redraw.
+    void Draw(TExtImage& surface, int32_t mode);
+    void DrawChildren(TExtImage& surface);
+    void EraseChildren(TExtImage& surface);
+    void DrawPins(TExtImage& surface, int32_t mode);
+    void DrawHead(TExtImage& surface, int32_t mode);
+    void PlaceBodyPictures(TExtImage& surface);
+    void DrawPinCaptions(TExtImage& surface);
+    void SetFramePen(TExtImage& surface, int32_t mode) const;
+    void SetPinPen(TExtImage& surface, const TPars& par, int32_t mode) const;
+    // Caption kinds: 0 block caption, 1 pin captions, 2 device name, 3 a
+    // model block's caption.
+    static void SetCaptionFont(TExtImage& surface, int32_t mode, int32_t kind);
+    void ToggleSelected();
+    void Deselect();
+    // On the block whose diagram is shown: children and lines.
+    void DeselectAll();
+    // The diagram's own pins on its frame, mode 0 draws, 1 erases.
+    void DrawEdgePins(TExtImage& surface, int32_t mode);
+    // The starts of the lines leaving the diagram's inputs to their frame
+    // pins, and the ends of the lines at its outputs.
+    void AnchorInputLines(TExtImage& surface);
+    void AnchorOutputLines(TExtImage& surface);
+    // On a move buffer: the blocks its copies stand for.
+    void DrawPrototypes(TExtImage& surface, int32_t mode);
+    // Every child's pictures onto a bitmap's canvas at its slot less (ox,
+    // oy); pictures that the canvas cannot draw are left out.
+    void PaintToBitmap(TCanvas& canvas, int32_t ox, int32_t oy) const;
 
     // The file's name without folder and extension, and without ".m" for a
     // project file.
@@ -369,6 +440,9 @@ class TAlgoBlock : public TOneDirect {
     // groupItems: the children of the group the lines are moved for.
     void UpdatePinLinesFor(const std::unordered_set<const TOneDirect*>& groupItems);
     void RestoreMovedPrototypes();
+    void DrawPin(TExtImage& surface, const TPars& par, int32_t index, int32_t side, int32_t mode);
+    void ShowPictures();
+    void SetChildHandler(TSlotHandler TPictureSlot::*event, const TSlotHandler& handler);
     // Tells the host of this block and every block below it, once each.
     void ReportFreed();
 
@@ -409,6 +483,10 @@ class TAlgoBlock : public TOneDirect {
     TPictureHandle FSHead;
     TPictureHandle FSBody;
     TPictureHandle FSFeet;
+    void* FOwnerC = nullptr;
+    std::unique_ptr<TPictureSlot> FHeadSlot;
+    std::unique_ptr<TPictureSlot> FBodySlot;
+    std::unique_ptr<TPictureSlot> FFeetSlot;
     TLocMan* FLocMan;
     int32_t FPPI = -1;
     int32_t FLastParPID = -1;

@@ -7,6 +7,12 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+std::string_view PlainValue(std::string_view value) {
+    if (value == "FALSE") return "0";
+    if (value == "TRUE") return "1";
+    return value;
+}
+
 }  // namespace
 
 bool StrToFloatAnySep(std::string_view text, double* value) {
@@ -47,8 +53,9 @@ bool IsNumericItemText(std::string_view line) {
 }
 
 std::string ExtractItemValue(std::string_view line) {
-    std::string_view value = ItemValuePart(line);
-    if (value == "FALSE") return "0";
-    if (value == "TRUE") return "1";
-    return std::string(value);
+    return std::string(PlainValue(ItemValuePart(line)));
+}
+
+bool ItemValueNumber(std::string_view value, double* number) {
+    return StrToFloatAnySep(PlainValue(value), number);
 }

@@ -22,3 +22,7 @@ bool IsNumericItemText(std::string_view line);
 
 // The value of a watch line, "FALSE" as "0" and "TRUE" as "1".
 std::string ExtractItemValue(std::string_view line);
+
+// The number a watch value plots as: "FALSE" 0, "TRUE" 1, else the text as
+// StrToFloatAnySep reads it. false when it is no number.
+bool ItemValueNumber(std::string_view value, double* number);

@@ -12,12 +12,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include "simulator/ui/bindparform.h"
 #include "simulator/ui/connectform.h"
+#include "simulator/ui/diagramcontrol.h"
 #include "simulator/ui/environment.h"
 #include "simulator/ui/itemtext.h"
 #include "simulator/ui/simu.h"
@@ -83,6 +83,8 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
     SaveConfigurationItem = MakeAction(this, "SaveConfigurationItem", "Save Configuration...");
     About1 = MakeAction(this, "About1", "About...");
     BindItem = MakeAction(this, "BindItem", "Bind...");
+    EditDiagram1 = MakeAction(this, "EditDiagram1", "Clear Diagrams");
+    DiagramControl = new TDiagramControl([this](const char* text) { return Decode(text); }, this);
     ChangeParameterValue->setEnabled(false);
     ChangeParameterValue1->setEnabled(false);
 
@@ -90,6 +92,8 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
 
     auto* toolBar = addToolBar(QStringLiteral("Tools"));
     toolBar->setObjectName("ToolBar");
+    toolBar->addAction(DiagramControl->NewPage);
+    toolBar->addAction(DiagramControl->ExistingPage);
     toolBar->addAction(OneStepSimulation1);
     toolBar->addAction(Simulate1);
     toolBar->addAction(StopSimulation1);
@@ -107,9 +111,11 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
     WatchTree->setObjectName("WatchTree");
     WatchTree->setHeaderHidden(true);
     WatchTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    DiagramControl = new QTabWidget(this);
-    DiagramControl->setObjectName("DiagramControl");
-    DiagramControl->setTabPosition(QTabWidget::South);
+    WatchTree->setDragEnabled(true);
+    WatchTree->setDragDropMode(QAbstractItemView::DragOnly);
+    DiagramControl->DraggedItem = [this](const QObject* source) -> const TListItem* {
+        return source == WatchTree ? PlottableItem(WatchTree->currentItem()) : nullptr;
+    };
     auto* splitter = new QSplitter(this);
     splitter->addWidget(WatchTree);
     splitter->addWidget(DiagramControl);
@@ -140,6 +146,12 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
     connect(LoadConfigurationItem, &QAction::triggered, this, &TMForm::LoadConfigurationItemClick);
     connect(SaveConfigurationItem, &QAction::triggered, this, &TMForm::SaveConfigurationItemClick);
     connect(&SimuTimer, &QTimer::timeout, this, &TMForm::SimuTimerTimer);
+    auto restartDiagrams = [this] {
+        ResetDiagrams();
+        RecomputeMaxCycles();
+    };
+    connect(EditDiagram1, &QAction::triggered, this, restartDiagrams);
+    connect(DiagramControl, &TDiagramControl::SeriesDropped, this, restartDiagrams);
     connect(WatchTree, &QTreeWidget::currentItemChanged, this, &TMForm::WatchTreeChange);
     connect(WatchTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
         TListItem* item = NodeItem(node);
@@ -167,6 +179,11 @@ void TMForm::Translate() {
     run->addAction(Simulate1);
     run->addAction(OneStepSimulation1);
     run->addAction(StopSimulation1);
+    QMenu* window = menuBar()->addMenu(Tr("Window"));
+    QMenu* newDiagram = window->addMenu(Tr("New Diagram"));
+    newDiagram->addAction(DiagramControl->NewPage);
+    newDiagram->addAction(DiagramControl->ExistingPage);
+    window->addAction(EditDiagram1);
     QMenu* tools = menuBar()->addMenu(Tr("Tools"));
     tools->addAction(EnvironmentOptions1);
     tools->addAction(SimulationTime1);
@@ -228,6 +245,7 @@ void TMForm::FormShow() {
     WatchTree->expandAll();
     ReadCycle();
     NoteLinkEnd();
+    AddNewDiagram(true);
     UnlimitedMode = true;
     UpdateCommands();
 }
@@ -285,7 +303,7 @@ void TMForm::RunBtnClick() {
     ForceRefresh = true;
     LastTick = FTicks->Now();
     SimuTimer.setInterval(IntervalMs);
-    MaxCycles = SimTimeLimit * 1000.0f / float(IntervalMs);
+    RecomputeMaxCycles();
     FRunning = true;
     SimuTimer.start();
     UpdateCommands();
@@ -308,7 +326,7 @@ void TMForm::SimuTimerTimer() {
             SimSeconds += float(IntervalMs) / 1000.0f;
             if (FSimu->Cycle()) {
                 RefreshValues();
-                emit DiagramsRefreshDue();
+                RefreshDiagrams();
             } else {
                 NoteLinkEnd();
             }
@@ -338,7 +356,7 @@ void TMForm::SimuTimerTimer() {
     CommitClock += t;
     if (FSimu->Cycle()) {
         RefreshValues();
-        emit DiagramsRefreshDue();
+        RefreshDiagrams();
     }
     NoteLinkEnd();
     if (FSimu->IsEnded()) {
@@ -358,7 +376,7 @@ void TMForm::StepBtnClick() {
     }
     SimSeconds += float(IntervalMs) / 1000.0f;
     RefreshValues();
-    emit DiagramsRefreshDue();
+    RefreshDiagrams();
     CommitWrittenDevices();
 }
 
@@ -398,9 +416,35 @@ void TMForm::CommitWrittenDevices() {
     CommitClock = 0.0f;
 }
 
+void TMForm::RecomputeMaxCycles() {
+    if (IntervalMs > 0) MaxCycles = SimTimeLimit * 1000.0f / float(IntervalMs);
+}
+
+void TMForm::AddNewDiagram(bool newPage) { DiagramControl->AddNewDiagram(newPage); }
+
+void TMForm::RefreshDiagrams() {
+    DiagramControl->Refresh(double(SimSeconds), double(IntervalMs) / 1000.0,
+                            [this](const TListItem& item) { return FSimu->GetItemText(item); });
+    emit DiagramsRefreshDue();
+}
+
 void TMForm::ResetDiagrams() {
+    DiagramControl->Reset(UnlimitedMode ? simu::kRealTimeAxisSeconds : double(SimTimeLimit));
     SimSeconds = 0.0f;
-    emit DiagramsResetDue();
+    RefreshDiagrams();
+}
+
+const TListItem* TMForm::PlottableItem(const QTreeWidgetItem* node) {
+    const TListItem* item = NodeItem(node);
+    if (!item || node->childCount() > 0) return nullptr;
+    return IsNumericItemText(node->text(0).toStdString()) ? item : nullptr;
+}
+
+bool TMForm::ChartDragDrop(TDiagramChart* chart, const QTreeWidgetItem* node) {
+    const TListItem* item = PlottableItem(node);
+    if (!chart || !item) return false;
+    DiagramControl->ChartDragDrop(chart, *item);
+    return true;
 }
 
 void TMForm::WatchTreeChange() {

@@ -17,11 +17,12 @@
 #include "simulator/ui/netmessages.h"
 
 class QAction;
-class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBindForm;
 class TConnForm;
+class TDiagramChart;
+class TDiagramControl;
 class TEnvForm;
 class TFSimTime;
 
@@ -71,7 +72,7 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     bool IsRunning() const { return FRunning; }
 
     QTreeWidget* WatchTree;
-    QTabWidget* DiagramControl;
+    TDiagramControl* DiagramControl;
     QTimer SimuTimer;
     TEnvForm* EnvForm;
     TFSimTime* SimTimeForm;
@@ -86,6 +87,7 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     QAction* Simulate1;
     QAction* OneStepSimulation1;
     QAction* StopSimulation1;
+    QAction* EditDiagram1;
     QAction* EnvironmentOptions1;
     QAction* SimulationTime1;
     QAction* Connect1;
@@ -106,13 +108,17 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     void BindItemClick();
     void LoadConfigurationItemClick();
     void SaveConfigurationItemClick();
+    void AddNewDiagram(bool newPage);
+    void RefreshDiagrams();
+    // Every chart emptied and started again at 0 s.
+    void ResetDiagrams();
+    // Plots node's item on chart when the item may be plotted; false when
+    // refused.
+    bool ChartDragDrop(TDiagramChart* chart, const QTreeWidgetItem* node);
 
   signals:
-    // After every step whose values were refreshed; the charts take their
-    // points here.
+    // After the charts took their points from the refreshed values.
     void DiagramsRefreshDue();
-    // The charts start again at 0 s.
-    void DiagramsResetDue();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -129,7 +135,7 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     void ShowError(const std::string& text) override;
     simu::TBindAnswer AskBindFailure(const std::string& text) override;
     void ShowStatus(const std::string& text) override;
-    void ResetDiagrams();
+    void RecomputeMaxCycles();
     void WatchTreeChange();
     void EndRun();
     void UpdateCommands();
@@ -139,6 +145,9 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     QString Decode(const char* text);
     static simu::TListItem* NodeItem(const QTreeWidgetItem* node);
     simu::TSimuWatchItem* NodeLink(const QTreeWidgetItem* node) const;
+    // The node's item when it may be plotted: a BOOL, INT or FLOAT value by
+    // its text; nullptr for anything else, a group among them.
+    static const simu::TListItem* PlottableItem(const QTreeWidgetItem* node);
 
     simu::TSimu* FSimu;
     TDialogs* FDialogs;

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "simulator/launcher/launcher.h"
 #include "tests/support/runprogram.h"
 
 extern char** environ;
@@ -67,7 +68,7 @@ QTreeWidgetItem* WatchNode(const QTreeWidget& tree, const QString& name) {
 
 std::string SampleExport() { return (SourceDir() / "data/samples/simulation.xml").string(); }
 
-TRecordedEngine::TRecordedEngine(const std::string& exportPath) {
+TRecordedEngine::TRecordedEngine(const std::string& exportPath, TEngineStart start) {
     int requests[2], engineIn[2], replies[2];
     if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(engineIn, O_CLOEXEC) != 0 ||
         pipe2(replies, O_CLOEXEC) != 0) {
@@ -78,13 +79,17 @@ TRecordedEngine::TRecordedEngine(const std::string& exportPath) {
     FRecordFd = requests[0];
     FEngineInFd = engineIn[1];
     FReplyFd = replies[0];
-    std::string program = (StageDir() / "Simulator/sim").string();
+    bool asLauncher = start == TEngineStart::AsLauncher;
+    std::string program = asLauncher ? kEnginePath : (StageDir() / "Simulator/sim").string();
+    std::string folder = (StageDir() / "TOVALIK").string();
     std::string path = exportPath;
+    std::string language = "none.lng";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (asLauncher) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_adddup2(&actions, engineIn[0], 0);
     posix_spawn_file_actions_adddup2(&actions, replies[1], 1);
-    char* argv[] = {program.data(), path.data(), nullptr};
+    char* argv[] = {program.data(), path.data(), asLauncher ? language.data() : nullptr, nullptr};
     if (posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv, environ) != 0) FPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(engineIn[0]);

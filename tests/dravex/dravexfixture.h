@@ -22,9 +22,15 @@ class QTreeWidgetItem;
 #include "simulator/ui/mainform.h"
 #include "simulator/ui/simu.h"
 
+// How the engine starts: with the export alone, or as brevikanto starts it
+// (from the editor's program folder by its relative path, with the export
+// and a language file).
+enum class TEngineStart { Direct, AsLauncher };
+
 class TRecordedEngine {
   public:
-    explicit TRecordedEngine(const std::string& exportPath);
+    explicit TRecordedEngine(const std::string& exportPath,
+                             TEngineStart start = TEngineStart::Direct);
     ~TRecordedEngine();
     TRecordedEngine(const TRecordedEngine&) = delete;
     TRecordedEngine& operator=(const TRecordedEngine&) = delete;

@@ -1,7 +1,6 @@
 // The window driven as a user would, over pipes to our engine.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,74 +20,10 @@
 #include "simulator/ui/mainform.h"
 #include "simulator/ui/simutime.h"
 #include "tests/dravex/dravexfixture.h"
+#include "tests/dravex/windowtest.h"
 #include "tests/support/runprogram.h"
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-class DravexWindowTest : public testing::Test {
-  protected:
-    explicit DravexWindowTest(const std::string& exportPath = SampleExport())
-        : Engine(exportPath) {}
-
-    void Open() {
-        ASSERT_TRUE(Engine.Simu);
-        Form = std::make_unique<TMForm>(Engine.Simu.get(), &Dialogs, &Ticks);
-        Form->show();
-    }
-    void TearDown() override { Form.reset(); }
-
-    QTreeWidgetItem* Node(const QString& name) { return WatchNode(*Form->WatchTree, name); }
-    QString Value(const QString& name) {
-        QTreeWidgetItem* node = Node(name);
-        return node ? node->text(0).section(") = ", 1) : QString();
-    }
-    std::vector<QString> Lines() {
-        std::vector<QString> lines;
-        for (int g = 0; g < Form->WatchTree->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = Form->WatchTree->topLevelItem(g);
-            for (int i = 0; i < group->childCount(); ++i) lines.push_back(group->child(i)->text(0));
-        }
-        return lines;
-    }
-    // Answers the environment dialog when it opens.
-    void AnswerEnvironment(const QString& cycle, const QString& hours = "12",
-                           const QString& minutes = "00", const QString& day = "01",
-                           int month = 0, int weekday = 0) {
-        QTimer::singleShot(0, Form.get(), [=, this] {
-            TEnvForm* env = Form->EnvForm;
-            env->ECycle->setText(cycle);
-            env->EHours->setText(hours);
-            env->EMinutes->setText(minutes);
-            env->EDate->setText(day);
-            env->MonthList->setCurrentIndex(month);
-            env->DayList->setCurrentIndex(weekday);
-            env->findChild<QPushButton*>("Button1")->click();
-        });
-        Form->EnvironmentOptions1->trigger();
-    }
-    void AnswerSimTime(const QString& seconds, bool unlimited) {
-        QTimer::singleShot(0, Form.get(), [=, this] {
-            Form->SimTimeForm->ETime->setText(seconds);
-            Form->SimTimeForm->UnlimitCheck->setChecked(unlimited);
-            Form->SimTimeForm->findChild<QPushButton*>("Button1")->click();
-        });
-        Form->SimulationTime1->trigger();
-    }
-    bool WaitForRunEnd(int ms = 10000) {
-        return QTest::qWaitFor([this] { return !Form->IsRunning(); }, ms);
-    }
-
-    TRecordedEngine Engine;
-    TAnsweringDialogs Dialogs;
-    TManualTicks Ticks;
-    std::unique_ptr<TMForm> Form;
-};
 
 TEST_F(DravexWindowTest, FormShowAsksForTheCycleFirstAndFillsTheTree) {
     Open();
@@ -368,13 +303,13 @@ TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
             Engine.Kill();
         }
     });
-    auto start = std::chrono::steady_clock::now();
     Form->Simulate1->trigger();
     ASSERT_TRUE(WaitForRunEnd(8000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(steps, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].contains("engine"));
+    // The end was seen when the engine's output ended, not waited out.
+    EXPECT_FALSE(Dialogs.Messages[0].contains("within")) << Dialogs.Messages[0].toStdString();
     EXPECT_EQ(Lines(), shown);
     EXPECT_FALSE(Form->Simulate1->isEnabled());
     EXPECT_FALSE(Form->OneStepSimulation1->isEnabled());

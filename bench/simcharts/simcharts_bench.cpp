@@ -1,0 +1,187 @@
+// A limited run of the simulator window as a user starts it: the staged
+// engine on the sample export over its pipes, a cycle of 0.5 s and 10,000
+// steps, five FLOAT items each plotted on a chart of its own, the points
+// reaching the views while the run processes events. The reference, in the
+// same run, is the same run with no chart. Prints the best times and their
+// ratio: what plotting adds to a step.
+//
+// simcharts_bench [benchmark options]; TOVALIK_STAGE names another stage.
+#include <benchmark/benchmark.h>
+
+#include "bench/shared/bestreporter.h"
+#include "bench/shared/interleaved.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "simulator/ui/diagramcontrol.h"
+#include "simulator/ui/dialogs.h"
+#include "simulator/ui/mainform.h"
+#include "simulator/ui/simu.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSteps = 10000;
+const char* const kPlotted[] = {"Setpoint", "Schedule", "Valve", "Valve gain", "Outside air"};
+
+std::string Stage() {
+    const char* stage = std::getenv("TOVALIK_STAGE");
+    return stage ? stage : SIMCHARTS_BENCH_STAGE;
+}
+
+// Nothing may stop a timed run to ask; whatever would be shown goes to
+// standard error.
+class TQuietDialogs : public TDialogs {
+  public:
+    void ShowMessage(QWidget*, const QString& text) override { Note(text); }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString*) override { return false; }
+    void ShowError(QWidget*, const QString& text) override { Note(text); }
+    simu::TBindAnswer AskBindFailure(QWidget*, const QString& text) override {
+        Note(text);
+        return simu::TBindAnswer::Abort;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    bool Spoke = false;
+
+  private:
+    void Note(const QString& text) {
+        Spoke = true;
+        std::fprintf(stderr, "simcharts benchmark: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
+// The staged engine on the sample export, joined to a new link by two pipes.
+class TEngine {
+  public:
+    TEngine() {
+        int requests[2], replies[2];
+        if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) return;
+        std::string program = Stage() + "/Simulator/sim";
+        std::string path = std::string(SIMCHARTS_BENCH_SOURCE) + "/data/samples/simulation.xml";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, requests[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, replies[1], 1);
+        char* argv[] = {program.data(), path.data(), nullptr};
+        if (posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv, environ) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(requests[0]);
+        close(replies[1]);
+        FRequestFd = requests[1];
+        FReplyFd = replies[0];
+        if (FPid > 0) Simu = simu::CreateSimu(path, &Error, FRequestFd, FReplyFd);
+    }
+    ~TEngine() {
+        Simu.reset();
+        if (FRequestFd >= 0) close(FRequestFd);
+        if (FReplyFd >= 0) close(FReplyFd);
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+
+    std::unique_ptr<simu::TSimu> Simu;
+    std::string Error;
+
+  private:
+    pid_t FPid = -1;
+    int FRequestFd = -1;
+    int FReplyFd = -1;
+};
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+        for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+            if (tree->topLevelItem(g)->child(i)->text(0).startsWith(name + " ("))
+                return tree->topLevelItem(g)->child(i);
+    return nullptr;
+}
+
+void RunLimited(benchmark::State& state, bool plotted) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TEngine engine;
+        if (!engine.Simu || !engine.Simu->SetVariable("CYCLE", "0.5")) {
+            state.SkipWithError(("the engine did not start: " + engine.Error).c_str());
+            break;
+        }
+        TQuietDialogs dialogs;
+        TSteadyTicks ticks;
+        TMForm form(engine.Simu.get(), &dialogs, &ticks);
+        form.resize(1100, 800);
+        form.show();
+        QCoreApplication::processEvents();
+        form.UnlimitedMode = false;
+        form.SimTimeLimit = kSteps * 0.5f;
+        form.ResetDiagrams();
+        if (plotted) {
+            for (const char* name : kPlotted) {
+                if (form.DiagramControl->Tables().ChartCount(0) < 5 &&
+                    form.DiagramControl->Tables().Chart(0, 0)->Series.size() > 0)
+                    form.AddNewDiagram(false);
+                int chart = form.DiagramControl->Tables().ChartCount(0) - 1;
+                if (!form.ChartDragDrop(form.DiagramControl->Chart(0, chart),
+                                        Node(form.WatchTree, name))) {
+                    state.SkipWithError("an item could not be plotted");
+                    return;
+                }
+            }
+        }
+        form.RunBtnClick();
+        state.ResumeTiming();
+        form.SimuTimerTimer();
+        form.DiagramControl->Repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        size_t points = 0;
+        for (int c = 0; c < form.DiagramControl->Tables().ChartCount(0); ++c)
+            for (const auto& series : form.DiagramControl->Tables().Chart(0, c)->Series)
+                points += series.Points.size();
+        if (dialogs.Spoke || form.SimSeconds < kSteps * 0.5f ||
+            points != (plotted ? std::size(kPlotted) * (kSteps + 1) : 0u)) {
+            state.SkipWithError("the run did not plot every step");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_RunWithCharts(benchmark::State& state) { RunLimited(state, true); }
+void BM_RunWithoutCharts(benchmark::State& state) { RunLimited(state, false); }
+
+BENCHMARK(BM_RunWithCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_RunWithoutCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    signal(SIGPIPE, SIG_IGN);
+    if (!InitializeInterleaved(argc, argv)) return 1;
+    QApplication app(argc, argv);
+    TBestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double charts = reporter.Best("BM_RunWithCharts");
+    double plain = reporter.Best("BM_RunWithoutCharts");
+    if (charts <= 0 || plain <= 0) return 0;  // a filter left out part of the comparison
+    std::printf(
+        "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
+        "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
+        kSteps, std::size(kPlotted), charts, plain, charts / plain);
+    return 0;
+}

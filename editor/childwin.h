@@ -10,4 +10,6 @@ class TMDIChild : public QWidget {
     explicit TMDIChild(QWidget* parent = nullptr);
     // Sets the window's own texts again after a language switch.
     virtual void TranslateCaptions() {}
+    // The window became the active one again (also when the program did).
+    virtual void FormActivate() {}
 };

@@ -1,6 +1,8 @@
 #include "editor/mainform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
@@ -22,11 +24,15 @@
 #include <QVBoxLayout>
 
 #include "editor/childwin.h"
+#include "editor/debuginfoform.h"
+#include "editor/errorrep.h"
 #include "editor/httpconfig.h"
 #include "editor/languages.h"
 #include "editor/metas.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
+#include "editor/report1.h"
+#include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
@@ -116,11 +122,25 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     resize(1024, 720);
+    SetModelHost(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) ApplicationEvents1Activate();
+            });
+}
+
+void CreateForms(TMainForm* main) {
+    // Later forms take their places in this order as they come.
+    new TReportForm(main);
+    new TErrorRepForm(main);
+    new TDebugInfo(main);
 }
 
 TMainForm::~TMainForm() {
     SaveSettings();
     FreeSettings();
+    if (&ModelHost() == this) SetModelHost(nullptr);
+    if (Function && ProjectDescription() == Function.get()) SetProjectDescription(nullptr);
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -460,16 +480,31 @@ void TMainForm::LoadMainFunction() {
         Close();
         return;
     }
-    Function = std::make_unique<TLibFunction>();
-    if (!Function->LoadFromFile(path)) {
+    auto function = std::make_unique<TLibFunction>();
+    if (!function->LoadFromFile(path)) {
+        // The description read before stays: the open project's blocks
+        // still share its extra lists.
         UserAsk().MessageBox(I18N.Translate("Invalid file format") + " '" + name + "'",
                              TMsgDlgType::mtError, mbOK);
         Close();
         return;
     }
-    Function->SetFunction("MAIN");
-    // The open project takes the new extra lists once the block tree is
-    // there (the project commands hand them over).
+    function->SetFunction("MAIN");
+    SetProjectDescription(function.get());
+    if (Block) Block->SetExtraLists(function->GetExtraLists());
+    Function = std::move(function);
+}
+
+void TMainForm::ApplicationEvents1Activate() {
+    if (TMDIChild* diagram = ActiveDiagram()) diagram->FormActivate();
+}
+
+void TMainForm::DeleteExportFile() {
+    if (!ExportFile.empty()) QFile::remove(PathToQ(ExportFile));
+}
+
+void TMainForm::BlockFreed(TAlgoBlock& block) {
+    if (ErrorRepForm) ErrorRepForm->ForgetObjectsOf(block);
 }
 
 void TMainForm::Close() {

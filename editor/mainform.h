@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/editorfolders.h"
+#include "model/modelhost.h"
 
 class QAction;
 class QComboBox;
@@ -29,6 +30,7 @@ class TLang;
 class TLanguages;
 class TLibFunction;
 class TMDIChild;
+class TOneDirect;
 class TMetaCollection;
 class THTTPConfig;
 class TPortability;
@@ -36,7 +38,7 @@ class TPortability;
 // Which folder setting a move offer is about.
 enum class TFolderKind { Projects, CustomBlocks };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TModelHost {
     Q_OBJECT
   public:
     // commandLine: the program's arguments joined by blanks.
@@ -80,6 +82,9 @@ class TMainForm : public QMainWindow {
     void SaveSettings();
     void FreeSettings();
 
+    // The program became the active one: the active diagram window hears.
+    void ApplicationEvents1Activate();
+
     // A diagram window, or nullptr for any other window or none.
     static TMDIChild* IsDiagramWindow(QMdiSubWindow* window);
     // The active diagram window, or nullptr.
@@ -113,6 +118,19 @@ class TMainForm : public QMainWindow {
     // Whether the open project may close (the user may refuse to lose
     // changes); closes it.
     virtual bool CloseProject();
+    // Compiles the project (the message window's Continue).
+    virtual void Compile() {}
+    // Brings up the diagram of the object's owner with the object selected.
+    virtual void ShowFoundBlock(TOneDirect* /*object*/) {}
+    // Deletes the last compilation export; the message window's closing
+    // calls it.
+    void DeleteExportFile();
+    void SetExportFile(const std::string& path) { ExportFile = path; }
+    const std::string& GetExportFile() const { return ExportFile; }
+
+    // The model frees a block: no window may lead to it any more.
+    void BlockFreed(TAlgoBlock& block) override;
+
     // Offers to move a folder that lies in the installed tree; true when the
     // user had it moved to the default. dontAsk takes the dialog's answer.
     virtual bool OfferFolderMove(const std::string& folder, const std::string& defaultFolder,
@@ -242,6 +260,10 @@ class TMainForm : public QMainWindow {
 
 // The one main window of the program.
 extern TMainForm* MainForm;
+
+// The other forms, one instance each, in the order the program makes them,
+// as windows of main.
+void CreateForms(TMainForm* main);
 
 // The command line as the program received it: the arguments joined by
 // blanks.

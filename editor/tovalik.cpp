@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     try {
         auto form = std::make_unique<TMainForm>(TEditorFolders::FromEnvironment(), commandLine);
         MainForm = form.get();
+        CreateForms(MainForm);
         form->show();
         application.exec();
     } catch (const std::exception& error) {

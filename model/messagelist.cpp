@@ -31,6 +31,11 @@ void TMessageList::AddMessage(TSeverity kind, std::string_view text, TOneDirect*
     if (FListener) FListener->MessageAdded(FLines.back(), static_cast<int32_t>(FLines.size() - 1));
 }
 
+void TMessageList::ForgetObjects(const std::function<bool(const TOneDirect*)>& freed) {
+    for (TMessageLine& line : FLines)
+        if (line.Object && freed(line.Object)) line.Object = nullptr;
+}
+
 void TMessageList::SetDetails(std::string_view text) {
     FDetails = text;
     FDetailsPresent = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ class TMessageList {
     // as a text-mode file (CR LF) that replaces fileName whole or not at
     // all. false, with what failed in *error, when it cannot be written.
     bool SaveToFile(const std::string& fileName, std::string* error = nullptr) const;
+
+    // Every line whose object freed names leads to nothing from now on (the
+    // object is being freed).
+    void ForgetObjects(const std::function<bool(const TOneDirect*)>& freed);
 
     // The window showing the list, or none. Not owned.
     void SetListener(TMessageListener* listener) { FListener = listener; }

@@ -71,6 +71,8 @@ void TEditorTest::Show(TTestMainForm& form) {
 
 std::unique_ptr<TTestMainForm> TEditorTest::Start(const std::string& commandLine) {
     auto form = std::make_unique<TTestMainForm>(Folders(), commandLine);
+    MainForm = form.get();
+    CreateForms(form.get());
     Show(*form);
     return form;
 }

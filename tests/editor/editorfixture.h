@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/errorrep.h"
 #include "editor/mainform.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
@@ -30,6 +31,11 @@ class TTestMainForm : public TMainForm {
         return OfferMoves;
     }
     void BuildLibraryTree() override { ++LibraryBuilds; }
+    void Compile() override {
+        ++Compiles;
+        if (!CompileDetails.empty()) ErrorRepForm->SetDetails(CompileDetails);
+    }
+    void ShowFoundBlock(TOneDirect* object) override { Found.push_back(object); }
 
     struct TOffer {
         std::string Folder;
@@ -38,6 +44,9 @@ class TTestMainForm : public TMainForm {
     std::vector<std::string> Opened;
     std::vector<TOffer> Offers;
     int LibraryBuilds = 0;
+    int Compiles = 0;
+    std::string CompileDetails;
+    std::vector<TOneDirect*> Found;
     bool MayClose = true;
     bool OfferMoves = false;
     bool OfferSetsDontAsk = false;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "editor/qttext.h"
-#include "model/algoblock.h"
 
 TReportForm* ReportForm = nullptr;
 
@@ -40,8 +39,7 @@ void TReportForm::StartReport() {
 }
 
 void TReportForm::AddDevice(const TAlgoBlock& device, int32_t number) {
-    FDevices.AddDevice(device.GetDeviceName(), device.GetModification(), device.GetFileName(),
-                       static_cast<int32_t>(device.GetDeviceType()), number);
+    FDevices.AddDevice(device, number);
     ShowNewLines();
 }
 

@@ -41,6 +41,9 @@ class TTempFolder {
     TTempFolder& operator=(const TTempFolder&) = delete;
     const std::string& Path() const { return FPath; }
     std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+    // The names of what the folder holds, sorted: a test sees what a program
+    // left behind.
+    std::vector<std::string> Names() const;
 
   private:
     std::string FPath;

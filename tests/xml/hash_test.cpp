@@ -90,12 +90,13 @@ TEST(Hash, WritesItsItems) {
 class TranslationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder.Put("good.xml", kTable);
-        folder.Put("bad.xml", "<lang><T><N>Open</N><V>x</V></T>");
-        folder.Put("badpair.xml", "<lang><T><N>Open</N><V>x</V></T><T><N>o</N><V a/></T></lang>");
+        WriteWholeFile(folder / "good.xml", kTable);
+        WriteWholeFile(folder / "bad.xml", "<lang><T><N>Open</N><V>x</V></T>");
+        WriteWholeFile(folder / "badpair.xml",
+                       "<lang><T><N>Open</N><V>x</V></T><T><N>o</N><V a/></T></lang>");
     }
-    std::string Path(const char* name) { return folder.File(name); }
-    TTestFolder folder;
+    std::string Path(const char* name) { return folder / name; }
+    TTempFolder folder;
 };
 
 TEST_F(TranslationTest, TranslatesOrKeepsTheText) {

@@ -107,9 +107,9 @@ TEST(TextMode, FailuresOfTheTargetShow) {
 
 class AtomicFileTest : public ::testing::Test {
   protected:
-    std::string Contents() { return folder.Contents("f.txt"); }
-    TTestFolder folder;
-    std::string path = folder.File("f.txt");
+    std::string Contents() { return ReadWholeFile(folder / "f.txt"); }
+    TTempFolder folder;
+    std::string path = folder / "f.txt";
 };
 
 TEST_F(AtomicFileTest, NothingChangesUntilCommit) {
@@ -144,7 +144,7 @@ TEST_F(AtomicFileTest, KeepsThePermissions) {
 }
 
 TEST_F(AtomicFileTest, CommitWithoutOpenFails) {
-    TAtomicFile file(folder.File("missing/f.txt"));
+    TAtomicFile file(folder / "missing/f.txt");
     EXPECT_FALSE(file.Open());
     file.Stream() << "dropped";
     EXPECT_FALSE(file.Commit());

@@ -367,33 +367,33 @@ TEST(Mapping, FindFieldTakesTheFirstMatch) {
 
 class WriteFileTest : public ::testing::Test {
   protected:
-    TTestFolder folder;
+    TTempFolder folder;
 };
 
 TEST_F(WriteFileTest, BinaryAndTextMode) {
     SamplePtr sample(TSample::Create(), TSample::Free);
     AssignString("h", &sample->FHost);
     std::string binary = Write(*sample);
-    ASSERT_TRUE(sample->WriteFile(folder.File("b.xml")));
-    ASSERT_TRUE(sample->WriteFile(folder.File("t.xml"), TFileMode::Text));
-    EXPECT_EQ(folder.Contents("b.xml"), binary);
+    ASSERT_TRUE(sample->WriteFile(folder / "b.xml"));
+    ASSERT_TRUE(sample->WriteFile(folder / "t.xml", TFileMode::Text));
+    EXPECT_EQ(ReadWholeFile(folder / "b.xml"), binary);
     std::string text;
     for (char c : binary) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(folder.Contents("t.xml"), text);
+    EXPECT_EQ(ReadWholeFile(folder / "t.xml"), text);
     EXPECT_EQ(folder.Names().size(), 2u);  // no temporary file left behind
     // Both read back the same.
-    EXPECT_TRUE(Read(folder.Contents("t.xml")));
+    EXPECT_TRUE(Read(ReadWholeFile(folder / "t.xml")));
 }
 
 TEST_F(WriteFileTest, MissingFolderIsReported) {
     SamplePtr sample(TSample::Create(), TSample::Free);
     std::string error;
-    EXPECT_FALSE(sample->WriteFile(folder.File("none/x.xml"), TFileMode::Binary, &error));
-    EXPECT_NE(error.find(folder.File("none/x.xml")), std::string::npos) << error;
+    EXPECT_FALSE(sample->WriteFile(folder / "none/x.xml", TFileMode::Binary, &error));
+    EXPECT_NE(error.find(folder / "none/x.xml"), std::string::npos) << error;
 }
 
 TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
-    const std::string path = folder.File("keep.xml");
+    const std::string path = folder / "keep.xml";
     { std::ofstream(path) << "old"; }
     SamplePtr sample(TSample::Create(), TSample::Free);
     for (int i = 0; i < 20000; ++i) sample->FPaths.Add(NewString("some path text"), FreeBuffer);
@@ -415,7 +415,7 @@ TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(folder.Contents("keep.xml"), "old");
+    EXPECT_EQ(ReadWholeFile(folder / "keep.xml"), "old");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.xml"});
 }
 

@@ -17,7 +17,8 @@
 
 extern char** environ;
 
-TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input) {
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input,
+                       TStandardInput kind) {
     TTempFolder capture;
     std::string inPath = capture / "stdin";
     std::string outPath = capture / "stdout";
@@ -25,7 +26,13 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& 
     WriteWholeFile(inPath, input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    if (kind == TStandardInput::Text)
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    else if (kind == TStandardInput::Folder)
+        posix_spawn_file_actions_addopen(&actions, 0, capture.Path().c_str(),
+                                         O_RDONLY | O_DIRECTORY, 0);
+    else
+        posix_spawn_file_actions_addclose(&actions, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

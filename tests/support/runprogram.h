@@ -14,9 +14,14 @@ struct TProgramRun {
     std::string Stderr;
 };
 
+// What a program's standard input is: the input text, a folder, or nothing
+// at all (closed).
+enum class TStandardInput { Text, Folder, Closed };
+
 // Runs argv[0] with the given arguments (no shell), input on its standard
 // input, and waits for it.
-TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = "",
+                       TStandardInput kind = TStandardInput::Text);
 
 // Whether golden tests rewrite their expected files from this run: the test
 // program's --rebase or TOVALIK_REBASE=1.

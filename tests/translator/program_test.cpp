@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -22,39 +19,12 @@ std::string StagedGorlix() {
     return StagedProgramFolder() + "/gorlix";
 }
 
-// What the program's standard input is: the input text, a folder, or
-// nothing at all (closed).
-enum class TStandardInput { Text, Folder, Closed };
-
 // Runs program with args (no shell), feeding input on its standard input,
-// or with a folder or nothing there, which the shared runner cannot give.
-TProgramRun RunCopy(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& input = "",
-                    TStandardInput kind = TStandardInput::Text) {
-    TTempDir io;
-    WriteText(io.Path() + "in", input);
-    pid_t child = fork();
-    if (child == 0) {
-        int in = kind == TStandardInput::Folder ? open(io.Path().c_str(), O_RDONLY | O_DIRECTORY)
-                                                : open((io.Path() + "in").c_str(), O_RDONLY);
-        int out = open((io.Path() + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open((io.Path() + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (kind == TStandardInput::Closed)
-            close(0);
-        else
-            dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(io.Path() + "out"),
-            ReadText(io.Path() + "err")};
+// or a folder or nothing there.
+TProgramRun RunGorlix(const std::string& program, std::vector<std::string> args,
+                const std::string& input = "", TStandardInput kind = TStandardInput::Text) {
+    args.insert(args.begin(), program);
+    return RunProgram(args, input, kind);
 }
 
 std::size_t FilesIn(const std::string& folder) {
@@ -111,7 +81,7 @@ TEST_P(GorlixCommandLine, OneLineOnFailureNothingOnSuccess) {
         if (arg.rfind("@", 0) == 0) arg = Output.Path() + arg.substr(1);
         args.push_back(arg);
     }
-    TProgramRun outcome = RunCopy(Program, args, c.input, c.kind);
+    TProgramRun outcome = RunGorlix(Program, args, c.input, c.kind);
     EXPECT_EQ(outcome.Stdout, "");
     if (c.message == nullptr) {
         EXPECT_EQ(outcome.ExitCode, 0);
@@ -156,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GorlixProgram, ReadsTheExportFromStandardInput) {
     WriteLibrary();
-    TProgramRun outcome = RunCopy(Program, {"-x", Output.Path() + "x"}, Document(kProject));
+    TProgramRun outcome = RunGorlix(Program, {"-x", Output.Path() + "x"}, Document(kProject));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
     EXPECT_EQ(outcome.Stderr, "");
 }
@@ -165,7 +135,7 @@ TEST_F(GorlixProgram, LooksForTheLibraryBesideItself) {
     WriteText(Output.Path() + "project.xml", Document(kProject));
     // A library in the current folder or beside the export does not count.
     gorlixtest::WriteFiles(Output.Path() + "LIBRARY/", Library);
-    TProgramRun outcome = RunCopy(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    TProgramRun outcome = RunGorlix(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
     EXPECT_NE(outcome.ExitCode, 0);
     EXPECT_NE(outcome.Stderr.find(Install.Path() + "LIBRARY/library.20.xml: cannot be opened"),
               std::string::npos)
@@ -195,10 +165,12 @@ TEST_P(GorlixExport, SaysWhatItRefusesOrLeavesOut) {
     WriteLibrary();
     WriteText(Output.Path() + "project.xml",
               Document(std::string("<A><I>1</I><N>root</N>") + c.project + "</A>"));
-    TProgramRun outcome = RunCopy(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
+    TProgramRun outcome = RunGorlix(Program, {Output.Path() + "project.xml", Output.Path() + "x"});
     EXPECT_EQ(outcome.ExitCode, c.status);
     EXPECT_EQ(outcome.Stderr, c.stderrText);
-    if (c.status != 0) EXPECT_EQ(FilesIn(Output.Path()), 1u) << "a refused export writes nothing";
+    if (c.status != 0) {
+        EXPECT_EQ(FilesIn(Output.Path()), 1u) << "a refused export writes nothing";
+    }
 }
 
 #define DEVICE(number) "<A><I>10</I><N>boiler</N><T>DEVICE</T><F>PLC-M</F><Y>MASTER</Y>" number
@@ -246,7 +218,7 @@ class GorlixBadLibrary : public GorlixProgram, public ::testing::WithParamInterf
 TEST_P(GorlixBadLibrary, StopsBeforeReadingTheExport) {
     Library["library.20.xml"] = Document(GetParam().description);
     WriteLibrary();
-    TProgramRun outcome = RunCopy(Program, {"-x", Output.Path() + "x"}, "not read at all");
+    TProgramRun outcome = RunGorlix(Program, {"-x", Output.Path() + "x"}, "not read at all");
     EXPECT_NE(outcome.ExitCode, 0);
     EXPECT_NE(outcome.Stderr.find(GetParam().message), std::string::npos) << outcome.Stderr;
     EXPECT_EQ(FilesIn(Output.Path()), 0u);
@@ -294,7 +266,7 @@ TEST_P(GorlixRerun, ReplacesAllOutputsOrNone) {
     setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     TTempDir output;
     const std::string prefix = output.Path() + "x";
-    ASSERT_EQ(RunCopy(StagedGorlix(), {sample, prefix}).ExitCode, 0);
+    ASSERT_EQ(RunGorlix(StagedGorlix(), {sample, prefix}).ExitCode, 0);
     const std::map<std::string, std::string> fresh = FolderContents(output.Path());
     ASSERT_TRUE(fresh.contains(GetParam())) << GetParam();
     for (const auto& [name, text] : fresh) WriteText(output.Path() + name, "old " + name);
@@ -303,14 +275,14 @@ TEST_P(GorlixRerun, ReplacesAllOutputsOrNone) {
     std::filesystem::create_directory(blocked);
     const std::map<std::string, std::string> old = FolderContents(output.Path());
 
-    const TProgramRun failed = RunCopy(StagedGorlix(), {sample, prefix});
+    const TProgramRun failed = RunGorlix(StagedGorlix(), {sample, prefix});
     EXPECT_EQ(failed.ExitCode, 1);
     EXPECT_NE(failed.Stderr.find(blocked + ": Is a directory"), std::string::npos)
         << failed.Stderr;
     EXPECT_EQ(Differences(FolderContents(output.Path()), old), "") << failed.Stderr;
 
     std::filesystem::remove(blocked);
-    const TProgramRun good = RunCopy(StagedGorlix(), {sample, prefix});
+    const TProgramRun good = RunGorlix(StagedGorlix(), {sample, prefix});
     EXPECT_EQ(good.ExitCode, 0) << good.Stderr;
     EXPECT_EQ(Differences(FolderContents(output.Path()), fresh), "");
 }
@@ -337,7 +309,7 @@ TEST(GorlixSamples, EveryExportTranslates) {
     for (const auto& entry : std::filesystem::directory_iterator(samples)) {
         if (entry.path().extension() != ".xml" || entry.path().stem() == "simulation") continue;
         TTempDir output;
-        TProgramRun outcome = RunCopy(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
+        TProgramRun outcome = RunGorlix(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
         EXPECT_EQ(outcome.ExitCode, 0) << entry.path() << ": " << outcome.Stderr;
         EXPECT_EQ(outcome.Stderr, "") << entry.path();
         ++count;

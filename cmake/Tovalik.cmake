@@ -97,14 +97,15 @@ function(tovalik_test name)
     PROPERTIES ENVIRONMENT LC_ALL=C ${extra})
 endfunction()
 
-# tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folder>)
+# tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folders...>)
 # A libFuzzer target, built only in the fuzz configuration. The test script
-# runs each one briefly on a copy of its committed corpus.
+# runs each one briefly on a copy of its committed corpus: the files of all
+# the folders, so that seeds kept elsewhere (the sample exports) need no copy.
 function(tovalik_fuzzer name)
   if(NOT TOVALIK_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "CORPUS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -171,6 +171,7 @@ void TAlgoBlock::Clear() {
     ClearArrays();
     ClearParLists();
     ClearTerminals();
+    FTextRegions.Clear();
 }
 
 void TAlgoBlock::ClearDiagram() {
@@ -179,6 +180,7 @@ void TAlgoBlock::ClearDiagram() {
     FreeOutputLines();
     ClearParLists();
     ClearTerminals();
+    FTextRegions.Clear();
     // Reading the file again brings the stored references back; kept ones
     // would be stored twice at the next save.
     ClearProps();

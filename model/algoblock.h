@@ -303,6 +303,10 @@ class TAlgoBlock : public TOneDirect {
     // is freed.
     void ResolveLinks();
 
+    // The text regions of the diagram as stored (TRowComment, owned).
+    TPtrList& GetTextRegions() { return FTextRegions; }
+    const TPtrList& GetTextRegions() const { return FTextRegions; }
+
     // Property references held by this block (owned).
     TPtrList& GetProps() { return FProps; }
     const TPtrList& GetProps() const { return FProps; }
@@ -493,6 +497,7 @@ class TAlgoBlock : public TOneDirect {
     int32_t FLastChildPID = -1;
     mutable std::string FDisplayCaption;
     TPtrList FProps;
+    TPtrList FTextRegions;
     bool FReported = false;
 };
 

@@ -29,6 +29,7 @@
 #include "editor/httpconfig.h"
 #include "editor/languages.h"
 #include "editor/metas.h"
+#include "editor/movefolderform.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
 #include "editor/report1.h"
@@ -467,8 +468,9 @@ bool TMainForm::OpenFile(const std::string&) { return false; }
 
 bool TMainForm::CloseProject() { return true; }
 
-bool TMainForm::OfferFolderMove(const std::string&, const std::string&, bool&, TFolderKind) {
-    return false;
+bool TMainForm::OfferFolderMove(const std::string& folder, const std::string& defaultFolder,
+                                bool& dontAsk, TFolderKind kind) {
+    return MoveFolderForm().Execute(folder, defaultFolder, dontAsk, kind);
 }
 
 void TMainForm::LoadMainFunction() {

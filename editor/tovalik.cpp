@@ -2,9 +2,12 @@
 #include <exception>
 #include <memory>
 
+#include <QTimer>
+
 #include "editor/application.h"
 #include "editor/mainform.h"
 #include "editor/qtuserask.h"
+#include "editor/startform.h"
 
 int main(int argc, char** argv) {
     // Taken before Qt removes its own options from the arguments.
@@ -16,6 +19,10 @@ int main(int argc, char** argv) {
         auto form = std::make_unique<TMainForm>(TEditorFolders::FromEnvironment(), commandLine);
         MainForm = form.get();
         CreateForms(MainForm);
+        // Until the deferred step of the start-up has run.
+        TStartForm splash;
+        splash.show();
+        QObject::connect(form->Timer1, &QTimer::timeout, &splash, &QWidget::close);
         form->show();
         application.exec();
     } catch (const std::exception& error) {

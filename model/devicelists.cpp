@@ -57,6 +57,17 @@ const char* LowerTypeName(TParType type) {
     return type >= 0 && type < kParTypeCount ? names[type] : "";
 }
 
+// Appends the whole file to out; false when it cannot be read.
+bool CopyFile(const std::string& path, std::ostream& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // Inserting an empty buffer would mark out as failed.
+    if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+    return !in.bad();
+}
+
+}  // namespace
+
 void WriteListItemXml(std::ostream& out, const std::string& name, const TPars& entry,
                       const TPars& source, TExportIds& ids) {
     out << "\n<T>";
@@ -70,17 +81,6 @@ void WriteListItemXml(std::ostream& out, const std::string& name, const TPars& e
     WriteXmlElement("i", entry.GetIOType() == ioInput ? "input" : "output", out);
     out << "</T>";
 }
-
-// Appends the whole file to out; false when it cannot be read.
-bool CopyFile(const std::string& path, std::ostream& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // Inserting an empty buffer would mark out as failed.
-    if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
-    return !in.bad();
-}
-
-}  // namespace
 
 void GatherDeviceLists(TAlgoBlock& device, TGatheredLists& gathered) {
     for (const TParList* list = device.GetParLists(); list; list = ChainNext(list))

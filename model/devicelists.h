@@ -112,6 +112,12 @@ class TListWriter {
     std::string FWebPanelPath;
 };
 
+// One "T" element of a list: the entry's name, its source and the source's
+// block by their identities, then the entry's units, precision, type and
+// direction.
+void WriteListItemXml(std::ostream& out, const std::string& name, const TPars& entry,
+                      const TPars& source, TExportIds& ids);
+
 // The source a list entry names: for an output with a line what drives the
 // line, else the entry itself; nullptr when the line leads nowhere, and the
 // entry is then left out.

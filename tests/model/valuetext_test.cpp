@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "model/pars.h"
+#include "tests/model/testenvironment.h"
 #include "tests/support/runprogram.h"
 #include "xml/i18n.h"
 
@@ -304,30 +305,6 @@ TEST_F(ValueTextTest, EscapedOutput) {
 }  // namespace
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class TEnvironment {
-  public:
-    TEnvironment(const char* name, const char* value) : FName(name) {
-        const char* old = std::getenv(name);
-        FHadOld = old != nullptr;
-        if (old) FOld = old;
-        ::setenv(name, value, 1);
-        ::tzset();
-    }
-    ~TEnvironment() {
-        if (FHadOld)
-            ::setenv(FName, FOld.c_str(), 1);
-        else
-            ::unsetenv(FName);
-        ::tzset();
-    }
-
-  private:
-    const char* FName;
-    bool FHadOld = false;
-    std::string FOld;
-};
 
 TEST(DateStamp, FollowsTheBuildClockInLocalTime) {
     const struct {

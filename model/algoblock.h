@@ -23,6 +23,8 @@
 
 class TAlgoBlock;
 class TBlockProp;
+class TBlockWriter;
+struct TBlockTags;
 class TDispersedMatrix;
 class TExtraList;
 class TFuncPar;
@@ -436,6 +438,45 @@ class TAlgoBlock : public TOneDirect {
     // The title of the block properties dialog.
     std::string GetPropertiesTitle() const;
 
+    // Block files. Folders are passed explicitly: nothing here changes the
+    // process's current folder.
+    // The whole file: work area, text regions, the block's own record, one
+    // record per child, END.
+    void WriteFileStream(TBlockWriter& out) const;
+    // The block's record; top selects the file's own record (lines at its
+    // outputs, property references) over a child's (lines at its inputs,
+    // its file relative to folder).
+    void WriteBlockRecord(TBlockWriter& out, const TBlockTags& tags, bool top,
+                          const std::string& folder) const;
+    // Reads the file into the block, loads the container children from
+    // their own files and repairs every reference. false, with the block as
+    // it was, when the file is held above, does not open or does not read
+    // (error says where; the user is told of the first two).
+    bool LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // Writes the file, keeping the previous one as its ".~ab" backup, then
+    // the description. false, with every old file whole and FileName as it
+    // was, when that fails; the user is told.
+    bool SaveToFile(const std::string& path);
+    // Whether the file holds exactly what the block would write now.
+    bool IsUnchanged() const;
+    // Asks for and saves every changed container of the tree, children
+    // first; false when the user cancelled or a save failed.
+    bool AskSaveChanges(bool& yesToAll, bool& noToAll);
+    // Saves every container of the tree, children first, then this block;
+    // false at the first save that fails or is not completed.
+    bool SaveAll();
+    // The block read again from its file; true without a file.
+    bool Reload();
+    // Steps of loading, also used after pasting and reloading.
+    void RebuildAfterLoad();
+    void LoadContainerChildren();
+    void RelinkLines();
+    void ResolveTerminals();
+    void ResetContainerPars();
+    void ShowContainerPars();
+    // Text region records as the file held them, written back unchanged.
+    std::vector<std::string>& StoredTextRegions() { return FStoredTextRegions; }
+
   private:
     int32_t NextChildPID();
     int32_t NextParPID();
@@ -499,6 +540,7 @@ class TAlgoBlock : public TOneDirect {
     TPtrList FProps;
     TPtrList FTextRegions;
     bool FReported = false;
+    std::vector<std::string> FStoredTextRegions;
 };
 
 // Members of one chain by PID, for lookups that repeat; of two members with

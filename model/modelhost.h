@@ -4,6 +4,7 @@
 // library knows nothing.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "model/pictureloader.h"
@@ -19,6 +20,11 @@ class TModelHost {
     virtual void BlockFreed(TAlgoBlock& /*block*/) {}
     // The library item of that function name; nullptr when the library has none.
     virtual const TLibFunction* FindLibItem(std::string_view /*functionName*/) { return nullptr; }
+    // Pixels per inch of the screen; block files keep their work area in
+    // pixels of the screen they were saved on.
+    virtual int32_t ScreenPPI() { return 96; }
+    // Asks for a file name and saves the block there; false when not done.
+    virtual bool SaveBlockAs(TAlgoBlock& /*block*/) { return false; }
     // The (selected) picture of the library folder that holds the item of
     // that function name; nullptr when no folder holds it.
     virtual TPictureHandle FindFolderPicture(std::string_view /*functionName*/,

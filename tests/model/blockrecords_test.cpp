@@ -16,22 +16,13 @@
 #include "model/parlist.h"
 #include "model/pars.h"
 #include "model/terminal.h"
+#include "tests/model/blockbytes.h"
 #include "tests/support/runprogram.h"
 #include "xml/i18n.h"
 #include "xml/ptrlist.h"
 
 namespace {
 
-// Bytes built by hand from the item layout: a length byte, then the bytes.
-std::string I(std::string_view text) {
-    return std::string(1, static_cast<char>(text.size())) + std::string(text);
-}
-std::string N4(uint32_t value) {
-    std::string bytes(1, '\x04');
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
-    return bytes;
-}
-std::string N1(uint8_t value) { return std::string(1, '\x01') + static_cast<char>(value); }
 std::string Raw(std::initializer_list<int> bytes) {
     std::string out;
     for (int b : bytes) out.push_back(static_cast<char>(b));

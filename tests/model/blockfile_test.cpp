@@ -1,0 +1,386 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/algoblock.h"
+#include "model/blockitems.h"
+#include "model/blockprop.h"
+#include "model/blocktags.h"
+#include "model/libfunction.h"
+#include "model/line.h"
+#include "model/link.h"
+#include "model/modelhost.h"
+#include "model/mylist.h"
+#include "model/pars.h"
+#include "model/terminal.h"
+#include "tests/model/scriptedask.h"
+#include "tests/model/blockbytes.h"
+#include "tests/support/runprogram.h"
+#include "xml/ptrlist.h"
+
+namespace {
+
+
+class TFileHost final : public TModelHost {
+  public:
+    TFileHost() { SetModelHost(this); }
+    ~TFileHost() override { SetModelHost(nullptr); }
+    int32_t ScreenPPI() override { return Ppi; }
+    bool SaveBlockAs(TAlgoBlock&) override { return false; }
+    int32_t Ppi = 96;
+};
+
+std::unique_ptr<TLibFunction> MakeItem(const std::string& text) {
+    auto item = std::make_unique<TLibFunction>();
+    EXPECT_TRUE(item->LoadFromText(text)) << text;
+    return item;
+}
+
+TPars* Par(const TAlgoBlock* block, std::string_view name) {
+    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
+        if (par->GetParameterName() == name) return par;
+    return nullptr;
+}
+
+TAlgoBlock* Child(const TAlgoBlock* block, int32_t index) {
+    return ChainItemAt(block->GetItems(), index);
+}
+
+void Connect(TPars* from, TPars* to, int32_t y) {
+    auto* line = new TLine(ssHorizontal);
+    line->GetSections()->SetPoints(100, y, 160, y);
+    line->AddSection(true)->SetPoints(160, y, 160, y + 40);
+    to->SetLine(line);
+    line->SetOwner1(from);
+}
+
+// A project: a device container stored folder-style with a block of its
+// own, and two blocks joined by a line and a link, one of whose pins the
+// project names as a property.
+class BlockFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        FProject = MakeItem("CAPTION = \"Plant\"; FUNCTION = \"PROJ\"; CONTAINER = TRUE;\n");
+        FDevice = MakeItem(
+            "CAPTION = \"Boiler\"; FUNCTION = \"BOIL\"; LEVEL = DEVICE; UNDERLEVEL = PROJECT;\n"
+            "LIST = TRUE; CONTAINER = TRUE;\n"
+            "PARAMETER = EN{ IO = INPUT; TYPE = BOOL; }\n"
+            "ARRAY = DI{ IO = INPUT; TYPE = BOOL; DIM = 4; DIMMIN = 1; DIMMAX = 8; }\n"
+            "PARAMETER = T{ IO = OUTPUT; TYPE = FLOAT; }\n"
+            "TERMINAL = 0{ NAME = \"X1\"; ARRAY = \"DI\"; }\n");
+        FAdder = MakeItem(
+            "CAPTION = \"Adder\"; FUNCTION = \"ADD\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+            "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"
+            "PARAMETER = B{ IO = INPUT; TYPE = FLOAT; }\n"
+            "PARAMETER = Q{ IO = OUTPUT; TYPE = FLOAT; }\n");
+        std::filesystem::create_directory(FFolder / "boiler");
+    }
+
+    // Builds the project into root and saves it.
+    void MakeProject(TAlgoBlock& root) {
+        root.SetFileName(Path());
+        TAlgoBlock* device = root.AddChild(FDevice.get(), true);
+        device->SetFileName(FFolder / "boiler/boiler.ab");
+        device->SetX(300);
+        device->SetDeviceName("Boiler room");
+        device->SetNetNum(3);
+        TAlgoBlock* inner = device->AddChild(FAdder.get(), true);
+        Connect(Par(device, "EN"), Par(inner, "A"), 40);
+        Connect(Par(inner, "Q"), Par(device, "T"), 80);
+        ASSERT_TRUE(device->GetTerminals()->SetParameter(Par(device, "DI[2]")));
+        TAlgoBlock* a = root.AddChild(FAdder.get(), true);
+        TAlgoBlock* b = root.AddChild(FAdder.get(), true);
+        a->SetCaption("first");
+        b->SetY(200);
+        Connect(Par(a, "Q"), Par(b, "A"), 120);
+        auto* from = new TLink();
+        auto* to = new TLink();
+        from->SetID(501);
+        to->SetID(502);
+        from->SetNumber(1);
+        to->SetNumber(1);
+        Par(a, "Q")->AddLink(from);
+        Par(b, "B")->AddLink(to);
+        from->Attach(nullptr, to);
+        to->Attach(nullptr, from);
+        root.AddParProp(Par(b, "A"))->SetName("flow");
+        ASSERT_TRUE(root.SaveAll());
+    }
+
+    std::string Path() const { return FFolder / "plant.m.ab"; }
+
+    TFileHost FHost;
+    TScriptedAsk FAsk;
+    TTempFolder FFolder;
+    std::unique_ptr<TLibFunction> FProject, FDevice, FAdder;
+};
+
+TEST_F(BlockFile, AProjectReadsBackWithEveryReferenceRepaired) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    std::string bytes = ReadWholeFile(Path());
+    EXPECT_EQ(bytes.substr(0, 5), std::string("\x03WID\x04", 5));
+    // A child's file is kept relative to its parent's folder, with "\".
+    EXPECT_NE(bytes.find(I("FIL") + I(".\\boiler\\boiler.ab")), std::string::npos);
+
+    TAlgoBlock loaded(nullptr, nullptr, false);
+    loaded.SetFileName(Path());
+    std::string error;
+    ASSERT_TRUE(loaded.LoadFromFile(Path(), &error)) << error;
+    EXPECT_TRUE(FAsk.Shown.empty());
+    ASSERT_EQ(ChainCount(loaded.GetItems()), 3);
+    TAlgoBlock* device = Child(&loaded, 0);
+    TAlgoBlock *a = Child(&loaded, 1), *b = Child(&loaded, 2);
+    EXPECT_EQ(device->GetFileName(), FFolder / "boiler/boiler.ab");
+    EXPECT_EQ(device->GetX(), 300);
+    EXPECT_EQ(device->GetNetNum(), 3);
+    EXPECT_EQ(a->GetCaption(), "first");
+    ASSERT_NE(Par(b, "A")->GetLine(), nullptr);
+    EXPECT_EQ(Par(b, "A")->GetLine()->GetOwner1(), Par(a, "Q"));
+    ASSERT_EQ(Par(b, "B")->GetLinks().GetCount(), 1);
+    auto* end = static_cast<TLink*>(Par(b, "B")->GetLinks().GetFirst()->GetItem());
+    ASSERT_NE(end->GetPartner(), nullptr);
+    EXPECT_EQ(end->GetPartner()->GetOwner(), Par(a, "Q"));
+    ASSERT_EQ(loaded.GetProps().GetCount(), 1);
+    EXPECT_EQ(loaded.GetProps().ItemAs<TBlockProp>(0)->GetParameterRef(), Par(b, "A"));
+
+    // The device came from its own file: its diagram, its own pins once.
+    ASSERT_EQ(ChainCount(device->GetItems()), 1);
+    TAlgoBlock* inner = Child(device, 0);
+    EXPECT_EQ(ChainCount(device->GetPars()), 6);
+    ASSERT_NE(Par(inner, "A")->GetLine(), nullptr);
+    EXPECT_EQ(Par(inner, "A")->GetLine()->GetOwner1(), Par(device, "EN"));
+    ASSERT_NE(Par(device, "T")->GetLine(), nullptr);
+    EXPECT_EQ(Par(device, "T")->GetLine()->GetOwner1(), Par(inner, "Q"));
+    EXPECT_EQ(Par(device, "T")->GetLine()->GetX1(), 160);
+    ASSERT_EQ(ChainCount(device->GetParArrays()), 1);
+    EXPECT_EQ(device->GetParArrays()->GetParams()[1], Par(device, "DI[2]"));
+    EXPECT_EQ(ChainCount(device->GetTerminals()), 1);
+    EXPECT_EQ(device->GetTerminals()->GetParameter(), Par(device, "DI[2]"));
+
+    // Written again, both files come out byte for byte.
+    EXPECT_TRUE(loaded.IsUnchanged());
+    EXPECT_TRUE(device->IsUnchanged());
+    device->SetX(310);
+    EXPECT_FALSE(loaded.IsUnchanged());
+}
+
+TEST_F(BlockFile, ChildrenAreFoundWithEitherSeparatorAndAMissingOneGoes) {
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        MakeProject(root);
+    }
+    std::string bytes = ReadWholeFile(Path());
+    std::string stored = I(".\\boiler\\boiler.ab");
+    size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        std::string Path;
+        int32_t Children;
+        bool Told;
+    } rows[] = {
+        {"./boiler/boiler.ab", 3, false},
+        {"boiler\\boiler.ab", 3, false},
+        {".\\boiler\\gone.ab", 2, true},
+        {"C:\\p\\boiler.ab", 2, true},  // a drive here names nothing
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Path);
+        WriteWholeFile(Path(), bytes.substr(0, at) + I(row.Path) + bytes.substr(at + stored.size()));
+        FAsk.Shown.clear();
+        TAlgoBlock loaded(nullptr, nullptr, false);
+        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+        EXPECT_EQ(ChainCount(loaded.GetItems()), row.Children);
+        if (row.Children == 3) {
+            EXPECT_EQ(Child(&loaded, 0)->GetFileName(), FFolder / "boiler/boiler.ab");
+        }
+        ASSERT_EQ(!FAsk.Shown.empty(), row.Told);
+        if (row.Told) {
+            EXPECT_NE(FAsk.Shown.back().Text.find("has been deleted"), std::string::npos);
+        }
+    }
+}
+
+// A file with one block record, built by hand.
+std::string TopRecord(const std::string& extra = "") {
+    return I("ALG") + I("PID") + N4(0) + I("CAP") + I("Plant") + I("COM") + I("") + I("FUN") +
+           I("PROJ") + I("LEV") + I("PROJECT") + I("UNDLEV") + I("PROJECT") + I("X") + N4(0) +
+           I("Y") + N4(0) + I("CONT") + N1(1) + I("MODEL") + N1(0) + I("LIST") + N1(0) +
+           I("DEVNAM") + I("") + I("MOD") + I("") + I("DEVTYP") + I("SLAVE") + I("NET") + N4(1) +
+           extra + I("END");
+}
+std::string ChildRecord(const std::string& deviceType) {
+    return I("ALG") + I("PID") + N4(4) + I("CAP") + I("Pump") + I("DEVTYP") + I(deviceType) +
+           I("END");
+}
+std::string AddPar(const char* io, const char* name, int32_t pid) {
+    return I("PAR") + I("IO") + I(io) + I("TYP") + I("INT") + I("NAM") + I(name) + I("PID") +
+           N4(pid) + I("END");
+}
+
+TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
+    const std::string area = I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(96);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Ok;
+        int32_t Children;
+    } rows[] = {
+        {"plain", area + TopRecord() + ChildRecord("SLAVE") + I("END"), true, 1},
+        {"unknown tag", I("ZZZ") + N4(5) + area + TopRecord() + I("END"), true, 0},
+        {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), true, 0},
+        {"width of 8 and 1 bytes",
+         I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) + I("HEI") + std::string("\x01\x58", 2) +
+             TopRecord() + I("END"),
+         true, 0},
+        {"connection before a parameter",
+         area +
+             TopRecord(I("CON") + I("ALG") + N4(-1) + I("PAR") + N4(0) + I("END") +
+                       AddPar("OUTPUT", "Q", 0)) +
+             I("END"),
+         true, 0},
+        {"device type with a blank", area + TopRecord() + ChildRecord("SLAVE ") + I("END"), false,
+         0},
+        {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0},
+        {"empty", "", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteWholeFile(Path(), row.Bytes);
+        TAlgoBlock block(nullptr, nullptr, false);
+        block.SetCaption("before");
+        std::string error;
+        EXPECT_EQ(block.LoadFromFile(Path(), &error), row.Ok);
+        EXPECT_EQ(ChainCount(block.GetItems()), row.Children);
+        EXPECT_EQ(block.GetCaption(), row.Ok ? "Plant" : "before");
+        if (!row.Ok) {
+            EXPECT_NE(error.find(Path()), std::string::npos);
+        }
+    }
+}
+
+TEST_F(BlockFile, EveryPrefixFailsAndLeavesTheBlockAsItWas) {
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        MakeProject(root);
+    }
+    std::string bytes = ReadWholeFile(Path());
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        WriteWholeFile(Path(), bytes.substr(0, length));
+        TAlgoBlock block(FAdder.get(), nullptr, true);
+        EXPECT_FALSE(block.LoadFromFile(Path())) << length;
+        EXPECT_EQ(ChainCount(block.GetItems()), 0) << length;
+        EXPECT_EQ(ChainCount(block.GetPars()), 3) << length;
+        EXPECT_EQ(block.GetProps().GetCount(), 0) << length;
+        EXPECT_EQ(block.GetCaption(), "Adder") << length;
+        EXPECT_EQ(block.GetRawWorkspWidth(), 297000) << length;
+    }
+}
+
+TEST_F(BlockFile, TheWorkAreaKeepsTheResolutionItWasStoredWith) {
+    WriteWholeFile(Path(), I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(120) +
+                               TopRecord() + I("END"));
+    TAlgoBlock block(nullptr, nullptr, false);
+    block.SetFileName(Path());
+    ASSERT_TRUE(block.LoadFromFile(Path()));
+    EXPECT_EQ(block.GetRawWorkspWidth(), 1000000);
+    EXPECT_EQ(block.GetRawWorkspHeight(), 750000);
+    EXPECT_EQ(block.GetPPI(), 120);
+    TBlockWriter out;
+    block.WriteFileStream(out);
+    EXPECT_EQ(out.GetBytes().substr(0, 27), I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(120));
+    EXPECT_TRUE(block.IsUnchanged());
+
+    TAlgoBlock fresh(nullptr, nullptr, false);
+    TBlockWriter never;
+    fresh.WriteFileStream(never);
+    EXPECT_EQ(never.GetBytes().substr(0, 27), I("WID") + N4(297) + I("HEI") + N4(210) + I("PPI") + N4(96));
+}
+
+TEST_F(BlockFile, SavingKeepsTheOldFileAsBackupAndPlacesTheDescription) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    std::string first = ReadWholeFile(Path());
+    EXPECT_TRUE(std::filesystem::exists(FFolder / "plant.m.alg"));
+    // A folder's block has its description beside its folder.
+    EXPECT_TRUE(std::filesystem::exists(FFolder / "boiler.alg"));
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "boiler/boiler.alg"));
+
+    ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+    Child(&root, 1)->SetX(500);
+    ASSERT_TRUE(root.SaveToFile(Path()));
+    EXPECT_EQ(ReadWholeFile(FFolder / "plant.m.~ab"), first);
+    struct stat backup {};
+    ASSERT_EQ(::stat((FFolder / "plant.m.~ab").c_str(), &backup), 0);
+    EXPECT_TRUE(backup.st_mode & S_IWUSR);
+    EXPECT_TRUE(root.GetSaved());
+    EXPECT_TRUE(root.IsUnchanged());
+
+    std::string second = ReadWholeFile(Path());
+    Child(&root, 1)->SetX(600);
+    ASSERT_TRUE(root.SaveToFile(Path()));
+    EXPECT_EQ(ReadWholeFile(FFolder / "plant.m.~ab"), second);
+}
+
+// A write error part-way through: nothing the user had is touched.
+TEST_F(BlockFile, AFailedSaveLeavesEveryOldFileAndTheFileName) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    Child(&root, 1)->SetX(500);
+    ASSERT_TRUE(root.SaveToFile(Path()));
+    std::string file = ReadWholeFile(Path()), backup = ReadWholeFile(FFolder / "plant.m.~ab");
+    Child(&root, 1)->SetX(700);
+    FAsk.Shown.clear();
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = root.SaveToFile(FFolder / "other.m.ab");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(root.GetFileName(), Path());
+    EXPECT_EQ(ReadWholeFile(Path()), file);
+    EXPECT_EQ(ReadWholeFile(FFolder / "plant.m.~ab"), backup);
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "other.m.ab"));
+    ASSERT_EQ(FAsk.Shown.size(), 1u);
+    EXPECT_EQ(FAsk.Shown[0].Type, TMsgDlgType::mtError);
+}
+
+TEST_F(BlockFile, AskSaveChangesAsksChildrenFirstAndStopsOnCancel) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    TAlgoBlock* device = Child(&root, 0);
+    bool yes = false, no = false;
+    EXPECT_TRUE(root.AskSaveChanges(yes, no));
+    EXPECT_TRUE(FAsk.Shown.empty());
+
+    Child(device, 0)->SetX(200);
+    Child(&root, 1)->SetX(200);
+    FAsk.Answers = {mbCancel};
+    EXPECT_FALSE(root.AskSaveChanges(yes, no));
+    EXPECT_EQ(FAsk.Shown.size(), 1u);
+    EXPECT_FALSE(device->IsUnchanged());
+
+    FAsk.Shown.clear();
+    FAsk.Answers = {mbYesToAll};
+    EXPECT_TRUE(root.AskSaveChanges(yes, no));
+    EXPECT_TRUE(yes);
+    ASSERT_EQ(FAsk.Shown.size(), 1u);  // the project is saved without a question
+    EXPECT_NE(FAsk.Shown[0].Text.find("boiler.ab"), std::string::npos);
+    EXPECT_TRUE(device->IsUnchanged());
+    EXPECT_TRUE(root.IsUnchanged());
+}
+
+}  // namespace

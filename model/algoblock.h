@@ -474,8 +474,6 @@ class TAlgoBlock : public TOneDirect {
     void ResolveTerminals();
     void ResetContainerPars();
     void ShowContainerPars();
-    // Text region records as the file held them, written back unchanged.
-    std::vector<std::string>& StoredTextRegions() { return FStoredTextRegions; }
 
   private:
     int32_t NextChildPID();
@@ -540,7 +538,6 @@ class TAlgoBlock : public TOneDirect {
     TPtrList FProps;
     TPtrList FTextRegions;
     bool FReported = false;
-    std::vector<std::string> FStoredTextRegions;
 };
 
 // Members of one chain by PID, for lookups that repeat; of two members with

@@ -26,6 +26,7 @@
 #include "model/mylist.h"
 #include "model/parlist.h"
 #include "model/pars.h"
+#include "model/rowcomment.h"
 #include "model/terminal.h"
 #include "model/userask.h"
 #include "xml/atomicfile.h"
@@ -161,21 +162,6 @@ bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
             property.SetLoadedPropName(name);
         }
         if (!ok) return false;
-    }
-}
-
-// The record of one text region, up to its end tag; an unknown item inside
-// stands alone.
-bool SkipTextRegionRecord(TBlockReader& in) {
-    for (;;) {
-        std::string_view tag;
-        if (!in.ReadItem(tag)) return false;
-        if (tag == "RegionEnd") return true;
-        if (tag == "FontName" || tag == "FontBold" || tag == "FontItalic" ||
-            tag == "FontStrikeOut" || tag == "FontUnderline" || tag == "FontSize" ||
-            tag == "FontColour" || tag == "RegionLeft" || tag == "RegionTop" || tag == "Text") {
-            if (!in.SkipItem()) return false;
-        }
     }
 }
 
@@ -461,10 +447,8 @@ void TAlgoBlock::WriteFileStream(TBlockWriter& out) const {
     out.WriteInt(tags.Width, FileUnits(FWorkspWidth, screen, stored));
     out.WriteInt(tags.Height, FileUnits(FWorkspHeight, screen, stored));
     out.WriteInt(tags.Ppi, stored);
-    for (const std::string& region : FStoredTextRegions) {
-        out.WriteItem(blocktag::TextRegion);
-        out.WriteRaw(region);
-    }
+    for (const TListNode* node = FTextRegions.GetFirst(); node; node = node->GetNext())
+        static_cast<const TRowComment*>(node->GetItem())->WriteRecord(out);
     WriteBlockRecord(out, tags, true, std::string());
     // Children's files are stored relative to this block's folder.
     std::string folder = FProjectDir.empty() ? FolderPart(FFileName) : FProjectDir;
@@ -491,7 +475,7 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
     TBlockReader in(bytes);
     TReadContext context{tags, in, folder};
     TLoadUndo undo(*this);
-    std::vector<std::string> regions;
+    std::vector<std::unique_ptr<TRowComment>> regions;
     TChainTail<TAlgoBlock> items(FItems);
     bool first = true;
     bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
@@ -500,9 +484,9 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
         if (tag == tags.Height) return FieldRead(in.ReadNumber(FWorkspHeight));
         if (tag == tags.Ppi) return FieldRead(in.ReadNumber(FPPI));
         if (tag == blocktag::TextRegion) {
-            size_t start = in.GetPosition();
-            if (!SkipTextRegionRecord(in)) return TFieldRead::Failed;
-            regions.emplace_back(bytes, start, in.GetPosition() - start);
+            // A region that fails is dropped; the read goes on.
+            auto region = std::make_unique<TRowComment>();
+            if (region->ReadRecord(in)) regions.push_back(std::move(region));
             return TFieldRead::Read;
         }
         if (tag == tags.Algoblock) {
@@ -522,7 +506,8 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
         undo.Restore();
         return false;
     }
-    FStoredTextRegions = std::move(regions);
+    FTextRegions.Clear();
+    for (auto& region : regions) FTextRegions.Add(region.release(), &TRowComment::Free);
     FLastParPID = -1;
     FLastChildPID = -1;
     RebuildAfterLoad();

@@ -24,8 +24,6 @@ class TBlockWriter {
     // width 4 or 1: the low bytes of value, least significant first.
     void WriteNumber(int32_t value, int32_t width);
     void WriteFlag(bool flag) { WriteNumber(flag ? 1 : 0, 1); }
-    // Items already encoded, as a record read from a file held them.
-    void WriteRaw(std::string_view bytes) { FBytes.append(bytes); }
     // A tag followed by its value.
     void WriteText(std::string_view tag, std::string_view text) {
         WriteItem(tag);

@@ -19,6 +19,7 @@
 #include "model/modelhost.h"
 #include "model/mylist.h"
 #include "model/pars.h"
+#include "model/rowcomment.h"
 #include "model/terminal.h"
 #include "tests/model/scriptedask.h"
 #include "tests/model/blockbytes.h"
@@ -111,6 +112,10 @@ class BlockFile : public testing::Test {
         from->Attach(nullptr, to);
         to->Attach(nullptr, from);
         root.AddParProp(Par(b, "A"))->SetName("flow");
+        auto* region = new TRowComment;
+        region->Text = "Hot water loop";
+        region->RegionLeft = 40;
+        root.GetTextRegions().Add(region, &TRowComment::Free);
         ASSERT_TRUE(root.SaveAll());
     }
 
@@ -150,6 +155,8 @@ TEST_F(BlockFile, AProjectReadsBackWithEveryReferenceRepaired) {
     EXPECT_EQ(end->GetPartner()->GetOwner(), Par(a, "Q"));
     ASSERT_EQ(loaded.GetProps().GetCount(), 1);
     EXPECT_EQ(loaded.GetProps().ItemAs<TBlockProp>(0)->GetParameterRef(), Par(b, "A"));
+    ASSERT_EQ(loaded.GetTextRegions().GetCount(), 1);
+    EXPECT_EQ(loaded.GetTextRegions().ItemAs<TRowComment>(0)->Text, "Hot water loop");
 
     // The device came from its own file: its diagram, its own pins once.
     ASSERT_EQ(ChainCount(device->GetItems()), 1);

@@ -16,11 +16,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-int Remaining(TClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 // The text of a reply's data up to its first zero byte.
 std::string_view DataText(const std::uint8_t* data, std::size_t length) {
     const void* end = std::memchr(data, 0, length);
@@ -75,12 +70,12 @@ TNetLink::TReceive TNetLink::Receive(std::uint16_t dataLength, std::size_t& coun
     const std::size_t body = Rc5Padded(dataLength);
     if (Reply.size() < ReplyHeadSize + body) Reply.resize(ReplyHeadSize + body);
     count = 0;
-    auto head = ReadFull(Socket, Reply.data(), ReplyHeadSize, Remaining(deadline));
+    auto head = ReadFull(Socket, Reply.data(), ReplyHeadSize, RemainingMs(deadline));
     if (head.Count == 0 && head.Closed) return TReceive::Closed;
     if (head.Count < ReplyHeadSize) return TReceive::Failed;
     count = ReplyHeadSize;
     if (Reply[ReplyCodeOffset] != prDataDump) return TReceive::Complete;
-    auto data = ReadFull(Socket, Reply.data() + ReplyHeadSize, body, Remaining(deadline));
+    auto data = ReadFull(Socket, Reply.data() + ReplyHeadSize, body, RemainingMs(deadline));
     count += data.Count;
     return data.Count < body ? TReceive::Failed : TReceive::Complete;
 }

@@ -18,16 +18,11 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-int Remaining(TClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 // One connection attempt to one address; 0 connected, else an errno value.
 int ConnectOne(int fd, const addrinfo& address, TClock::time_point deadline) {
     if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
     if (errno != EINPROGRESS) return errno;
-    const int ready = WaitFor(fd, POLLOUT, Remaining(deadline));
+    const int ready = WaitFor(fd, POLLOUT, RemainingMs(deadline));
     if (ready == 0) return ETIMEDOUT;
     if (ready < 0) return errno;
     int soError = 0;
@@ -37,11 +32,17 @@ int ConnectOne(int fd, const addrinfo& address, TClock::time_point deadline) {
 }
 
 }  // namespace
+
+int RemainingMs(TClock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 int WaitFor(int fd, short events, int timeoutMs) {
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         pollfd p{fd, events, 0};
-        int n = poll(&p, 1, Remaining(deadline));
+        int n = poll(&p, 1, RemainingMs(deadline));
         if (n > 0) return 1;
         if (n == 0) return 0;
         if (errno != EINTR) return -1;
@@ -52,7 +53,7 @@ TIoResult ReadFull(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs
     TIoResult result;
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     while (result.Count < size) {
-        int ready = WaitFor(fd, POLLIN, Remaining(deadline));
+        int ready = WaitFor(fd, POLLIN, RemainingMs(deadline));
         if (ready <= 0) {
             (ready == 0 ? result.TimedOut : result.Failed) = true;
             return result;
@@ -94,7 +95,7 @@ TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeou
     TIoResult result;
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     while (result.Count < size) {
-        int ready = WaitFor(fd, POLLOUT, Remaining(deadline));
+        int ready = WaitFor(fd, POLLOUT, RemainingMs(deadline));
         if (ready <= 0) {
             (ready == 0 ? result.TimedOut : result.Failed) = true;
             return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,10 @@ struct TIoResult {
 
 // Waits until fd is ready for `events` (POLLIN, POLLOUT). 1 ready, 0 timed
 // out, -1 on error.
+// Milliseconds left until deadline, 0 once it has passed: the wait of one
+// step of an exchange bounded as a whole.
+int RemainingMs(std::chrono::steady_clock::time_point deadline);
+
 int WaitFor(int fd, short events, int timeoutMs);
 
 // Reads until `size` bytes have come, the peer closes, or the time is up.

@@ -1,0 +1,9 @@
+FILE = "project.m\\project.m.ab";
+CAPTION = "Project";
+COMMENT = "Checks";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

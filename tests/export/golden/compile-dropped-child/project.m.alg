@@ -1,0 +1,9 @@
+FILE = "project.m\\project.m.ab";
+CAPTION = "Project";
+COMMENT = "Dropped";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

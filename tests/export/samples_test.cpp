@@ -1,0 +1,126 @@
+// The sample projects: the block files in the tree are what the builder
+// makes of them, and the export program turns each into its hand-written
+// export byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "model/libfunction.h"
+#include "model/modelhost.h"
+#include "tests/export/exportenvironment.h"
+#include "tests/export/samplebuilder.h"
+#include "tests/support/runprogram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below folder, by its path relative to it, sorted.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    if (!fs::is_directory(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class SampleProject : public testing::TestWithParam<TSampleDefinition> {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(FLibrary.Load((SourceDir() / "data/LIBRARY").string(), &error)) << error;
+        AddSimulationItems(FLibrary);
+        ASSERT_TRUE(FDescription.LoadFromFile((SourceDir() / "data/MAIN.alg").string()));
+        FDescription.SetFunction("MAIN");
+        SetProjectDescription(&FDescription);
+    }
+    void TearDown() override { SetProjectDescription(nullptr); }
+
+    TSampleLibrary FLibrary;
+    TLibFunction FDescription;
+};
+
+// The project's two entries in its folder: the description and the folder.
+std::vector<std::string> ProjectEntries(const std::string& name) {
+    return {name + ".m.alg", name + ".m"};
+}
+
+TEST_P(SampleProject, IsStoredAsTheBuilderMakesIt) {
+    const TSampleDefinition& sample = GetParam();
+    TTempFolder built;
+    {
+        TSampleProject project(FLibrary, FDescription, sample.ProjectName);
+        sample.Build(project);
+        ASSERT_EQ(project.Faults(), std::vector<std::string>());
+        std::string error;
+        ASSERT_TRUE(project.Save(built.Path(), sample.Name, &error)) << error;
+    }
+    for (const std::string& file : sample.Removed) ASSERT_TRUE(fs::remove(built / file)) << file;
+    const fs::path stored = SourceDir() / sample.Folder;
+    if (RebaseRequested()) {
+        for (const std::string& entry : ProjectEntries(sample.Name)) {
+            fs::remove_all(stored / entry);
+            fs::copy(fs::path(built.Path()) / entry, stored / entry, fs::copy_options::recursive);
+        }
+        return;
+    }
+    const std::vector<std::string> files = FilesBelow(built.Path());
+    std::vector<std::string> storedFiles;
+    for (const std::string& entry : ProjectEntries(sample.Name)) {
+        if (fs::is_regular_file(stored / entry)) storedFiles.push_back(entry);
+        for (const std::string& file : FilesBelow(stored / entry))
+            storedFiles.push_back((fs::path(entry) / file).string());
+    }
+    std::sort(storedFiles.begin(), storedFiles.end());
+    ASSERT_EQ(storedFiles, files) << "rebuild with TOVALIK_REBASE=1";
+    for (const std::string& file : files)
+        EXPECT_TRUE(ReadWholeFile((stored / file).string()) ==
+                    ReadWholeFile(built / file))
+            << file << " differs; rebuild with TOVALIK_REBASE=1";
+}
+
+class SampleExport : public testing::TestWithParam<TSampleDefinition> {
+  protected:
+    void SetUp() override { PinExportEnvironment(FSettings.Path()); }
+    TTempFolder FSettings;
+};
+
+// The program's export of the stored project is the hand-written sample,
+// and nothing in it keeps a compile from going on.
+TEST_P(SampleExport, IsTheHandWrittenExport) {
+    const TSampleDefinition& sample = GetParam();
+    const fs::path folder = SourceDir() / sample.Folder;
+    const fs::path project = folder / (sample.Name + ".m") / (sample.Name + ".m.ab");
+    const bool simulation = sample.Name == "simulation";
+    TTempFolder out;
+    const TProgramRun run =
+        RunProgram({(StageDir() / "TOVALIK/tovalik-export").string(),
+                    simulation ? "simulate" : "compile", project.string(), out / "x.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(run.Stderr, "");
+    EXPECT_EQ(run.Stdout.find("Error: "), std::string::npos) << run.Stdout;
+    EXPECT_TRUE(ReadWholeFile(out / "x.xml") ==
+                ReadWholeFile((folder / (sample.Name + ".xml")).string()))
+        << "the export of " << project << " is not " << sample.Name << ".xml";
+}
+
+std::vector<TSampleDefinition> HandWrittenSamples() {
+    std::vector<TSampleDefinition> samples;
+    for (const TSampleDefinition& sample : SampleDefinitions())
+        if (sample.Folder == "data/samples") samples.push_back(sample);
+    return samples;
+}
+
+std::string TestName(const testing::TestParamInfo<TSampleDefinition>& info) {
+    std::string name = info.param.Folder + "/" + info.param.Name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleProject, testing::ValuesIn(SampleDefinitions()), TestName);
+INSTANTIATE_TEST_SUITE_P(Samples, SampleExport, testing::ValuesIn(HandWrittenSamples()), TestName);
+
+}  // namespace

@@ -4,6 +4,16 @@
 
 namespace {
 
+// Terminals named like "DI3" bound to the element of the same number.
+void BindTerminals(TSampleProject& p, TAlgoBlock& device, std::initializer_list<const char*> names) {
+    for (const char* terminal : names) {
+        std::string name = terminal;
+        size_t digits = name.find_first_of("0123456789");
+        p.Bind(device, name,
+               p.Par(device, name.substr(0, digits) + "[" + name.substr(digits) + "]"));
+    }
+}
+
 // One CTRL51 master without blocks or bound terminals.
 void BuildEmpty(TSampleProject& p) {
     p.Device("CTRL51", "Controller", "Controller", 1, nrMaster);
@@ -47,10 +57,7 @@ void BuildTwoDevices(TSampleProject& p) {
     p.Set(frost, "HIGH", "99", true);
     p.Set(delay, "SEC", "60", true);
     p.Line(p.Par(delay, "OUT"), p.Par(slave, "DO[1]"));
-    for (const char* terminal : {"DO1", "DO2", "AI1", "AI2", "AI3"}) {
-        std::string name = terminal;
-        p.Bind(slave, name, p.Par(slave, name.substr(0, 2) + "[" + name.substr(2) + "]"));
-    }
+    BindTerminals(p, slave, {"DO1", "DO2", "AI1", "AI2", "AI3"});
 
     // Across the devices: the slave's two averages into the master's sum,
     // the heating time and the sum's alarm from the master to the slave.
@@ -78,6 +85,148 @@ void BuildTwoDevices(TSampleProject& p) {
     TPars& frostOut = p.Enter(p.Par(frost, "OUT"), "Values", "Frost");
     p.Join(frostOut, "_WEBPANEL", "Frost");
     p.Join(frostOut, "_ALARMS", "Frost");
+}
+
+// One CTRL51 master with a block of every function the controller takes:
+// every parameter type, arrays, a group, values in every special list.
+void BuildAllEntries(TSampleProject& p) {
+    TAlgoBlock& device = p.Device("CTRL51", "Boiler", "Boiler room", 1, nrMaster);
+    TAlgoBlock& clock = p.Block(device, "CLOCK");
+    p.Set(clock, "NOW", "12:00");
+    p.Set(clock, "TODAY", "01.01");
+    TAlgoBlock& sched = p.Block(device, "SCHED");
+    p.Line(p.Par(clock, "NOW"), p.Par(sched, "NOW"));
+    p.Line(p.Par(clock, "TODAY"), p.Par(sched, "TODAY"));
+    p.Set(sched, "ON[1]", "07:30", true);
+    p.Set(sched, "ON[2]", "13:00", true);
+    p.Set(sched, "OFF[1]", "12:00", true);
+    p.Set(sched, "OFF[2]", "22:00", true);
+    p.Set(sched, "HOLIDAY[1]", "01.01", true);
+    p.Set(sched, "HOLIDAY[2]", "25.12", true);
+    TAlgoBlock& delay = p.Block(device, "DELAY");
+    p.Line(p.Par(sched, "OUT"), p.Par(delay, "IN"));
+    p.Set(delay, "SEC", "30");
+
+    // A group counts the starts: its one input feeds both the gate and the
+    // reset, its output is the count.
+    TAlgoBlock& group = p.Block(device, "GROUP", "Starts");
+    TAlgoBlock& gate = p.Block(group, "AND");
+    TAlgoBlock& counter = p.Block(group, "COUNTER");
+    p.Line(p.Par(group, "X"), p.Par(gate, "IN[1]"));
+    p.Line(p.Par(group, "X"), p.Par(gate, "IN[2]"));
+    p.Line(p.Par(gate, "OUT"), p.Par(counter, "IN"));
+    p.Line(p.Par(group, "X"), p.Par(counter, "RESET"));
+    p.Line(p.Par(counter, "OUT"), p.Par(group, "Y"));
+    p.Line(p.Par(device, "DI[1]"), p.Par(group, "X"));
+
+    TAlgoBlock& shift = p.Block(device, "SHIFT");
+    p.Line(p.Par(device, "DI[4]"), p.Par(shift, "CLK"));
+    p.Line(p.Par(group, "Y"), p.Par(shift, "IN"));
+    TAlgoBlock& avg = p.Block(device, "AVG");
+    for (const char* element : {"1", "2", "3"})
+        p.Line(p.Par(device, std::string("AI[") + element + "]"),
+               p.Par(avg, std::string("IN[") + element + "]"));
+    TAlgoBlock& alarm = p.Block(device, "ALARM");
+    p.Line(p.Par(avg, "OUT"), p.Par(alarm, "IN"));
+    p.Set(alarm, "LOW", "5");
+    p.Set(alarm, "HIGH", "30,5", true);
+    TAlgoBlock& add = p.Block(device, "ADD");
+    p.Line(p.Par(avg, "OUT"), p.Par(add, "IN1"));
+    p.Set(add, "IN2", "2,5", true);
+    p.Set(add, "OUT", "0", true);
+    TAlgoBlock& text = p.Block(device, "TEXT");
+    p.Set(text, "TEXT", "Room too warm", true);
+    p.Set(text, "ROW", "1", true);
+    p.Line(p.Par(alarm, "OUT"), p.Par(text, "SHOW"));
+    TAlgoBlock& pwm = p.Block(device, "PWM");
+    p.Line(p.Par(device, "AI[4]"), p.Par(pwm, "DUTY"));
+    p.Set(pwm, "DUTY", "0");
+    p.Set(pwm, "PERIOD", "10", true);
+    TAlgoBlock& pwm2 = p.Block(device, "PWM2");
+    p.Line(p.Par(add, "OUT"), p.Par(pwm2, "DUTY"));
+    p.Set(pwm2, "DUTY", "0");
+    p.Set(pwm2, "PERIOD", "20", true);
+
+    p.Line(p.Par(delay, "OUT"), p.Par(device, "DO[1]"));
+    p.Line(p.Par(device, "DI[5]"), p.Par(device, "DO[2]"));
+    p.Line(p.Par(pwm, "OUT"), p.Par(device, "DO[5]"));
+    p.Line(p.Par(pwm, "OUT"), p.Par(device, "DO[6]"));
+    p.Line(p.Par(pwm2, "OUT"), p.Par(device, "DO[8]"));
+    p.Line(p.Par(add, "OUT"), p.Par(device, "AO[1]"));
+    BindTerminals(p, device, {"DI1", "DI2", "DI3", "DI4", "DI5", "DI6", "DO1", "DO2", "DO5", "DO6",
+                              "DO8", "AI1", "AI2", "AI3", "AI4", "AO1"});
+
+    p.List(device, "Settings");
+    p.Enter(p.Par(delay, "SEC"), "Settings", "Start delay", "s");
+    p.Enter(p.Par(alarm, "LOW"), "Settings", "Frost limit", "C", 1);
+    p.List(device, "Values");
+    TPars& starts = p.Enter(p.Par(counter, "OUT"), "Values", "Starts");
+    p.Join(starts, "_WEBPANEL", "Starts");
+    p.Join(starts, "_ARCHIVE", "Starts");
+    for (const char* day : {"1", "2", "3"})
+        p.Enter(p.Par(shift, std::string("OUT[") + day + "]"), "Values",
+                std::string("Starts day -") + day);
+    TPars& room = p.Enter(p.Par(avg, "OUT"), "", "Room", "C", 1);
+    p.Join(room, "_WEBPANEL", "Room");
+    p.Join(room, "_MODEM", "Room");
+    TPars& roomAlarm = p.Par(alarm, "OUT");
+    p.Join(roomAlarm, "_ALARMS", "Room out of range");
+    p.Join(roomAlarm, "_MODEM", "Room alarm");
+}
+
+// A master that reads an I/O module's inputs and drives its output over
+// the network. The module's own pins name its channels; list entries on
+// them would not outlive loading, as the pins of any container.
+void BuildIoModule(TSampleProject& p) {
+    TAlgoBlock& master = p.Device("CTRL51", "Controller", "Controller", 1, nrMaster);
+    TAlgoBlock& module = p.Device("IOX8", "Inputs", "Plant room inputs", 3, nrSlave);
+    TAlgoBlock& both = p.Block(master, "AND");
+    TAlgoBlock& starts = p.Block(master, "COUNTER");
+    p.Line(p.Par(master, "BIN[1]"), p.Par(both, "IN[1]"));
+    p.Line(p.Par(master, "BIN[2]"), p.Par(both, "IN[2]"));
+    p.Line(p.Par(master, "DI[1]"), p.Par(starts, "IN"));
+    p.Set(starts, "RESET", "FALSE", true);
+    p.Line(p.Par(both, "OUT"), p.Par(master, "BOUT[1]"));
+    BindTerminals(p, master, {"DI1"});
+
+    p.Line(p.Par(module, "DI[1]"), p.Par(module, "BOUT[1]"));
+    p.Line(p.Par(module, "DI[2]"), p.Par(module, "BOUT[2]"));
+    p.Line(p.Par(module, "BIN[1]"), p.Par(module, "DO[1]"));
+    BindTerminals(p, module, {"DI1", "DI2", "DI3", "DO1", "AI1"});
+
+    p.Line(p.Par(module, "BOUT[1]"), p.Par(master, "BIN[1]"));
+    p.Line(p.Par(module, "BOUT[2]"), p.Par(master, "BIN[2]"));
+    p.Line(p.Par(master, "BOUT[1]"), p.Par(module, "BIN[1]"));
+
+    TPars& count = p.Enter(p.Par(starts, "OUT"), "", "Burner starts");
+    p.Join(count, "_WEBPANEL", "Burner starts");
+    p.Join(count, "_ARCHIVE", "Burner starts");
+    p.Enter(p.Par(module, "DI[1]"), "", "Door");
+    p.Enter(p.Par(module, "DI[2]"), "", "Pump fault");
+    p.Enter(p.Par(module, "DI[3]"), "", "Burner on");
+}
+
+// Blocks the device types refuse: a simulation-only block in the master,
+// a gate and a delay in the I/O module.
+void BuildBadPortability(TSampleProject& p) {
+    TAlgoBlock& master = p.Device("CTRL51", "Controller", "Controller", 1, nrMaster);
+    TAlgoBlock& module = p.Device("IOX8", "Module", "Module", 2, nrSlave);
+    TAlgoBlock& room = p.Block(master, "ROOM");
+    TAlgoBlock& add = p.Block(master, "ADD");
+    p.Line(p.Par(master, "AI[1]"), p.Par(room, "HEAT"));
+    p.Line(p.Par(room, "TEMP"), p.Par(add, "IN1"));
+    p.Set(add, "IN2", "0,5", true);
+    p.Line(p.Par(add, "OUT"), p.Par(master, "AO[1]"));
+    BindTerminals(p, master, {"AI1", "AO1"});
+
+    TAlgoBlock& both = p.Block(module, "AND");
+    TAlgoBlock& delay = p.Block(module, "DELAY");
+    p.Line(p.Par(module, "DI[1]"), p.Par(both, "IN[1]"));
+    p.Set(both, "IN[2]", "TRUE", true);
+    p.Line(p.Par(both, "OUT"), p.Par(delay, "IN"));
+    p.Set(delay, "SEC", "5", true);
+    p.Line(p.Par(delay, "OUT"), p.Par(module, "DO[1]"));
+    BindTerminals(p, module, {"DI1", "DO1"});
 }
 
 // Golden cases of the export program.
@@ -135,6 +284,9 @@ const std::vector<TSampleDefinition>& SampleDefinitions() {
     static const std::vector<TSampleDefinition> definitions = {
         {"empty", "", "data/samples", BuildEmpty},
         {"two-devices", "Demo plant", "data/samples", BuildTwoDevices},
+        {"all-entries", "Demo plant", "data/samples", BuildAllEntries},
+        {"io-module", "", "data/samples", BuildIoModule},
+        {"bad-portability", "", "data/samples", BuildBadPortability},
         {"project", "Checks", "tests/export/golden/compile-checks", BuildChecks},
         {"project", "Watch", "tests/export/golden/simulate-watch", BuildWatch},
         {"project", "", "tests/export/golden/text-devices", BuildText},

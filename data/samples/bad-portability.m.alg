@@ -1,0 +1,9 @@
+FILE = "bad-portability.m\\bad-portability.m.ab";
+CAPTION = "Project";
+COMMENT = "";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

@@ -1,0 +1,9 @@
+FILE = "io-module.m\\io-module.m.ab";
+CAPTION = "Project";
+COMMENT = "";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

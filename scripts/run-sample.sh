@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Runs the build road on the bundled sample project (a master and a slave
-# controller) as the editor's local compile does: the export is copied to
-# "<fresh build folder>/x.xml" and make/make runs with the prefix
-# "<folder>/x". Prints the build report and the device images of the build
+# controller) as the editor's local compile does: the compilation export of
+# its block files is written to "<fresh build folder>/x.xml" and make/make
+# runs with the prefix "<folder>/x". Prints the build report and the device images of the build
 # result stream.
 #   scripts/run-sample.sh <stage root>
 set -u
 STAGE=${1:?usage: scripts/run-sample.sh <stage root>}
 TOP=$(cd "$(dirname "$0")/.." && pwd)
-SAMPLE="$TOP/data/samples/two-devices.xml"
+SAMPLE="$TOP/data/samples/two-devices.m/two-devices.m.ab"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovalik-sample-XXXXXX") || exit 1
 trap 'rm -rf -- "$work"' EXIT
-cp -- "$SAMPLE" "$work/x.xml" || exit 1
+echo "== Exporting $(basename "$SAMPLE") with $STAGE/TOVALIK/tovalik-export"
+"$STAGE/TOVALIK/tovalik-export" compile "$SAMPLE" "$work/x.xml" || exit 1
 
 echo "== Building $(basename "$SAMPLE") with $STAGE/make/make"
 if ! "$STAGE/make/make" "$work/x"; then

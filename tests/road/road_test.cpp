@@ -1,7 +1,8 @@
-// The whole build road, as the editor runs it: a sample export copied to
-// "<fresh folder>/x.xml", then make/make with the prefix "<folder>/x". The
-// build result stream is checked against the export's devices and the
-// report. Until the translator writes C sources the road cannot run, and
+// The whole build road, as the editor runs it: a sample project's
+// compilation export written by tovalik-export from its block files to
+// "<fresh folder>/x.xml" (and checked against the hand-written sample), then
+// make/make with the prefix "<folder>/x". The build result stream is checked
+// against the export's devices and the report. Until the translator writes C sources the road cannot run, and
 // these tests skip.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/export/exportenvironment.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
@@ -117,11 +119,22 @@ class Road : public testing::Test {
         WriteWholeFile(path, text.replace(at, from.size(), to));
     }
 
-    // Runs the road on a sample; false when the translator wrote no C sources.
+    // Runs the road on a sample project; false when the translator wrote no
+    // C sources.
     bool Build(const std::string& sample) {
         const fs::path build = FFolder / "F1";
         fs::create_directories(build);
-        fs::copy_file(SourceDir() / "data/samples" / sample, build / "x.xml");
+        const fs::path samples = SourceDir() / "data/samples";
+        const std::string name = fs::path(sample).stem().string();
+        PinExportEnvironment(FSettings.Path());
+        const TProgramRun exported =
+            RunProgram({(FRoot / "TOVALIK/tovalik-export").string(), "compile",
+                        (samples / (name + ".m") / (name + ".m.ab")).string(),
+                        (build / "x.xml").string()});
+        EXPECT_EQ(exported.ExitCode, 0) << exported.Stderr;
+        EXPECT_TRUE(ReadWholeFile((build / "x.xml").string()) ==
+                    ReadWholeFile((samples / sample).string()))
+            << "the export of the " << name << " project is not " << sample;
         FPrefix = (build / "x").string();
         FRun = RunProgram({(FRoot / "make/make").string(), FPrefix});
         for (const auto& entry : fs::directory_iterator(build))
@@ -130,6 +143,7 @@ class Road : public testing::Test {
     }
 
     TTempFolder FTemp;
+    TTempFolder FSettings;
     const fs::path FFolder{FTemp.Path()};
     fs::path FRoot{StageDir()};
     std::string FPrefix;

@@ -21,6 +21,15 @@ bool TMetas::LoadPictures() {
     return FFeetPicture != nullptr;
 }
 
+TPictureHandle TMetas::GetHandle(int32_t part) const {
+    switch (part) {
+        case 0: return FHeadPicture;
+        case 1: return FBodyPicture;
+        case 2: return FFeetPicture;
+        default: return nullptr;
+    }
+}
+
 TMetaCollection* TMetaCollection::Create(const std::string& folder) {
     TMetaCollection* collection = Make<TMetaCollection>();
     collection->FFolder = folder;
@@ -58,4 +67,9 @@ const TSvgPicture* TMetaCollection::GetBody(int32_t index) const {
 const TSvgPicture* TMetaCollection::GetFeet(int32_t index) const {
     TMetas* metas = GetItem(index);
     return metas ? metas->GetFeet() : nullptr;
+}
+
+TPictureHandle TMetaCollection::GetHandle(int32_t index, int32_t part) const {
+    TMetas* metas = GetItem(index);
+    return metas ? metas->GetHandle(part) : nullptr;
 }

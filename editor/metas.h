@@ -27,14 +27,16 @@ class TMetas : public TXMLParent {
     const TSvgPicture* GetHead() const { return FHeadPicture.get(); }
     const TSvgPicture* GetBody() const { return FBodyPicture.get(); }
     const TSvgPicture* GetFeet() const { return FFeetPicture.get(); }
+    // Head 0, body 1 or feet 2 as a handle blocks keep; nullptr until loaded.
+    TPictureHandle GetHandle(int32_t part) const;
 
   private:
     TOwnedString FHead;
     TOwnedString FBody;
     TOwnedString FFeet;
-    std::unique_ptr<TSvgPicture> FHeadPicture;
-    std::unique_ptr<TSvgPicture> FBodyPicture;
-    std::unique_ptr<TSvgPicture> FFeetPicture;
+    std::shared_ptr<TSvgPicture> FHeadPicture;
+    std::shared_ptr<TSvgPicture> FBodyPicture;
+    std::shared_ptr<TSvgPicture> FFeetPicture;
     std::string FFolder;
 };
 
@@ -54,6 +56,8 @@ class TMetaCollection : public TXMLParent {
     const TSvgPicture* GetHead(int32_t index) const;
     const TSvgPicture* GetBody(int32_t index) const;
     const TSvgPicture* GetFeet(int32_t index) const;
+    // Head 0, body 1 or feet 2 of an entry; nullptr when it is not there.
+    TPictureHandle GetHandle(int32_t index, int32_t part) const;
 
   private:
     TPtrList FItems;

@@ -38,12 +38,22 @@ class TParList;
 class TPars;
 class TTerminal;
 
+// Mouse buttons and the keys held, as a block picture reports them.
+enum TSlotButton : int32_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+enum TSlotShift : int32_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssDouble = 8 };
+
 // What a press, move, release, drag-over or drop on a block picture tells
 // the diagram: the point in the pictures' parent, in pixels.
 struct TSlotEvent {
     int32_t X = 0;
     int32_t Y = 0;
-    int32_t Button = 0;
+    int32_t Button = mbLeft;
+    int32_t Shift = 0;  // TSlotShift bits
+    // Drag-over and drop: the editor's control the drag began on, the
+    // drag's state, and where a drag-over answers whether it would accept.
+    void* Source = nullptr;
+    int32_t State = 0;
+    bool* Accept = nullptr;
 };
 using TSlotHandler = std::function<void(TAlgoBlock& block, const TSlotEvent& event)>;
 
@@ -465,7 +475,8 @@ class TAlgoBlock : public TOneDirect {
     // Saves every container of the tree, children first, then this block;
     // false at the first save that fails or is not completed.
     bool SaveAll();
-    // The block read again from its file; true without a file.
+    // The diagram read again from its file; true without a file. false,
+    // with the diagram as it was, when the file does not read.
     bool Reload();
     // Steps of loading, also used after pasting and reloading.
     void RebuildAfterLoad();

@@ -652,7 +652,20 @@ void TAlgoBlock::ShowContainerPars() {
     for (TMyList* array = FParArrays; array; array = ChainNext(array)) array->SetVisible(true);
 }
 
-bool TAlgoBlock::Reload() { return FFileName.empty() || LoadFromFile(FFileName); }
+bool TAlgoBlock::Reload() {
+    if (FFileName.empty()) return true;
+    {
+        // A file that no longer reads must not cost the diagram: it is read
+        // into a block of its own first, under the same owner so that the
+        // check against the files above sees what the real load sees.
+        TAlgoBlock trial(nullptr, nullptr, false);
+        trial.SetOwner(GetOwner());
+        trial.SetFileName(FFileName);
+        if (!trial.LoadFromFile(FFileName)) return false;
+    }
+    ClearDiagram();
+    return LoadFromFile(FFileName);
+}
 
 bool TAlgoBlock::IsUnchanged() const {
     std::string bytes;

@@ -62,22 +62,30 @@ int32_t TExtImage::ToScreen(int32_t unit) const { return Scaled(unit, FScale, 10
 
 int32_t TExtImage::ToModel(int32_t pixel) const { return Scaled(pixel, 100, FScale); }
 
+void TExtImage::SetControlSize(int32_t width, int32_t height) {
+    FControlWidth = width;
+    FControlHeight = height;
+    FUnscaledWidth = ToModel(width);
+    FUnscaledHeight = ToModel(height);
+}
+
 void TExtImage::Zoom(float factor) {
-    int32_t width = ToModel(FControlWidth);
-    int32_t height = ToModel(FControlHeight);
     FScale = ScaleTimes(FScale, factor, MaxScreenScale);
-    SetUnscaledSize(width, height);
+    SetUnscaledSize(FUnscaledWidth, FUnscaledHeight);
 }
 
 void TExtImage::MultiplyScale(float factor) { FScale = ScaleTimes(FScale, factor, MaxPrintScale); }
 
 void TExtImage::SetUnscaledSize(int32_t width, int32_t height) {
+    FUnscaledWidth = width;
+    FUnscaledHeight = height;
     FControlWidth = ToScreen(width);
     FControlHeight = ToScreen(height);
 }
 
 TUnitPoint TExtImage::GetUnscaledSize() const {
-    return {ToModel(SurfaceWidth()), ToModel(SurfaceHeight())};
+    if (FPrint) return {ToModel(FWidth), ToModel(FHeight)};
+    return {FUnscaledWidth, FUnscaledHeight};
 }
 
 void TExtImage::SetPen(TColor colour, TPenMode mode, int32_t width) {

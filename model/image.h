@@ -76,10 +76,8 @@ class TExtImage {
     int32_t GetControlLeft() const { return FControlLeft; }
     int32_t GetControlTop() const { return FControlTop; }
     // The paint box's size in pixels; Zoom and SetUnscaledSize change it.
-    void SetControlSize(int32_t width, int32_t height) {
-        FControlWidth = width;
-        FControlHeight = height;
-    }
+    // The page in drawing units follows from it at the current scale.
+    void SetControlSize(int32_t width, int32_t height);
     int32_t GetControlWidth() const { return FControlWidth; }
     int32_t GetControlHeight() const { return FControlHeight; }
     void SetViewSize(int32_t width, int32_t height) {
@@ -93,7 +91,8 @@ class TExtImage {
     int32_t GetHeight() const { return FHeight; }
 
     // Scale times factor, held within 10..300, truncated; the paint box keeps
-    // its size in drawing units.
+    // its size in drawing units, which stays the truth: the pixels follow
+    // from it, so zooming out and in again gives back the same page.
     void Zoom(float factor);
     // Scale times factor, held within 10..500, truncated; for printing, so the
     // paint box is left as it is.
@@ -155,8 +154,6 @@ class TExtImage {
     static int32_t PinFraction(int32_t index, int32_t count);
 
   private:
-    int32_t SurfaceWidth() const { return FPrint ? FWidth : FControlWidth; }
-    int32_t SurfaceHeight() const { return FPrint ? FHeight : FControlHeight; }
     int32_t FramePinY(const TUnitRect& column, int32_t fraction) const;
     void ApplyBrush();
 
@@ -171,6 +168,8 @@ class TExtImage {
     int32_t FControlTop = 0;
     int32_t FControlWidth = 0;
     int32_t FControlHeight = 0;
+    int32_t FUnscaledWidth = 0;
+    int32_t FUnscaledHeight = 0;
     TColor FBrushColour = clWhite;
     TBrushStyle FBrushStyle = TBrushStyle::Solid;
 };

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "model/canvas.h"
+#include "model/pictureloader.h"
 
-class TSvgPicture final : public TCanvasPicture {
+// Also a picture handle of the model, so that blocks can carry it.
+class TSvgPicture final : public TCanvasPicture, public TPicture {
   public:
     // nullptr when the file does not open or is no valid SVG.
     static std::unique_ptr<TSvgPicture> Load(const std::string& path);

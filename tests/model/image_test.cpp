@@ -98,6 +98,23 @@ TEST(ExtImageTest, ZoomKeepsThePageInDrawingUnits) {
     EXPECT_EQ(image.GetUnscaledSize(), (TUnitPoint{2970, 2100}));
 }
 
+// A page whose pixels do not divide evenly: each round trip through the
+// pixels would lose a unit (1123 -> 561 px -> 1122).
+TEST(ExtImageTest, ZoomRoundTripsKeepAnOddPage) {
+    TExtImage image(nullptr);
+    image.SetUnscaledSize(1123, 794);
+    for (int round = 0; round < 3; ++round) {
+        image.Zoom(0.5f);
+        EXPECT_EQ(image.GetControlWidth(), 561);
+        EXPECT_EQ(image.GetControlHeight(), 397);
+        image.Zoom(2.0f);
+        EXPECT_EQ(image.GetControlWidth(), 1123);
+    }
+    image.Zoom(0.33f);
+    image.Zoom(3.0f);
+    EXPECT_EQ(image.GetUnscaledSize(), (TUnitPoint{1123, 794}));
+}
+
 TEST(ExtImageTest, PrintScaleLeavesThePaintBoxAndMeasuresTheBitmap) {
     TExtImage image(nullptr, 2000, 1000);
     image.SetControlSize(300, 200);

@@ -1,0 +1,288 @@
+#include "editor/textregionview.h"
+
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "editor/childwin.h"
+#include "editor/eventimage.h"
+#include "editor/qttext.h"
+#include "model/algoblock.h"
+#include "model/image.h"
+#include "model/qtcanvas.h"
+
+namespace {
+
+// A stored system colour (high byte 0xFF) is the platform's text colour.
+QColor RegionColour(int32_t stored) {
+    if ((uint32_t(stored) >> 24) == 0xFF) return QColor(Qt::black);
+    return ToQColor(TColor(stored) & 0xFFFFFF);
+}
+
+QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
+
+}  // namespace
+
+// The memo tells when the user leaves it.
+class TRegionMemo final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> OnExit;
+
+  protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusOutEvent(event);
+        if (OnExit && isVisible()) OnExit();
+    }
+};
+
+TTextRegionView::TTextRegionView(TMDIChild& window)
+    : FWindow(window),
+      FPicture(new TEventImage(window.Image)),
+      FEditor(new TRegionMemo(window.Image)) {
+    FEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FEditor->hide();
+    ApplyFont(FComment.BaseSize);
+    QObject::connect(FEditor, &QPlainTextEdit::textChanged, FEditor, [this] {
+        // At most 255 characters, as the record keeps them.
+        QString text = FEditor->toPlainText();
+        if (text.size() > 255) {
+            FEditor->setPlainText(text.left(255));
+            FEditor->moveCursor(QTextCursor::End);
+            return;
+        }
+        FComment.Text = ToCodePage(text);
+        Grow();
+    });
+    // Leaving the memo shows the picture again and stores the region.
+    static_cast<TRegionMemo*>(FEditor)->OnExit = [this] { Render(true); };
+    FPicture->OnMsDown = [this](TEventImage&, Qt::MouseButton button, Qt::KeyboardModifiers,
+                                bool doubleClick, int x, int y) {
+        if (doubleClick && button == Qt::LeftButton) {
+            BeginEdit();
+            return;
+        }
+        FWindow.TextRegionMouseDown(*this, button, x + FWindow.Image->x(),
+                                    y + FWindow.Image->y());
+    };
+    FPicture->OnDrOver = [this](TEventImage&, QObject* source, int x, int y, TDragState state,
+                                bool& accept) {
+        FWindow.ImageDragOver(source, x, y, state, accept);
+    };
+    FPicture->OnDrDrop = [this](TEventImage&, QObject* source, int x, int y) {
+        FWindow.ImageDragDrop(source, x, y);
+    };
+}
+
+TTextRegionView::~TTextRegionView() {
+    delete FEditor;
+    delete FPicture;
+}
+
+bool TTextRegionView::IsEditing() const { return FEditor->isVisible(); }
+
+void TTextRegionView::ApplyFont(int32_t size) {
+    QFont font(FromCodePage(FComment.FontName));
+    font.setPixelSize(std::max(1, size * FWindow.GetPixelsPerInch() / 72));
+    font.setBold(FComment.FontBold);
+    font.setItalic(FComment.FontItalic);
+    font.setUnderline(FComment.FontUnderline);
+    font.setStrikeOut(FComment.FontStrikeOut);
+    FEditor->setFont(font);
+    QPalette palette = FEditor->palette();
+    palette.setColor(QPalette::Text, RegionColour(FComment.FontColour));
+    FEditor->setPalette(palette);
+}
+
+int32_t TTextRegionView::TextWidth() const {
+    QFontMetrics metrics(FEditor->font());
+    int32_t width = 30;
+    for (const QString& line : Lines(FEditor->toPlainText()))
+        width = std::max(width, int32_t(metrics.horizontalAdvance(line + QLatin1Char('W'))));
+    return width;
+}
+
+int32_t TTextRegionView::TextHeight(int32_t extra) const {
+    QFontMetrics metrics(FEditor->font());
+    int32_t lines = int32_t(Lines(FEditor->toPlainText()).size());
+    return std::max(30, int32_t(metrics.height()) * (lines + extra));
+}
+
+void TTextRegionView::SetLeft(int32_t left) {
+    FComment.SetLeft(left);
+    Place();
+}
+
+void TTextRegionView::SetTop(int32_t top) {
+    FComment.SetTop(top);
+    Place();
+}
+
+void TTextRegionView::SetScale(int32_t scale) {
+    FComment.SetScale(scale);
+    Place();
+    Grow();
+    FEditor->show();
+}
+
+void TTextRegionView::Place() {
+    int32_t x = FComment.PlaceX(0), y = FComment.PlaceY(0);
+    FPicture->move(x, y);
+    FEditor->move(x, y);
+}
+
+void TTextRegionView::LoadFromRecord(TRowComment* record) {
+    FComment.LoadFromRecord(record);
+    Place();
+    FEditor->blockSignals(true);
+    FEditor->setPlainText(FromCodePage(FComment.Text));
+    FEditor->blockSignals(false);
+    FEditor->show();
+    Render(false);
+}
+
+void TTextRegionView::BeginEdit() {
+    ApplyFont(FComment.BaseSize);
+    FEditor->resize(TextWidth(), TextHeight(2));
+    FEditor->setFrameShape(QFrame::Box);
+    FPicture->hide();
+    FEditor->show();
+    FEditor->raise();
+    FEditor->setFocus();
+}
+
+void TTextRegionView::Grow() {
+    int32_t width = std::max(FEditor->width(), TextWidth());
+    int32_t height = std::max(FEditor->height(), TextHeight(2));
+    FEditor->resize(width, height);
+}
+
+void TTextRegionView::Render(bool store) {
+    if (FEditor->isVisible()) {
+        ApplyFont(FComment.GetRenderedFontSize());
+        QString text = FromCodePage(FComment.GetShownText());
+        QFontMetrics metrics(FEditor->font());
+        int32_t width = 30, lines = 0;
+        for (const QString& line : Lines(text)) {
+            width = std::max(width, int32_t(metrics.horizontalAdvance(line + QLatin1Char('W'))));
+            ++lines;
+        }
+        int32_t height = std::max(30, int32_t(metrics.height()) * lines);
+        FEditor->resize(width, height);
+        FBitmap = QImage(width, height, QImage::Format_RGB32);
+        FBitmap.fill(Qt::white);
+        QPainter painter(&FBitmap);
+        painter.setFont(FEditor->font());
+        painter.setPen(RegionColour(FComment.FontColour));
+        int32_t y = 0;
+        for (const QString& line : Lines(text)) {
+            painter.drawText(2, y + metrics.ascent(), line);
+            y += metrics.height();
+        }
+        painter.end();
+        FPicture->resize(width, height);
+        FPicture->SetImage(FBitmap);
+        FEditor->setFrameShape(QFrame::NoFrame);
+        FEditor->hide();
+        FPicture->show();
+    }
+    FPicture->raise();
+    FPicture->update();
+    if (store) FComment.StoreToRecord();
+}
+
+void TTextRegionView::PaintToBitmap(QImage& target, int32_t ox, int32_t oy) const {
+    if (FBitmap.isNull()) return;
+    QPainter painter(&target);
+    painter.drawImage(FPicture->x() - ox, FPicture->y() - oy, FBitmap);
+}
+
+TTextRegionView* TTextRegionViews::MakeView() {
+    FViews.push_back(std::make_unique<TTextRegionView>(FWindow));
+    return FViews.back().get();
+}
+
+TTextRegionView* TTextRegionViews::Add(TAlgoBlock& block, int32_t left, int32_t top,
+                                       int32_t scale) {
+    if (FBlock != &block) Create(block, scale);
+    auto* record = new TRowComment;
+    block.GetTextRegions().Add(record, &TRowComment::Free);
+    TTextRegionView* view = MakeView();
+    // Bound first, so that place and scale are stored as they are set.
+    view->Comment().SetRecord(record);
+    view->SetLeft(left);
+    view->SetTop(top);
+    view->SetScale(scale);
+    view->Comment().StoreToRecord();
+    view->BeginEdit();
+    return view;
+}
+
+void TTextRegionViews::Create(TAlgoBlock& block, int32_t scale) {
+    Free();
+    FBlock = &block;
+    const TPtrList& records = block.GetTextRegions();
+    for (int32_t i = 0; i < records.GetCount(); ++i) {
+        TTextRegionView* view = MakeView();
+        view->Comment().SetScale(scale);
+        view->LoadFromRecord(static_cast<TRowComment*>(records.GetItem(i)));
+    }
+}
+
+void TTextRegionViews::Free() {
+    FViews.clear();
+    FBlock = nullptr;
+}
+
+void TTextRegionViews::Render() {
+    for (auto& view : FViews) view->Render(false);
+}
+
+void TTextRegionViews::Place() {
+    for (auto& view : FViews) view->Place();
+}
+
+void TTextRegionViews::SetScale(int32_t scale) {
+    for (auto& view : FViews)
+        if (view->Comment().GetScale() != scale) {
+            view->SetScale(scale);
+            view->Render(false);
+        }
+}
+
+bool TTextRegionViews::IsTextRegionImage(const QObject* control) const {
+    return ViewOf(control) != nullptr;
+}
+
+TTextRegionView* TTextRegionViews::ViewOf(const QObject* picture) const {
+    if (!picture) return nullptr;
+    for (const auto& view : FViews)
+        if (view->GetPicture() == picture) return view.get();
+    return nullptr;
+}
+
+void TTextRegionViews::Delete(TTextRegionView* view) {
+    auto at = std::find_if(FViews.begin(), FViews.end(),
+                           [view](const auto& held) { return held.get() == view; });
+    if (at == FViews.end()) return;
+    std::unique_ptr<TTextRegionView> gone = std::move(*at);
+    FViews.erase(at);
+    TRowComment* record = gone->Comment().GetRecord();
+    gone->Comment().SetRecord(nullptr);
+    if (FBlock && record) FBlock->GetTextRegions().Remove(record);
+    // The menu that asked is still on the stack: the controls go after it.
+    gone->GetPicture()->hide();
+    gone->GetEditor()->hide();
+    FDoomed.push_back(std::move(gone));
+    QTimer::singleShot(0, &FWindow, [this] { FDoomed.clear(); });
+}
+
+void TTextRegionViews::PaintToBitmap(QImage& target, int32_t ox, int32_t oy) const {
+    for (const auto& view : FViews) view->PaintToBitmap(target, ox, oy);
+}

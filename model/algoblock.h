@@ -319,6 +319,29 @@ class TAlgoBlock : public TOneDirect {
     TPtrList& GetTextRegions() { return FTextRegions; }
     const TPtrList& GetTextRegions() const { return FTextRegions; }
 
+    // Arrays, terminals and parameter lists as the block's dialogs edit
+    // them.
+    // A new last element of array: a parameter of this block made after the
+    // array, named with its next element name.
+    TPars* AddArrayElement(TMyList* array);
+    // The element (the last one when nullptr) leaves the array and is
+    // deleted from the block; false when there is none to remove.
+    bool RemoveArrayElement(TMyList* array, TPars* element = nullptr);
+    // nullptr when none of the block's arrays holds it / is named so.
+    TMyList* FindArrayOfPar(const TPars* par) const;
+    TMyList* FindArrayOfTerminal(const TTerminal* terminal) const;
+    // The block's terminal bound to par; nullptr when none is.
+    TTerminal* FindTerminalOfPar(const TPars* par) const;
+    // Whether par, unconnected, unbound and in an array, could be bound to a
+    // free terminal of its array.
+    bool HasFreeTerminalFor(const TPars* par) const;
+    void UnbindTerminals(const TPars* par);
+    // Whether a parameter list other than ignored is called name.
+    bool HasParList(std::string_view name, const TParList* ignored) const;
+    // For every parameter of the block and of the blocks below it.
+    void RenameEditedListRefs(std::string_view oldName, std::string_view newName);
+    void SyncEditedListNames(bool apply);
+
     // Property references held by this block (owned).
     TPtrList& GetProps() { return FProps; }
     const TPtrList& GetProps() const { return FProps; }

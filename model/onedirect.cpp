@@ -6,6 +6,10 @@ void TOneDirect::CopyFrom(const TOneDirect& source) {
     FPrototypeObj = const_cast<TOneDirect*>(&source);
 }
 
+std::string FormatCaptionComment(const TOneDirect& object) {
+    return object.GetCaption() + " - " + object.GetComment();
+}
+
 TOneDirect* ChainItemAt(const TOneDirect* head, int32_t index) {
     if (index < 0) return nullptr;
     const TOneDirect* object = head;

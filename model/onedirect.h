@@ -42,6 +42,9 @@ class TOneDirect {
     TOneDirect* FPrototypeObj = this;
 };
 
+// Caption, " - ", Comment: how trees and messages name an object.
+std::string FormatCaptionComment(const TOneDirect& object);
+
 // Chains are walked from their head every time: they have no count and no
 // back links. Objects are compared by identity, never by caption or PID.
 

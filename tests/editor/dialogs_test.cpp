@@ -26,6 +26,7 @@
 #include "editor/startform.h"
 #include "editor/workspaceform.h"
 #include "model/algoblock.h"
+#include "tests/editor/dialogsteps.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
 #include "xml/codepage.h"
@@ -34,22 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs steps once the dialog's modal loop has started, so that Execute
-// sees them as the user's doing.
-void WhileShown(QWidget& dialog, std::function<void()> steps) {
-    QTimer::singleShot(0, &dialog, [&dialog, steps] {
-        EXPECT_TRUE(dialog.isVisible());
-        steps();
-    });
-}
-
-// Typing into a field replaces what it showed.
-void Type(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-}
 
 class DialogTest : public testing::Test {
   protected:

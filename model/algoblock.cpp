@@ -329,6 +329,15 @@ void TAlgoBlock::ClearFileNames() {
     for (TAlgoBlock* child = FItems; child; child = ChainNext(child)) child->ClearFileNames();
 }
 
+void TAlgoBlock::ClearListMemberships() {
+    for (TPars* par = FPars; par; par = ChainNext(par)) {
+        for (int32_t i = 0; i < par->GetExtraListCount(); ++i) par->SetExtraListInc(i, false);
+        par->SetListName("");
+        par->SetParName("");
+    }
+    for (TAlgoBlock* child = FItems; child; child = ChainNext(child)) child->ClearListMemberships();
+}
+
 TAlgoBlock* TAlgoBlock::FindListHolder() {
     for (TAlgoBlock* block = this; block; block = block->GetOwnerBlock())
         if (block->FHasLists) return block;

@@ -288,6 +288,9 @@ class TAlgoBlock : public TOneDirect {
     // For this block and every block below it.
     void ClearCaptionCache();
     void ClearFileNames();
+    // For every parameter of this block and every block below it: no extra
+    // list, no device list, no name in one.
+    void ClearListMemberships();
     // This block or the nearest one above it that holds device lists;
     // nullptr when none does.
     TAlgoBlock* FindListHolder();

@@ -27,14 +27,7 @@ void ForEachLink(const TAlgoBlock& block, Visit&& visit) {
 }  // namespace
 
 void TAlgoBlock::DetachAllLinks() {
-    for (TPars* par = GetPars(); par; par = ChainNext(par)) {
-        for (TListNode* node = par->GetLinks().GetFirst(); node; node = node->GetNext()) {
-            TLink* partner = LinkOf(node)->GetPartner();
-            TPars* other = partner ? partner->GetOwner() : nullptr;
-            if (other && other != par) other->GetLinks().Remove(partner);
-        }
-        par->GetLinks().Clear();
-    }
+    for (TPars* par = GetPars(); par; par = ChainNext(par)) par->DetachLinks();
 }
 
 void TAlgoBlock::ClearParLinks() {

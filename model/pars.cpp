@@ -55,12 +55,7 @@ void TrackLineSource(TLine* line, TPars* oldSource, TPars* newSource) {
 
 TPars::~TPars() {
     (void)LineSourcesTracked;
-    for (TListNode* node = FLinks.GetFirst(); node; node = node->GetNext()) {
-        TLink* partner = static_cast<TLink*>(node->GetItem())->GetPartner();
-        TPars* other = partner ? partner->GetOwner() : nullptr;
-        if (other && other != this) other->FLinks.Remove(partner);
-    }
-    FLinks.Clear();
+    DetachLinks();
     FreeLine();
     // A line left pointing here would lead into freed memory.
     while (!FSourcedLines.empty()) FSourcedLines.back()->SetOwner1(nullptr);
@@ -216,6 +211,15 @@ void TPars::AddLink(TLink* link) {
     if (!link) return;
     link->Attach(this, nullptr);
     FLinks.Add(link, &TLink::Free);
+}
+
+void TPars::DetachLinks() {
+    for (TListNode* node = FLinks.GetFirst(); node; node = node->GetNext()) {
+        TLink* partner = static_cast<TLink*>(node->GetItem())->GetPartner();
+        TPars* other = partner ? partner->GetOwner() : nullptr;
+        if (other && other != this) other->GetLinks().Remove(partner);
+    }
+    FLinks.Clear();
 }
 
 void TPars::ClearLinkMarks() {

@@ -131,6 +131,9 @@ class TPars : public TParParent {
     const TPtrList& GetLinks() const { return FLinks; }
     // Takes the end over and makes this parameter its owner.
     void AddLink(TLink* link);
+    // Frees every end held here, each partner end on another parameter
+    // first, so that no link is left half.
+    void DetachLinks();
     void ClearLinkMarks();
     // nullptr when no end has the identity.
     TLink* FindLinkByID(int32_t id) const;

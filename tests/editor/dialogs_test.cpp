@@ -20,12 +20,16 @@
 #include "editor/aboutbox.h"
 #include "editor/createblockform.h"
 #include "editor/dirdialogform.h"
+#include "editor/linknumberform.h"
 #include "editor/movefolderform.h"
 #include "editor/opendirform.h"
 #include "editor/qttext.h"
 #include "editor/startform.h"
 #include "editor/workspaceform.h"
 #include "model/algoblock.h"
+#include "model/link.h"
+#include "model/pars.h"
+#include "model/recordingcanvas.h"
 #include "tests/editor/dialogsteps.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
@@ -400,6 +404,42 @@ TEST_F(DialogTest, PicturesFollowTheLanguageAndTheCodePage) {
         EXPECT_EQ(splash.ImageENG->isVisible(), page != 1251);
     }
     SetCodePage(codePage);
+}
+
+TEST_F(DialogTest, ALinkNumberGoesToEveryLinkOfTheOutputOnOkOnly) {
+    TAlgoBlock diagram(nullptr, nullptr, false);
+    TAlgoBlock* from = diagram.AddChild(nullptr, false);
+    TAlgoBlock* to = diagram.AddChild(nullptr, false);
+    TPars* output = from->AddPar(nullptr, 0);
+    std::vector<TLink*> ends;
+    for (int i = 0; i < 2; ++i) {
+        auto* mine = new TLink;
+        auto* theirs = new TLink;
+        mine->SetNumber(3);
+        theirs->SetNumber(3);
+        output->AddLink(mine);
+        to->AddPar(nullptr, 0)->AddLink(theirs);
+        mine->Attach(nullptr, theirs);
+        theirs->Attach(nullptr, mine);
+        ends.insert(ends.end(), {mine, theirs});
+    }
+    TRecordingCanvas canvas;
+    TExtImage surface(&canvas);
+    TLinkNumForm& form = LinkNumForm();
+    const struct {
+        const char* Typed;
+        bool Ok;
+        int32_t Number;
+    } rows[] = {{"12", true, 12}, {"40", false, 12}, {"x7", true, 0}, {"99999999999", true, 0}};
+    for (const auto& row : rows) {
+        WhileShown(form, [&] {
+            EXPECT_EQ(form.NumEdit->text().toInt(), ends[0]->GetNumber());
+            Type(form.NumEdit, row.Typed);
+            QTest::mouseClick(row.Ok ? form.OKButton : form.CancelButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(form.Execute(*ends[2], surface), row.Ok) << row.Typed;
+        for (TLink* end : ends) EXPECT_EQ(end->GetNumber(), row.Number) << row.Typed;
+    }
 }
 
 }  // namespace

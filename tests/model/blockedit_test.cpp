@@ -358,6 +358,23 @@ TEST(BlockDelete, SelectedLinesGoEvenWhenTheirBlockStays) {
     EXPECT_EQ(d.t->GetPars()->GetLine(), nullptr);
 }
 
+TEST(BlockLists, MembershipsAreClearedInTheWholeTree) {
+    TAlgoBlock device(nullptr, nullptr, false);
+    TAlgoBlock* inner = device.AddChild(nullptr, false);
+    TPars* mine = device.AddPar(nullptr, 0);
+    TPars* deep = inner->AddPar(nullptr, 0);
+    for (TPars* par : {mine, deep}) {
+        par->SetListName("AI");
+        par->SetParName("T1");
+    }
+    device.ClearListMemberships();
+    for (TPars* par : {mine, deep}) {
+        EXPECT_EQ(par->GetListName(), "");
+        EXPECT_EQ(par->GetEditedListName(), "");
+        EXPECT_EQ(par->GetParName(), "");
+    }
+}
+
 TEST(BlockFolders, FolderStyleAndRenaming) {
     TFolderDiagram d;
     TAlgoBlock* a = d.AddContainer("A", true);

@@ -507,6 +507,7 @@ void TMainForm::DeleteExportFile() {
 
 void TMainForm::BlockFreed(TAlgoBlock& block) {
     if (ErrorRepForm) ErrorRepForm->ForgetObjectsOf(block);
+    Clipboard.Forget(block);
 }
 
 void TMainForm::Close() {

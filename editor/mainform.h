@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/blockclipboard.h"
 #include "editor/editorfolders.h"
 #include "model/modelhost.h"
 
@@ -127,6 +128,9 @@ class TMainForm : public QMainWindow, public TModelHost {
     void DeleteExportFile();
     void SetExportFile(const std::string& path) { ExportFile = path; }
     const std::string& GetExportFile() const { return ExportFile; }
+
+    // The block clipboard of the diagrams' Copy, Cut and Paste.
+    TBlockClipboard Clipboard;
 
     // The model frees a block: no window may lead to it any more.
     void BlockFreed(TAlgoBlock& block) override;

@@ -212,6 +212,7 @@ void TMainForm::CreateActions() {
         for (QMdiSubWindow* window : MdiArea->subWindowList()) window->showMinimized();
     });
     connect(WindowArrangeItem, &QAction::triggered, this, [this] { MdiArea->tileSubWindows(); });
+    connect(SSMenuItem, &QAction::triggered, this, &TMainForm::SSMenuItemClick);
 }
 
 void TMainForm::CreateMenus() {

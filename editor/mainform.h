@@ -123,6 +123,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     virtual void Compile() {}
     // Brings up the diagram of the object's owner with the object selected.
     virtual void ShowFoundBlock(TOneDirect* /*object*/) {}
+    // Server Settings: the compile settings dialog, when the settings exist.
+    void SSMenuItemClick();
     // Deletes the last compilation export; the message window's closing
     // calls it.
     void DeleteExportFile();

@@ -9,6 +9,7 @@ TOVALIK_PACKAGES=(
   libpugixml-dev libxml2-utils
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-qpa-plugins fonts-dejavu-core
   sdcc
+  tinyproxy lighttpd curl
   python3 python3-scipy python3-numpy
 )
 

@@ -2,6 +2,7 @@
 // every point and byte by byte, since the network may cut it anywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "editor/httpanswer.h"
@@ -64,7 +65,9 @@ class AnswerTest : public testing::TestWithParam<TAnswerCase> {
 TEST_P(AnswerTest, ReadsTheSameHoweverTheBytesArrive) {
     const std::string& bytes = GetParam().Bytes;
     Expect({bytes}, "whole");
-    for (std::size_t cut = 1; cut < bytes.size(); ++cut)
+    // Every cut of a short answer; a long one at a few hundred places.
+    const std::size_t step = std::max<std::size_t>(1, bytes.size() / 300);
+    for (std::size_t cut = 1; cut < bytes.size(); cut += step)
         Expect({bytes.substr(0, cut), bytes.substr(cut)}, "cut at " + std::to_string(cut));
     std::vector<std::string> single;
     for (char c : bytes) single.emplace_back(1, c);

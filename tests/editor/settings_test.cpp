@@ -1,11 +1,13 @@
 // The settings files without windows: the folder settings, the user library
-// folders, the folders of a user, the language list and the port sets.
+// folders, the folders of a user, the language list, the port sets and the
+// compile settings.
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "editor/dirsconf.h"
 #include "editor/editorfolders.h"
+#include "editor/httpconfig.h"
 #include "editor/languages.h"
 #include "editor/portability.h"
 #include "tests/support/runprogram.h"
@@ -207,3 +209,24 @@ TEST(Portability, TheFirstSetWithTheDeviceGivesItsPorts) {
 }
 
 }  // namespace
+
+// Every stored member in its place, the password in none; checked by hand.
+TEST(HttpConfig, WritesTheStoredMembersInTheirOrder) {
+    std::unique_ptr<THTTPConfig, void (*)(THTTPConfig*)> config(THTTPConfig::Create(),
+                                                                &THTTPConfig::Free);
+    config->SetDelete(false);
+    config->SetComDir("/opt/c51");
+    config->SetLocal(false);
+    config->SetPassword("open sesame");
+    config->SetUser("Aladdin");
+    config->SetPort(8888);
+    config->SetProxy("proxy.example");
+    config->SetUseProxy(true);
+    config->SetUrl("compile/x");
+    config->SetAltHost("127.0.0.3");
+    config->SetHost("127.0.0.2");
+    TTempFolder temp;
+    ASSERT_TRUE(config->WriteFile(temp / "config-http.xml", TFileMode::Binary));
+    EXPECT_EQ(ReadWholeFile(temp / "config-http.xml"),
+              ReadWholeFile((SourceDir() / "tests/editor/golden/config-http.xml").string()));
+}

@@ -294,6 +294,9 @@ TMDIChild::TMDIChild(QWidget* parent)
     CommentPopup = new QMenu(this);
     connect(CommentPopup, &QMenu::aboutToShow, this, [this] { CommentPopupPopup(); });
     Paste1 = CommentPopup->addAction(QString());
+    connect(Paste1, &QAction::triggered, this, [this] {
+        if (FGestures) FGestures->Paste();
+    });
     CommentPopup->addSeparator();
     AddComment = CommentPopup->addAction(QString());
     connect(AddComment, &QAction::triggered, this, [this] { AddCommentClick(); });
@@ -791,15 +794,18 @@ void TMDIChild::IOConnectionsItemClick() {
     // The I/O connections dialog comes with its own window.
 }
 
-void TMDIChild::Copy1Click() {}
+void TMDIChild::Copy1Click() {
+    if (FGestures) FGestures->Copy(false);
+}
 
-void TMDIChild::Cut1Click() {}
+void TMDIChild::Cut1Click() {
+    if (FGestures) FGestures->Copy(true);
+}
 
 void TMDIChild::Help1Click() {}
 
 void TMDIChild::CommentPopupPopup() {
-    // The block clipboard enables Paste when it holds a block for this level.
-    Paste1->setEnabled(false);
+    Paste1->setEnabled(FGestures && FGestures->CanPaste());
 }
 
 void TMDIChild::AddCommentClick() {

@@ -60,6 +60,11 @@ class TChildGestures {
     virtual bool IsDraggingSection() const { return false; }
     // The shown block is about to change or go: forget everything of it.
     virtual void BlockChanging() {}
+    // The block clipboard: the popup block copied or cut, and a paste at
+    // the last right press.
+    virtual void Copy(bool /*cut*/) {}
+    virtual bool CanPaste() const { return false; }
+    virtual void Paste() {}
 };
 
 // The paint box: shows the retained surface and hands its mouse on.

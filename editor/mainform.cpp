@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "editor/childgestures.h"
 #include "editor/childwin.h"
 #include "editor/debuginfoform.h"
 #include "editor/errorrep.h"
@@ -116,6 +117,10 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     CreateMenus();
     CreateToolBar();
     CreatePanels();
+    // Diagram windows take the mouse gestures; library items are dragged
+    // from the library tree.
+    TWindowGestures::Install();
+    TWindowGestures::WatchLibraryTree(LibTree, nullptr);
     statusBar()->setObjectName("StatusBar");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

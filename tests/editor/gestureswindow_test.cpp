@@ -1,0 +1,192 @@
+// The gestures through the real windows: the main window, a diagram window
+// of a sample project, and the mouse as QTest drives it.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "editor/childgestures.h"
+#include "editor/childwin.h"
+#include "editor/dragcontroller.h"
+#include "editor/eventimage.h"
+#include "editor/textregionview.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
+#include "model/line.h"
+#include "model/pars.h"
+#include "tests/editor/editorfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GesturesWindow : public TEditorTest {
+  protected:
+    // Opens the diagram of block in the main window's workspace.
+    TMDIChild* Open(TAlgoBlock* block) {
+        TMDIChild opener;
+        TMDIChild* window = opener.OpenBlock(block);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+    // The control a user would hit at a paint box pixel, and the point there.
+    static std::pair<QWidget*, QPoint> Under(TMDIChild& window, QPoint inBox) {
+        QWidget* control = window.Image->childAt(inBox);
+        if (!control) return {window.Image, inBox};
+        return {control, control->mapFrom(window.Image, inBox)};
+    }
+    static QPoint Pixel(TMDIChild& window, TUnitPoint unit) {
+        TUnitPoint pixel = window.GetSurface().ToScreen(unit.X, unit.Y);
+        return {pixel.X, pixel.Y};
+    }
+    // Presses at from, moves in steps and releases at to, as a hand would.
+    static void DragMouse(TMDIChild& window, QPoint from, QPoint to) {
+        auto [pressed, at] = Under(window, from);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, at);
+        for (int step = 1; step <= 4; ++step) {
+            QPoint through = from + (to - from) * step / 4;
+            QTest::mouseMove(pressed, pressed->mapFrom(window.Image, through));
+        }
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFrom(window.Image, to));
+    }
+};
+
+// The first child whose input is fed by a line from another child.
+TAlgoBlock* FedChild(TAlgoBlock& diagram) {
+    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        for (TPars* par = child->GetPars(); par; par = ChainNext(par))
+            if (par->IsVisibleAs(ioInput) && par->GetLine() && par->GetLine()->GetOwner1() &&
+                par->GetLine()->GetOwner1()->GetOwner() != child)
+                return child;
+    return nullptr;
+}
+
+// Each visible input line of block ends at its pin.
+void ExpectLinesAtPins(const TAlgoBlock& block) {
+    int32_t index = 0;
+    int32_t lines = 0;
+    for (TPars* par = FindVisiblePar(block.GetPars(), ioInput); par;
+         par = FindVisiblePar(ChainNext(par), ioInput), ++index) {
+        if (!par->GetLine()) continue;
+        ++lines;
+        TUnitPoint pin = block.GetPinPosition(index, 0);
+        EXPECT_EQ(par->GetLine()->GetX1(), pin.X) << par->GetParameterName();
+        EXPECT_EQ(par->GetLine()->GetY1(), pin.Y) << par->GetParameterName();
+    }
+    EXPECT_GT(lines, 0);
+}
+
+TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopening) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    auto main = Start();
+    TUnitPoint dropped;
+    int32_t movedPID = -1;
+    {
+        TAlgoBlock project(nullptr, nullptr, false);
+        ASSERT_TRUE(project.LoadFromFile(projectFile));
+        TAlgoBlock* device = project.GetItems();
+        while (device && !FedChild(*device)) device = ChainNext(device);
+        ASSERT_NE(device, nullptr);
+        TMDIChild* window = Open(device);
+        TAlgoBlock* moved = FedChild(*device);
+        movedPID = moved->GetPID();
+        // A free place in the visible part of the page, on the grid.
+        QRect visible(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
+                      window->GetScrollArea()->viewport()->size());
+        bool found = false;
+        for (int32_t y = 100; y < 600 && !found; y += 50)
+            for (int32_t x = 200; x < 900 && !found; x += 50) {
+                bool free = true;
+                for (TAlgoBlock* child = device->GetItems(); child; child = ChainNext(child))
+                    if (child != moved && child->OverlapsDropArea(x, y) &&
+                        std::abs(child->GetY() - y) < 150)
+                        free = false;
+                QPoint pixel = Pixel(*window, {x, y});
+                if (free && visible.contains(pixel) && std::abs(x - moved->GetX()) > 60) {
+                    dropped = {x, y};
+                    found = true;
+                }
+            }
+        ASSERT_TRUE(found);
+        DragMouse(*window, Pixel(*window, {moved->GetX(), moved->GetY()}), Pixel(*window, dropped));
+        EXPECT_EQ(moved->GetX(), dropped.X);
+        EXPECT_EQ(moved->GetY(), dropped.Y);
+        EXPECT_FALSE(TDragController::Instance().IsArmed());
+        ExpectLinesAtPins(*moved);
+        ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
+        window->close();
+        QTest::qWait(1);
+    }
+    TAlgoBlock reopened(nullptr, nullptr, false);
+    ASSERT_TRUE(reopened.LoadFromFile(projectFile));
+    TAlgoBlock* device = reopened.GetItems();
+    while (device && !FedChild(*device)) device = ChainNext(device);
+    ASSERT_NE(device, nullptr);
+    TAlgoBlock* moved = device->FindChildByPID(movedPID);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetX(), dropped.X);
+    EXPECT_EQ(moved->GetY(), dropped.Y);
+    device->UpdateAllLines();
+    ExpectLinesAtPins(*moved);
+}
+
+TEST_F(GesturesWindow, ALibraryItemDroppedOnATextRegionOfAScrolledWindowLandsUnderTheMouse) {
+    auto main = Start();
+    auto item = std::make_unique<TLibFunction>();
+    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Adder\"; FUNCTION = \"ADD\"; UNDERLEVEL = DEVICE;\n"
+                                   "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"));
+    QTreeWidget tree;
+    auto* node = new QTreeWidgetItem(&tree, QStringList("Adder"));
+    tree.setGeometry(1200, 0, 200, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    TWindowGestures::WatchLibraryTree(&tree, [&](const QTreeWidgetItem* at) {
+        return at == node ? item.get() : nullptr;
+    });
+
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TMDIChild* window = Open(&device);
+    window->Zoom(2.0f);
+    window->GetScrollArea()->horizontalScrollBar()->setValue(300);
+    window->GetScrollArea()->verticalScrollBar()->setValue(200);
+    QTest::qWait(1);
+    // The region in the middle of what the scrolled window shows.
+    QRect visible(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
+                  window->GetScrollArea()->viewport()->size());
+    ASSERT_GT(visible.left(), 0);
+    TUnitPoint middle = window->GetSurface().ToModel(visible.center().x(), visible.center().y());
+    TTextRegionView* region = window->GetTextRegions().Add(device, middle.X, middle.Y, window->GetScale());
+    ASSERT_NE(region, nullptr);
+    region->Render(true);
+    region->Place();
+    TEventImage* picture = region->GetPicture();
+    ASSERT_TRUE(picture->isVisible());
+    QPoint onRegion = picture->mapTo(window->Image, QPoint(3, 2));
+
+    QRect itemRect = tree.visualItemRect(node);
+    tree.setCurrentItem(node);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, itemRect.center());
+    ASSERT_TRUE(TDragController::Instance().IsArmed());
+    QTest::mouseMove(tree.viewport(), itemRect.center() + QPoint(8, 0));
+    QPoint target = tree.viewport()->mapFromGlobal(window->Image->mapToGlobal(onRegion));
+    QTest::mouseMove(tree.viewport(), target);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, target);
+
+    ASSERT_NE(device.GetItems(), nullptr);
+    TUnitPoint expected = window->GetSurface().ToModel(onRegion.x(), onRegion.y());
+    EXPECT_EQ(device.GetItems()->GetX(), RoundToMultiple(expected.X, 10));
+    EXPECT_EQ(device.GetItems()->GetY(), RoundToMultiple(expected.Y, 10));
+    window->close();
+    QTest::qWait(1);
+}
+
+}  // namespace

@@ -318,6 +318,8 @@ void TMDIChild::SetGestures(std::unique_ptr<TChildGestures> gestures) {
 
 TMDIChild* TMDIChild::OpenBlock(TAlgoBlock* block) {
     if (!block) return nullptr;
+    // The main window keeps one window per block.
+    if (MainForm && MainForm->MdiArea) return MainForm->OpenWindow(block->GetTitle(), block);
     if (MainForm)
         for (TMDIChild* window : MainForm->DiagramWindows())
             if (window->GetBlock() == block && !window->DoneClose) {
@@ -560,6 +562,7 @@ void TMDIChild::Reload(bool ask) {
     block->Reload();
     SetBlock(block);
     Repaint();
+    if (MainForm) MainForm->BuildProjectTree(MainForm->GetBlock(), nullptr);
 }
 
 void TMDIChild::TranslateCaptions() {

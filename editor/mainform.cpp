@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -121,6 +122,7 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     // from the library tree.
     TWindowGestures::Install();
     TWindowGestures::WatchLibraryTree(LibTree, nullptr);
+    ConnectProjectCommands();
     statusBar()->setObjectName("StatusBar");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -143,6 +145,10 @@ void CreateForms(TMainForm* main) {
 }
 
 TMainForm::~TMainForm() {
+    // The scale box loses its focus while the widgets go, after this part
+    // of the window has gone.
+    ScaleCombo->lineEdit()->disconnect(this);
+    FreeProject();
     SaveSettings();
     FreeSettings();
     if (&ModelHost() == this) SetModelHost(nullptr);
@@ -470,10 +476,6 @@ void TMainForm::Timer1Timer() {
     }
 }
 
-bool TMainForm::OpenFile(const std::string&) { return false; }
-
-bool TMainForm::CloseProject() { return true; }
-
 bool TMainForm::OfferFolderMove(const std::string& folder, const std::string& defaultFolder,
                                 bool& dontAsk, TFolderKind kind) {
     return MoveFolderForm().Execute(folder, defaultFolder, dontAsk, kind);
@@ -514,6 +516,14 @@ void TMainForm::DeleteExportFile() {
 void TMainForm::BlockFreed(TAlgoBlock& block) {
     if (ErrorRepForm) ErrorRepForm->ForgetObjectsOf(block);
     Clipboard.Forget(block);
+    // The block's own window closes; the window of its owner lets its
+    // pictures go.
+    if (TMDIChild* window = BlockWindow(&block)) {
+        window->BlockFreed(block);
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->close();
+    }
+    if (TMDIChild* window = BlockWindow(block.GetOwnerBlock())) window->BlockFreed(block);
+    RemoveProjectTreeNode(&block);
 }
 
 void TMainForm::Close() {

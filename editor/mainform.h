@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/blockclipboard.h"
@@ -26,6 +27,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TAlgoBlock;
 class TLang;
 class TLanguages;
@@ -110,19 +112,74 @@ class TMainForm : public QMainWindow, public TModelHost {
     bool IsClosing() const { return FClosing; }
 
     // Start-up steps and commands whose windows come with the library
-    // browser and the project commands; here they do nothing.
-    virtual void FillRecentMenu() {}
-    virtual void ListProjects() {}
+    // browser; here they do nothing.
     virtual void BuildLibraryTree() {}
+
+    // Project commands.
+    // Open Recent and the Open button's menu from the desktop's list of
+    // recently used files.
+    virtual void FillRecentMenu();
+    // The Projects page: one item per project description in Projects.
+    virtual void ListProjects();
     // Opens the block file as the project; false when it did not open.
     virtual bool OpenFile(const std::string& fileName);
     // Whether the open project may close (the user may refuse to lose
     // changes); closes it.
     virtual bool CloseProject();
+    // Saves the window's block, asking for a file when it has none; false
+    // when not saved.
+    bool SaveWindowBlock(TMDIChild& window);
+    // Asks for a new name or file and saves the block under it; false when
+    // cancelled or not done, with the block's files where they were.
+    bool SaveBlockAs(TAlgoBlock& block) override;
+    // Every container of the open project; true without one.
+    bool SaveAll();
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void RecentItemClick(const std::string& fileName);
+    void FileSave1Execute();
+    void FileSaveAs1Execute();
+    void SaveAllActionExecute() { SaveAll(); }
+    void CloseAllActionExecute();
+    void ReloadItemClick();
+    void EditDeleteExecute();
+    void ProjectsListMouseUp(QTreeWidgetItem* item);
+    void RefreshProjectsClick() { ListProjects(); }
+    // The open project's root block; nullptr without a project.
+    TAlgoBlock* GetBlock() const { return Block; }
+
+    // Diagram windows and the project tree.
+    // Brings the block's window to the front, or opens one with the caption.
+    TMDIChild* OpenWindow(const std::string& caption, TAlgoBlock* block);
+    // Whether a window shows the block; it comes to the front.
+    bool ShowBlockWindow(TAlgoBlock* block);
+    void OpenBlockWindow(TAlgoBlock* block);
+    // The window that shows the block; nullptr when none does.
+    TMDIChild* BlockWindow(const TAlgoBlock* block) const;
+    void RepaintBlockWindows(TAlgoBlock* block);
+    // Closes the windows of the block that are not closing already.
+    void CloseBlockWindows(TAlgoBlock* block);
+    // Adds a container block and its containers below the parent object's
+    // node (a new tree for none).
+    void BuildProjectTree(TAlgoBlock* block, TOneDirect* parent);
+    // Depth first from start (the whole tree for nullptr); nullptr when
+    // no node carries the object.
+    QTreeWidgetItem* FindTreeNode(const TOneDirect* object, QTreeWidgetItem* start) const;
+    void RemoveProjectTreeNode(const TOneDirect* object);
+    void UpdateProjectTreeNode(const TOneDirect* object);
+    // The active window's scale in the scale box.
+    void ShowScale();
+    void ZoomInItemClick() { ZoomActive(2.0f); }
+    void ZoomOutItemClick() { ZoomActive(0.5f); }
+    // The scale box's text taken as the active window's scale; showScale
+    // puts the scale reached back into the box.
+    void ScaleComboChange(bool showScale);
+    void Workspace1Click();
+    void ChildrenTreeMouseUp(QTreeWidgetItem* item);
     // Compiles the project (the message window's Continue).
     virtual void Compile() {}
     // Brings up the diagram of the object's owner with the object selected.
-    virtual void ShowFoundBlock(TOneDirect* /*object*/) {}
+    virtual void ShowFoundBlock(TOneDirect* object);
     // Server Settings: the compile settings dialog, when the settings exist.
     void SSMenuItemClick();
     // Deletes the last compilation export; the message window's closing
@@ -204,6 +261,7 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     QToolBar* ToolBar2;
     QToolButton* OpenButton;
+    QMenu* OpenDropDown;
     QComboBox* ScaleCombo;
 
     QSplitter* Splitter;
@@ -248,6 +306,16 @@ class TMainForm : public QMainWindow, public TModelHost {
     bool DontAskCustom = false;
 
   private:
+    // Project commands and windows.
+    void ConnectProjectCommands();
+    void ShowProjectPages(bool project);
+    void FreeProject();
+    void ZoomActive(float factor);
+    QTreeWidgetItem* AddTreeNodes(TAlgoBlock* block, QTreeWidgetItem* parent);
+    void ForgetTreeNodes(QTreeWidgetItem* node);
+    std::unordered_map<const TAlgoBlock*, TMDIChild*> FBlockWindows;
+    std::unordered_map<const TOneDirect*, QTreeWidgetItem*> FTreeNodes;
+
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();

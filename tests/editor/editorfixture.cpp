@@ -61,7 +61,7 @@ TEditorFolders TEditorTest::Folders() const {
     return TEditorFolders::ForProgramFolder(ProgramFolder());
 }
 
-void TEditorTest::Show(TTestMainForm& form) {
+void TEditorTest::Show(TMainForm& form) {
     form.show();
     EXPECT_TRUE(WaitFor([&form] { return !form.Timer1->isActive(); }));
     // The deferred step and a requested close run from the event loop.

@@ -64,7 +64,7 @@ class TEditorTest : public testing::Test {
     // start-up step run (or the window closed).
     std::unique_ptr<TTestMainForm> Start(const std::string& commandLine = "");
     // Options of the window before it is shown.
-    void Show(TTestMainForm& form);
+    void Show(TMainForm& form);
 
     // Inside an installed tree of its own, so the tree's root is Installed().
     std::string Installed() const { return Temp / "inst"; }

@@ -32,10 +32,12 @@ class TScriptedUser final : public TUserAsk {
     }
     bool OpenFileName(const TFileDialogArgs& args, std::string* fileName) override {
         FileDialogs.push_back(args);
+        ProposedFiles.push_back(*fileName);
         return Answer(FileNames, fileName);
     }
     bool SaveFileName(const TFileDialogArgs& args, std::string* fileName) override {
         FileDialogs.push_back(args);
+        ProposedFiles.push_back(*fileName);
         return Answer(FileNames, fileName);
     }
     bool SelectFolder(const std::string&, std::string* folder) override {
@@ -50,6 +52,8 @@ class TScriptedUser final : public TUserAsk {
     std::vector<TShown> Shown;
     std::vector<std::string> Prompts;
     std::vector<TFileDialogArgs> FileDialogs;
+    // The file each file dialog started with.
+    std::vector<std::string> ProposedFiles;
     std::vector<std::vector<std::string>> Menus;
     // The answers, taken in turn.
     std::deque<TMsgButton> Buttons;

@@ -1,0 +1,473 @@
+// The project commands and the project tree through the real main window, as
+// a new user meets them on an empty documents folder: New, Close All, the
+// Projects page, Open Recent, Save, Rename, Reload, the scale box and one
+// window per block.
+#include <filesystem>
+#include <fstream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "editor/childwin.h"
+#include "editor/createblockform.h"
+#include "editor/projectcommands.h"
+#include "editor/projecttree.h"
+#include "editor/qttext.h"
+#include "model/algoblock.h"
+#include "model/fileutils.h"
+#include "tests/editor/dialogsteps.h"
+#include "tests/editor/editorfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name dialog answered: the name typed and OK pressed, or cancelled for
+// an empty name.
+void AnswerName(const std::string& name, bool locate = true) {
+    TCreateBlockForm& dialog = CreateBlockForm();
+    WhileShown(dialog, [&dialog, name, locate] {
+        if (name.empty()) {
+            QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+            return;
+        }
+        dialog.NameEdit->setText(FromCodePage(name));
+        dialog.CreateDirCheckBox->setChecked(locate);
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    });
+}
+
+bool TabShown(const TMainForm& form, QWidget* page) {
+    return form.LibFilesTab->isTabVisible(form.LibFilesTab->indexOf(page));
+}
+
+std::vector<std::string> Items(const QTreeWidget* tree) {
+    std::vector<std::string> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        items.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    return items;
+}
+
+void ReleaseOver(QTreeWidget* tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+class ProjectsTest : public TEditorTest {
+  protected:
+    ProjectsTest() { setenv("XDG_DATA_HOME", (Temp / "data").c_str(), 1); }
+    ~ProjectsTest() override {
+        if (Form) {
+            // Nothing to save is asked at the end of a test.
+            User.Buttons.clear();
+            User.Buttons.push_back(mbNoToAll);
+            Form.reset();
+        }
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // The real main window, started as the program starts it.
+    TMainForm& StartEditor() {
+        Form = std::make_unique<TMainForm>(Folders(), "");
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Show(*Form);
+        return *Form;
+    }
+    // Windows closed by a command are gone once its events have run.
+    size_t Windows() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Form->DiagramWindows().size();
+    }
+    std::string Projects() const { return Home() + "/Tovalik/Projects"; }
+    std::string PlantFile() const { return Projects() + "/Plant.m/Plant.m.ab"; }
+    // A project Plant made with New, its file placed by the editor.
+    void NewPlant() {
+        AnswerName("Plant");
+        Form->FileNew1Execute();
+        ASSERT_NE(Form->GetBlock(), nullptr);
+    }
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
+    TMainForm& form = StartEditor();
+    EXPECT_TRUE(Items(form.ProjectsList).empty());
+    NewPlant();
+    EXPECT_TRUE(fs::is_regular_file(PlantFile()));
+    EXPECT_TRUE(fs::is_regular_file(Projects() + "/Plant.m.alg"));
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(form.GetBlock()->GetComment(), "Plant");
+    EXPECT_EQ(form.GetBlock()->GetDeviceName(), "Plant");
+    ASSERT_EQ(Windows(), 1u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), form.GetBlock());
+    EXPECT_EQ(Items(form.ChildrenTree), (std::vector<std::string>{"Project - Plant"}));
+    EXPECT_TRUE(TabShown(form, form.LibTab));
+    EXPECT_TRUE(TabShown(form, form.FilesTab));
+    EXPECT_FALSE(TabShown(form, form.ProjectsPage));
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
+
+    // The name given after the first save is a change to save.
+    User.Buttons.push_back(mbYes);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Save changes to the file " + PlantFile() + " (Project - Plant)?");
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(TabShown(form, form.LibTab));
+    EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.ProjectsPage);
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(form.GetBlock()->GetComment(), "Plant");
+    ASSERT_EQ(Windows(), 1u);
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), form.GetBlock()->GetTitle());
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
+}
+
+TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
+    const struct {
+        TMsgButton Answer;
+        bool Open;
+    } rows[] = {{mbNo, false}, {mbYes, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Open);
+        TMainForm& form = StartEditor();
+        if (!fs::exists(PlantFile())) {
+            NewPlant();
+            User.Buttons.push_back(mbYes);
+            form.CloseAllItem->trigger();
+        }
+        std::string before = ReadWholeFile(PlantFile());
+        User.Shown.clear();
+        User.Buttons.push_back(row.Answer);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, "File " + PlantFile() +
+                                          " already exists\ndo you want to overwrite it?");
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(User.Shown[0].Buttons, mbYes | mbNo);
+        EXPECT_EQ(form.GetBlock() != nullptr, row.Open);
+        EXPECT_EQ(Windows(), row.Open ? 1u : 0u);
+        // Refused, the pages stay as they were and the file is untouched.
+        EXPECT_EQ(TabShown(form, form.ProjectsPage), !row.Open);
+        EXPECT_EQ(TabShown(form, form.LibTab), row.Open);
+        if (!row.Open) {
+            EXPECT_EQ(ReadWholeFile(PlantFile()), before);
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
+TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
+    TMainForm& form = StartEditor();
+    AnswerName("");
+    form.FileNew1Execute();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+    EXPECT_FALSE(TabShown(form, form.FilesTab));
+    EXPECT_TRUE(fs::is_empty(Projects()));
+}
+
+TEST_F(ProjectsTest, UnplacedProjectAsksForAMainBlockFileOnSave) {
+    TMainForm& form = StartEditor();
+    AnswerName("Plant", false);
+    form.FileNew1Execute();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_TRUE(form.GetBlock()->GetFileName().empty());
+    EXPECT_TRUE(fs::is_empty(Projects()));
+    std::string chosen = Temp / "elsewhere/Plant.m.ab";
+    fs::create_directories(Temp / "elsewhere");
+    User.FileNames.push_back(chosen);
+    form.FileSaveItem->trigger();
+    ASSERT_EQ(User.FileDialogs.size(), 1u);
+    EXPECT_EQ(User.FileDialogs[0].Filter, "Main algoblock files (*.m.ab)|*.m.ab");
+    EXPECT_EQ(User.FileDialogs[0].DefaultExt, "m.ab");
+    EXPECT_EQ(User.FileDialogs[0].InitialDir, Projects());
+    EXPECT_EQ(User.ProposedFiles[0], "Plant");
+    EXPECT_TRUE(fs::is_regular_file(chosen));
+    EXPECT_EQ(form.GetBlock()->GetFileName(), chosen);
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), form.GetBlock()->GetTitle());
+    // A second save goes to the same file without asking.
+    form.FileSaveItem->trigger();
+    EXPECT_EQ(User.FileDialogs.size(), 1u);
+}
+
+TEST(ProposedSaveNameTest, NamesThatCannotBeFilesBecomeNoname) {
+    const struct {
+        const char* File;
+        const char* Comment;
+        const char* Proposed;
+    } rows[] = {
+        {"", "Plant", "Plant"},
+        {"", "Plant: north", "NONAME"},
+        {"", "a/b", "NONAME"},
+        {"", "..", "NONAME"},
+        {"", "~", "NONAME"},
+        {"", "~a", "~a"},
+        {"/p/Plant.m/Plant.m.ab", "a:b", "/p/Plant.m/Plant.m.ab"},
+        {"/p/a:b/Plant.ab", "", "/p/a:b/Plant.ab"},
+        {"/p/x?.ab", "", "NONAME"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + "|" + row.Comment);
+        TAlgoBlock block(nullptr, nullptr, false);
+        block.SetFileName(row.File);
+        block.SetComment(row.Comment);
+        EXPECT_EQ(ProposedSaveName(block), row.Proposed);
+    }
+}
+
+TEST_F(ProjectsTest, SaveAsNeverRenamesOverATakenName) {
+    // The rename never replaces: the taken file is only replaced by the save,
+    // which keeps it as the backup.
+    fs::create_directories(Temp / "p");
+    TAlgoBlock block(nullptr, nullptr, false);
+    block.SetContainer(true);
+    block.SetComment("Mixer");
+    ASSERT_TRUE(block.SaveToFile(Temp / "p/Mixer.ab"));
+    WriteWholeFile(Temp / "p/Taken.ab", "taken");
+    TMainForm& form = StartEditor();
+    User.FileNames.push_back(Temp / "p/Taken.ab");
+    EXPECT_TRUE(form.SaveBlockAs(block));
+    EXPECT_TRUE(fs::exists(Temp / "p/Mixer.ab"));
+    EXPECT_EQ(ReadWholeFile(Temp / "p/Taken.~ab"), "taken");
+    EXPECT_EQ(block.GetFileName(), Temp / "p/Taken.ab");
+
+}
+
+// The desktop's list with the newest entry last, as it grows.
+std::string RecentList(const std::vector<std::string>& files) {
+    std::string xbel =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n";
+    int minute = 10;
+    for (const std::string& file : files) {
+        std::string time = "2026-01-02T10:" + std::to_string(minute++) + ":00.000001Z";
+        xbel += "  <bookmark href=\"file://" + file + "\" added=\"" + time + "\" modified=\"" +
+                time + "\"/>\n";
+    }
+    return xbel + "</xbel>\n";
+}
+
+TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
+    // Without the list nothing is offered.
+    {
+        TMainForm& form = StartEditor();
+        EXPECT_FALSE(form.Recent->menuAction()->isVisible());
+        EXPECT_EQ(form.OpenButton->menu(), nullptr);
+        NewPlant();
+        User.Buttons.push_back(mbYes);
+        form.CloseAllItem->trigger();
+        Form.reset();
+    }
+    std::string gone = Temp / "gone.ab";
+    fs::create_directories(Temp / "data");
+    WriteWholeFile(Temp / "data/recently-used.xbel",
+                   RecentList({PlantFile(), Temp / "notes.txt", gone}));
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.Recent->menuAction()->isVisible());
+    ASSERT_EQ(form.OpenButton->menu(), form.OpenDropDown);
+    std::vector<std::string> captions;
+    for (QAction* item : form.Recent->actions()) captions.push_back(QToPath(item->text()));
+    EXPECT_EQ(captions, (std::vector<std::string>{gone, PlantFile()}));
+    ASSERT_EQ(form.OpenDropDown->actions().size(), 2);
+
+    // A file that is gone opens nothing and asks nothing.
+    User.Shown.clear();
+    form.Recent->actions()[0]->trigger();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_TRUE(User.Shown.empty());
+    form.OpenDropDown->actions()[1]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(Windows(), 1u);
+}
+
+TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {
+    fs::create_directories(Projects());
+    WriteWholeFile(Projects() + "/Broken.m.alg", "CAPTION = \"unterminated;\nPARAMETER = {");
+    WriteWholeFile(Projects() + "/Empty.m.alg", "");
+    WriteWholeFile(Projects() + "/Other.alg", "");
+    TMainForm& form = StartEditor();
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Broken", "Empty"}));
+    for (int i = 0; i < 2; ++i) ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(i));
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_TRUE(User.Shown.empty());
+}
+
+TEST_F(ProjectsTest, ScaleBoxAndZoomActOnTheActiveWindow) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TMDIChild* window = form.ActiveDiagram();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* Typed;
+        int32_t Scale;
+    } rows[] = {{"125", 125}, {"125%", 125}, {"abc", 100}, {"75 %", 100}, {"500", 300}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        window->Zoom(100.0f / float(window->GetScale()));
+        ASSERT_EQ(window->GetScale(), 100);
+        QLineEdit* box = form.ScaleCombo->lineEdit();
+        box->selectAll();
+        QTest::keyClicks(box, row.Typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(window->GetScale(), row.Scale);
+        EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), std::to_string(row.Scale) + "%");
+    }
+    window->Zoom(100.0f / float(window->GetScale()));
+    form.ZoomInItem->trigger();
+    EXPECT_EQ(window->GetScale(), 200);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    form.ZoomInItem->trigger();
+    EXPECT_EQ(window->GetScale(), 300);
+    form.ZoomOutItem->trigger();
+    EXPECT_EQ(window->GetScale(), 150);
+    // A listed scale is taken when picked.
+    emit form.ScaleCombo->textActivated("75%");
+    EXPECT_EQ(window->GetScale(), 75);
+}
+
+// A project Plant with one container block Pump stored in a folder of its
+// own, as a drop from the library leaves it.
+TAlgoBlock* AddPump(TAlgoBlock& plant, const std::string& name = "Pump") {
+    TAlgoBlock* pump = plant.AddChild(nullptr, false);
+    pump->SetContainer(true);
+    pump->SetCaption("Block");
+    pump->SetComment(name);
+    std::string folder = plant.GetProjectDir() + "/" + name;
+    EXPECT_TRUE(CreateFolderTree(folder));
+    EXPECT_TRUE(pump->SaveToFile(folder + "/" + name + ".ab"));
+    EXPECT_TRUE(plant.SaveToFile(plant.GetFileName()));
+    return pump;
+}
+
+TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.BuildProjectTree(pump, form.GetBlock());
+    QTreeWidgetItem* root = form.ChildrenTree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0).toStdString(), "Block - Pump");
+    EXPECT_EQ(form.FindTreeNode(pump, root), root->child(0));
+    EXPECT_EQ(form.FindTreeNode(pump, nullptr), root->child(0));
+    EXPECT_EQ(form.FindTreeNode(form.GetBlock(), root->child(0)), nullptr);
+
+    ReleaseOver(form.ChildrenTree, root->child(0));
+    ASSERT_EQ(Windows(), 2u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+    ReleaseOver(form.ChildrenTree, root);
+    ReleaseOver(form.ChildrenTree, root->child(0));
+    form.OpenBlockWindow(form.GetBlock());
+    EXPECT_EQ(Windows(), 2u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), form.GetBlock());
+
+    pump->SetComment("Main pump");
+    form.UpdateProjectTreeNode(pump);
+    EXPECT_EQ(root->child(0)->text(0).toStdString(), "Block - Main pump");
+    // Building again leaves one node per block.
+    form.BuildProjectTree(pump, form.GetBlock());
+    EXPECT_EQ(root->childCount(), 1);
+
+    // A freed block takes its window and its node with it.
+    form.GetBlock()->DeleteChild(pump);
+    EXPECT_EQ(Windows(), 1u);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(form.FindTreeNode(pump, nullptr), nullptr);
+}
+
+TEST_F(ProjectsTest, ANonContainerRootLeavesTheTreeEmpty) {
+    TMainForm& form = StartEditor();
+    TAlgoBlock block(nullptr, nullptr, false);
+    form.BuildProjectTree(&block, nullptr);
+    EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
+}
+
+TEST_F(ProjectsTest, CancelledRenameKeepsTheEditsAndTheOwnersFile) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.OpenBlockWindow(pump);
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    std::string owner = ReadWholeFile(PlantFile());
+    pump->SetComment("not saved yet");
+    AnswerName("");
+    form.FileSaveAsItem->trigger();
+    EXPECT_EQ(pump->GetComment(), "not saved yet");
+    EXPECT_EQ(ReadWholeFile(PlantFile()), owner);
+    EXPECT_TRUE(fs::exists(Projects() + "/Plant.m/Pump/Pump.ab"));
+}
+
+// The whole road through the menus: created, listed, opened, a block
+// renamed, reloaded, closed.
+TEST_F(ProjectsTest, AProjectLivesThroughTheMenus) {
+    TMainForm& form = StartEditor();
+    AnswerName("Plant");
+    form.FileNewItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    AddPump(*form.GetBlock());
+    User.Buttons.push_back(mbYesToAll);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    TAlgoBlock* pump = form.GetBlock()->GetItems();
+    ASSERT_NE(pump, nullptr);
+    ASSERT_EQ(form.ChildrenTree->topLevelItem(0)->childCount(), 1);
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+
+    // Renamed with an edit not yet saved: the edit survives the move.
+    pump->SetComment("Valve of the north line");
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    std::string valve = Projects() + "/Plant.m/Valve/Valve.ab";
+    EXPECT_EQ(pump->GetFileName(), valve);
+    EXPECT_TRUE(fs::is_regular_file(valve));
+    EXPECT_FALSE(fs::exists(Projects() + "/Plant.m/Pump"));
+    EXPECT_EQ(pump->GetComment(), "Valve of the north line");
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), pump->GetTitle());
+
+    // The owner's file now leads to the new folder.
+    User.Shown.clear();
+    User.Buttons.push_back(mbYes);
+    form.OpenBlockWindow(form.GetBlock());
+    form.ReloadItem->trigger();
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Do you really want to reload\n" + PlantFile() + "?");
+    ASSERT_NE(form.GetBlock()->GetItems(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetItems()->GetFileName(), valve);
+    EXPECT_EQ(form.GetBlock()->GetItems()->GetComment(), "Valve of the north line");
+
+    User.Shown.clear();
+    form.CloseAllItem->trigger();
+    EXPECT_TRUE(User.Shown.empty());
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+}
+
+}  // namespace

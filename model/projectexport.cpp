@@ -88,8 +88,7 @@ void WriteListFileItems(const TAlgoBlock& block, std::ostream& out, const TExtra
 // The lines and counts of one export run.
 class TExporter {
   public:
-    TExporter(TExportReport report, bool compilation)
-        : FReport(report), FCompilation(compilation) {}
+    explicit TExporter(TExportReport report) : FReport(report) {}
 
     bool WriteSimulation(TAlgoBlock& block, const std::string& path, std::string* error);
     bool WriteCompilation(TAlgoBlock& project, const std::string& path, std::string* error);
@@ -105,13 +104,12 @@ class TExporter {
     void WriteBlockText(TAlgoBlock& block, std::ostream& out, const std::string& path);
     // Writes the list files; their path in webPanelPath, empty when the
     // web-panel file could not be made.
-        void WriteListFiles(const TAlgoBlock& project, const std::string& folder,
+    void WriteListFiles(const TAlgoBlock& project, const std::string& folder,
                         std::string& webPanelPath);
     bool Fail(const std::string& what, std::string* error);
     void ReportFileError(const std::string& what);
 
     TExportReport FReport;
-    bool FCompilation;
     TExportIds FIds;
     TListWriter FLists;
     std::string FWebPanelPath;
@@ -335,7 +333,7 @@ std::string PlainSourceText(const TPars& source) {
 
 bool WriteSimulationExport(TAlgoBlock& block, const std::string& path, TExportReport report,
                            std::string* error) {
-    return TExporter(report, false).WriteSimulation(block, path, error);
+    return TExporter(report).WriteSimulation(block, path, error);
 }
 
 std::string ExportForSimulation(TAlgoBlock& block, TExportReport report) {
@@ -345,7 +343,7 @@ std::string ExportForSimulation(TAlgoBlock& block, TExportReport report) {
 
 bool WriteCompilationExport(TAlgoBlock& project, TExportMode mode, const std::string& path,
                             TExportReport report, std::string* error) {
-    TExporter exporter(report, true);
+    TExporter exporter(report);
     return mode == emPlainText ? exporter.WritePlainText(project, path, error)
                                : exporter.WriteCompilation(project, path, error);
 }

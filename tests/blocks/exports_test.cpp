@@ -23,6 +23,9 @@ std::set<std::string> DefinedNames(const std::string& path) {
     std::string line;
     while (std::getline(lines, line)) {
         std::string name = line.substr(line.find_last_of(' ') + 1);
+        // The linker's own bounds of a named section (coverage
+        // instrumentation makes such sections) are not the library's names.
+        if (name.starts_with("__start_") || name.starts_with("__stop_")) continue;
         int status = 0;
         if (char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
             name = plain;

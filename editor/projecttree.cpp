@@ -85,6 +85,8 @@ TMDIChild* TMainForm::OpenWindow(const std::string& caption, TAlgoBlock* block) 
     });
     QMdiSubWindow* frame = MdiArea->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // A new window fills the workspace but for a small margin.
+    frame->resize(MdiArea->viewport()->size() - QSize(4, 4));
     window->ChoosePictures(block->GetLevel() == blDevice);
     window->SetBlock(block);
     window->setWindowTitle(FromCodePage(caption));

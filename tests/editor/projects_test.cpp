@@ -377,6 +377,9 @@ TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {
     ReleaseOver(form.ChildrenTree, root->child(0));
     ASSERT_EQ(Windows(), 2u);
     EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    // A new window fills the workspace but for a small margin.
+    EXPECT_EQ(form.MdiArea->activeSubWindow()->size(),
+              form.MdiArea->viewport()->size() - QSize(4, 4));
     EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
     ReleaseOver(form.ChildrenTree, root);
     ReleaseOver(form.ChildrenTree, root->child(0));

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "xml/xmlparent.h"
 
@@ -39,6 +40,10 @@ class THTTPConfig : public TXMLParent {
     void SetLocal(bool local) { FLocal = local, FModified = true; }
     void SetComDir(std::string_view folder) { FComDir.Assign(folder), FModified = true; }
     void SetDelete(bool remove) { FDelete = remove, FModified = true; }
+
+    // The alternative server becomes the main one and the main one the
+    // alternative; marks the settings for writing.
+    void SwapHosts() { std::swap(FHost, FAltHost), FModified = true; }
 
     bool GetModified() const { return FModified; }
     void SetModified(bool modified) { FModified = modified; }

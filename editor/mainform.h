@@ -176,8 +176,24 @@ class TMainForm : public QMainWindow, public TModelHost {
     void ScaleComboChange(bool showScale);
     void Workspace1Click();
     void ChildrenTreeMouseUp(QTreeWidgetItem* item);
-    // Compiles the project (the message window's Continue).
-    virtual void Compile() {}
+    // The compile road. Writes the compilation export of the open project
+    // (mode as the export takes it; the Compile command passes 1) with its
+    // checks into the message window and offers Continue without errors;
+    // nothing without a project.
+    void PrepareCompilation(int32_t mode);
+    // Builds the export, locally or on the compile server as the compile
+    // settings say, and ends the message window's lines with the totals (the
+    // message window's Continue).
+    virtual void Compile();
+    // Builds the export on the main or the alternative compile server and
+    // reads its answer; false when that failed (its lines say why).
+    virtual bool CompileOnServer(const std::string& exportPath, bool alternative);
+    // Reads a whole build result stream into the device folders below
+    // baseFolder, reporting into the message window; false when the stream
+    // was refused or could not be stored whole (the lines say so).
+    bool ReadResultStream(std::string_view bytes, const std::string& baseFolder);
+    // The report text with the library's captions for its block references.
+    std::string ExpandBlockReferences(std::string_view text);
     // Brings up the diagram of the object's owner with the object selected.
     virtual void ShowFoundBlock(TOneDirect* object);
     // Server Settings: the compile settings dialog, when the settings exist.

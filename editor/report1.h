@@ -30,15 +30,16 @@ class TReportForm : public QDialog {
         return FDevices.DeviceImageFileName(number);
     }
     const TDeviceTable& GetDevices() const { return FDevices; }
+    // The table an export fills; ShowNewLines then brings the memo up to it.
+    TDeviceTable& Devices() { return FDevices; }
+    // Appends the table's lines the memo does not show yet.
+    void ShowNewLines();
     void OKButtonClick() { close(); }
 
     QPlainTextEdit* Memo1;
     QPushButton* OKButton;
 
   private:
-    // Appends the table's lines the memo does not show yet.
-    void ShowNewLines();
-
     TDeviceTable FDevices;
     size_t FShownLines = 0;
 };

@@ -1,7 +1,7 @@
 #include "uniter/general.h"
 
 #include "uniter/files.h"
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 #include "uniter/unitedevice.h"
 #include "xml/atomicfile.h"
 

@@ -9,7 +9,7 @@
 #include "base/sessionrecord.h"
 #include "uniter/files.h"
 #include "uniter/linkermap.h"
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 
 namespace {
 

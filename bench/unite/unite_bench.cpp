@@ -27,7 +27,7 @@
 #include "bench/shared/exportwriter.h"
 #include "bench/shared/processtimes.h"
 #include "uniter/config.h"
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 
 namespace fs = std::filesystem;
 
@@ -157,7 +157,8 @@ TBuild PrepareBuild(const fs::path& root, const std::string& gorlix,
 
 // The stream must hold a record for every device and end with the report.
 int CheckStream(const TBuild& build, int devices) {
-    TResultStream stream = ReadResultStream(ReadFile(build.Prefix + ".general"));
+    const std::string bytes = ReadFile(build.Prefix + ".general");
+    TResultStream stream = ReadResultStream(bytes);
     int built = 0;
     int images = 0;
     for (const TResultRecord& record : stream.Records) {

@@ -22,7 +22,7 @@
 
 #include "tests/support/runprogram.h"
 #include "tests/uniter/hexdump.h"
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 #include "uniter/unitedevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -20,9 +20,11 @@ bool WriteResultCount(std::ostream& out, int32_t deviceCount);
 bool WriteResultRecord(std::ostream& out, int32_t number, std::string_view data,
                        std::string* error);
 
+// A record as read: its data lies in the bytes given to the reader, which
+// must outlive it.
 struct TResultRecord {
     int32_t Number = 0;
-    std::string Data;
+    std::string_view Data;
 };
 
 enum class TRecordKind {
@@ -40,7 +42,14 @@ struct TResultStream {
     std::vector<TResultRecord> Records;
     // The last record ends inside its data: it holds what was there.
     bool Truncated = false;
+    // Bytes behind the last record, too few for a record's number and
+    // length: a stream cut inside a record's head.
+    std::size_t Rest = 0;
+
+    // Whether the stream holds its count byte and only whole records.
+    bool IsWhole() const { return Count >= 0 && !Truncated && Rest == 0; }
 };
 
-// Reads records until the number or the length cannot be read whole.
+// Reads records until the number or the length cannot be read whole. The
+// records point into bytes; nothing is copied.
 TResultStream ReadResultStream(std::string_view bytes);

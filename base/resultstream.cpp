@@ -1,4 +1,4 @@
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ TResultStream ReadResultStream(std::string_view bytes) {
                              static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 3])) << 16;
         at += 4;
         std::size_t taken = std::min(length, bytes.size() - at);
-        record.Data.assign(bytes.substr(at, taken));
+        record.Data = bytes.substr(at, taken);
         at += taken;
         stream.Records.push_back(std::move(record));
         if (taken < length) {
@@ -63,5 +63,6 @@ TResultStream ReadResultStream(std::string_view bytes) {
             break;
         }
     }
+    if (!stream.Truncated) stream.Rest = bytes.size() - at;
     return stream;
 }

@@ -1,4 +1,4 @@
-#include "uniter/resultstream.h"
+#include "base/resultstream.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,9 @@ TEST(ResultStream, EveryPrefixReadsCleanly) {
         EXPECT_LE(read + (length > 0 ? 1 : 0), length);
         EXPECT_EQ(stream.Records.size() - (stream.Truncated ? 1 : 0), whole) << length;
         EXPECT_EQ(stream.Count, length == 0 ? -1 : 1);
+        // Whole only at the count byte or the end of a record.
+        bool atEnd = length == 1 || std::find(std::begin(ends), std::end(ends), length) != std::end(ends);
+        EXPECT_EQ(stream.IsWhole(), atEnd) << length;
     }
 }
 

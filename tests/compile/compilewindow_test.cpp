@@ -1,0 +1,183 @@
+// The compile road through the real windows: the message window's Continue
+// runs the main window's Compile on the road the compile settings choose,
+// Done and Details follow, and closing the window deletes the export.
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "base/resultstream.h"
+#include "editor/httpconfig.h"
+#include "editor/report1.h"
+#include "tests/editor/editorfixture.h"
+#include "tests/model/testenvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window with the real compile road; the compile server answers
+// as the test says.
+class TCompileMainForm : public TMainForm {
+  public:
+    using TMainForm::TMainForm;
+    bool CompileOnServer(const std::string& exportPath, bool alternative) override {
+        ServerCalls.push_back({exportPath, alternative});
+        bool answer = ServerAnswers.empty() ? false : ServerAnswers.front();
+        if (!ServerAnswers.empty()) ServerAnswers.erase(ServerAnswers.begin());
+        return answer;
+    }
+    void DropSettings() { HttpConfig.reset(); }
+
+    std::vector<std::pair<std::string, bool>> ServerCalls;
+    std::vector<bool> ServerAnswers;
+};
+
+std::string Stream() {
+    std::ostringstream out;
+    WriteResultCount(out, 2);
+    std::string error;
+    WriteResultRecord(out, 1, std::string("\x00\x40\x00\x00\x40", 5) + "boiler", &error);
+    WriteResultRecord(out, 2, std::string(5, '\0') + "CODE overflows\r\n", &error);
+    WriteResultRecord(out, kReportRecord, "report\n", &error);
+    return out.str();
+}
+
+class TCompileWindowTest : public TEditorTest {
+  protected:
+    TCompileWindowTest() {
+        // The stand-in make where the editor looks for make/make.
+        fs::create_directories(Installed() + "/make");
+        fs::copy_file(SourceDir() / "tests/compile/fixtures/make/make", Installed() + "/make/make");
+        WriteWholeFile(StreamPath, Stream());
+        WriteWholeFile(ExportPath, "<export/>");
+        fs::create_directories(Temp / "tmp");
+    }
+    void SetUp() override {
+        Form = std::make_unique<TCompileMainForm>(Folders(), "");
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Form->show();
+        ASSERT_TRUE(WaitFor([this] { return !Form->Timer1->isActive(); }));
+        ASSERT_NE(Form->GetHttpConfig(), nullptr);
+        // What the preparation leaves: the export, its devices, the window.
+        Form->SetExportFile(ExportPath);
+        ReportForm->StartReport();
+        ReportForm->Devices().AddDevice("Boiler", "v1", Project / "Boiler/Boiler.ab", 5, 1);
+        ReportForm->ShowNewLines();
+        ErrorRepForm->Clear();
+        ErrorRepForm->show();
+        ErrorRepForm->AddMessage(svWarning, "no master");
+        ErrorRepForm->UpdateButtons();
+    }
+    void TearDown() override {
+        ErrorRepForm->close();
+        Form.reset();
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
+        return lines;
+    }
+    void Continue() {
+        ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled());
+        QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+    }
+
+    TTempFolder Project;
+    std::string ExportPath = Project / "X0.des";
+    std::string StreamPath = Temp / "canned.general";
+    TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
+    TEnvironment Log{"STUB_MAKE_LOG", (Temp / "make.log").c_str()};
+    TEnvironment Canned{"STUB_MAKE_STREAM", StreamPath.c_str()};
+    std::unique_ptr<TCompileMainForm> Form;
+};
+
+TEST_F(TCompileWindowTest, ContinueBuildsLocallyAndClosingDeletesTheExport) {
+    THTTPConfig& settings = *Form->GetHttpConfig();
+    settings.SetLocal(true);
+    settings.SetComDir("/opt/c51");
+    settings.SetDelete(true);
+
+    Continue();
+
+    EXPECT_EQ(ReadWholeFile(Project / "1/Boiler.bin"), std::string("\x00\x40\x00\x00\x40", 5) + "boiler");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Warning: no master", "Error: CODE overflows  ",
+                                                 "Compilation complete. Total 1 error(s), 1 warning(s)",
+                                                 "Compiler Version 1.2"}));
+    EXPECT_EQ(ErrorRepForm->ErrorList->topLevelItemCount(), 4);
+    EXPECT_TRUE(ErrorRepForm->DoneBut->isVisible());
+    EXPECT_FALSE(ErrorRepForm->ContinueBut->isVisible());
+    EXPECT_FALSE(ErrorRepForm->ExitBut->isVisible());
+    EXPECT_TRUE(ErrorRepForm->DetailsBut->isVisible());
+    EXPECT_EQ(ErrorRepForm->GetMessages().GetDetails(), "report\r\n");
+    EXPECT_TRUE(ReadWholeFile(Temp / "make.log").ends_with(":/opt/c51\n"));
+    EXPECT_FALSE(fs::exists(Temp / ("tmp/tovalik-" + std::to_string(getuid()))));
+
+    ASSERT_TRUE(fs::exists(ExportPath));
+    QTest::mouseClick(ErrorRepForm->DoneBut, Qt::LeftButton);
+    EXPECT_FALSE(ErrorRepForm->isVisible());
+    EXPECT_FALSE(fs::exists(ExportPath));
+}
+
+TEST_F(TCompileWindowTest, WithoutSettingsContinueFailsOnEitherRoad) {
+    Form->DropSettings();
+    Continue();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Warning: no master", "Error: Compilation failed",
+                                                 "Compilation complete. Total 1 error(s), 1 warning(s)",
+                                                 "Compiler Version 1.2"}));
+    EXPECT_TRUE(Form->ServerCalls.empty());
+    EXPECT_FALSE(ErrorRepForm->DetailsBut->isVisible());
+}
+
+TEST_F(TCompileWindowTest, AFailedServerOffersTheAlternative) {
+    struct TCase {
+        const char* Name;
+        const char* AltHost;
+        std::vector<bool> Server;
+        std::deque<TMsgButton> Answers;
+        size_t Questions;
+        size_t Calls;
+        bool Swapped;
+    };
+    const TCase cases[] = {
+        {"main server builds", "alt", {true}, {}, 0, 1, false},
+        {"no alternative", "", {false}, {}, 0, 1, false},
+        {"alternative refused", "alt", {false}, {mbNo}, 1, 1, false},
+        {"alternative fails", "alt", {false, false}, {mbYes}, 1, 2, false},
+        {"alternative kept as alternative", "alt", {false, true}, {mbYes, mbNo}, 2, 2, false},
+        {"alternative made main", "alt", {false, true}, {mbYes, mbYes}, 2, 2, true},
+    };
+    for (const TCase& c : cases) {
+        THTTPConfig& settings = *Form->GetHttpConfig();
+        settings.SetLocal(false);
+        settings.SetHost("main");
+        settings.SetAltHost(c.AltHost);
+        settings.SetModified(false);
+        Form->ServerCalls.clear();
+        Form->ServerAnswers = c.Server;
+        User.Shown.clear();
+        User.Buttons = c.Answers;
+        ErrorRepForm->GetMessages().Clear();
+
+        Form->Compile();
+
+        ASSERT_EQ(User.Shown.size(), c.Questions) << c.Name;
+        const char* const questions[] = {"Compilation failed\nSwitch to the alternative server?",
+                                         "Save alternative server as main?"};
+        for (size_t i = 0; i < c.Questions; ++i) EXPECT_EQ(User.Shown[i].Text, questions[i]) << c.Name;
+        ASSERT_EQ(Form->ServerCalls.size(), c.Calls) << c.Name;
+        for (size_t i = 0; i < c.Calls; ++i)
+            EXPECT_EQ(Form->ServerCalls[i], std::make_pair(ExportPath, i == 1)) << c.Name;
+        EXPECT_EQ(settings.GetHost(), c.Swapped ? "alt" : "main") << c.Name;
+        EXPECT_EQ(settings.GetAltHost(), c.Swapped ? "main" : c.AltHost) << c.Name;
+        EXPECT_EQ(settings.GetModified(), c.Swapped) << c.Name;
+        EXPECT_EQ(Lines().back(), "Compiler Version 1.2") << c.Name;
+    }
+}
+
+}  // namespace

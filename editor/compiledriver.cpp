@@ -98,17 +98,21 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.reserve(std::size_t(status.st_size));
-    char buffer[65536];
+    std::size_t size = ::fstat(fd, &status) == 0 && status.st_size > 0 ? std::size_t(status.st_size) : 0;
+    // Read straight into the text; a file that grows meanwhile is read on.
+    bytes.resize(size + 1);
+    std::size_t got = 0;
     bool ok = true;
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        bytes.append(buffer, std::size_t(got));
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += std::size_t(n);
     }
     ::close(fd);
+    bytes.resize(got);
     return ok;
 }
 

@@ -32,12 +32,22 @@ class TAtomicFile::TFdBuf : public std::streambuf {
         return traits_type::not_eof(c);
     }
     int sync() override { return Drain() ? 0 : -1; }
+    // A block as large as the buffer goes out directly instead of through it.
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(sizeof FBuffer)) return std::streambuf::xsputn(s, n);
+        if (!Drain() || !WriteAll(s, s + n)) return 0;
+        return n;
+    }
 
   private:
     bool Drain() {
-        const char* at = pbase();
-        while (FError == 0 && at < pptr()) {
-            ssize_t written = ::write(FFd, at, static_cast<size_t>(pptr() - at));
+        WriteAll(pbase(), pptr());
+        setp(FBuffer, FBuffer + sizeof FBuffer);
+        return FError == 0;
+    }
+    bool WriteAll(const char* at, const char* end) {
+        while (FError == 0 && at < end) {
+            ssize_t written = ::write(FFd, at, static_cast<size_t>(end - at));
             if (written < 0) {
                 if (errno != EINTR) FError = errno;
                 continue;
@@ -45,7 +55,6 @@ class TAtomicFile::TFdBuf : public std::streambuf {
             if (written == 0) FError = EIO;
             at += written;
         }
-        setp(FBuffer, FBuffer + sizeof FBuffer);
         return FError == 0;
     }
 

@@ -78,8 +78,8 @@ void BM_ReadBuildResult(benchmark::State& state) {
 }
 
 // The file read whole with read calls, and each device's image written to
-// its folder (made once) with open, write and close: no check of the whole
-// stream, no old images removed, no temporary file.
+// its folder (made once) with unlink, open, write and close: no check of
+// the whole stream, no search for old images, no temporary file.
 void BM_PlainReadWrite(benchmark::State& state) {
     TSetup& s = Setup();
     for (int d = 1; d <= kDevices; ++d)
@@ -107,6 +107,9 @@ void BM_PlainReadWrite(benchmark::State& state) {
             if (number >= 1 && number <= kDevices) {
                 std::string path = s.Reference + "/" + std::to_string(number) + "/" +
                                    s.Devices.DeviceImageFileName(number);
+                // The old image goes first, as the reader's does: truncating
+                // a file whose data is still being written out waits for it.
+                ::unlink(path.c_str());
                 int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (::write(out, buffer.data() + at, length) != static_cast<ssize_t>(length))
                     state.SkipWithError("a write failed");

@@ -143,6 +143,23 @@ TEST_F(AtomicFileTest, KeepsThePermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// Blocks larger than the buffer go out directly, between the small writes
+// still buffered before and after them.
+TEST_F(AtomicFileTest, LargeBlocksKeepTheirPlaceAmongSmallWrites) {
+    std::string large(200000, 'L');
+    large[0] = '<';
+    large.back() = '>';
+    TAtomicFile file(path, TFileMode::Binary, TAtomicFile::Unsynced);
+    ASSERT_TRUE(file.Open());
+    file.Stream() << "head";
+    file.Stream().write(large.data(), static_cast<std::streamsize>(large.size()));
+    file.Stream() << "middle";
+    file.Stream().write(large.data(), 65536);
+    file.Stream() << "tail";
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(Contents(), "head" + large + "middle" + large.substr(0, 65536) + "tail");
+}
+
 TEST_F(AtomicFileTest, CommitWithoutOpenFails) {
     TAtomicFile file(folder / "missing/f.txt");
     EXPECT_FALSE(file.Open());

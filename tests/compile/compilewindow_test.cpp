@@ -13,6 +13,7 @@
 #include "base/resultstream.h"
 #include "editor/httpconfig.h"
 #include "editor/report1.h"
+#include "model/algoblock.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/model/testenvironment.h"
 
@@ -178,6 +179,104 @@ TEST_F(TCompileWindowTest, AFailedServerOffersTheAlternative) {
         EXPECT_EQ(settings.GetModified(), c.Swapped) << c.Name;
         EXPECT_EQ(Lines().back(), "Compiler Version 1.2") << c.Name;
     }
+}
+
+// The sample project of a master and a slave, compiled on the real build
+// road of the stage: gorlix, SDCC and ferbal behind make/make.
+class TCompileRoadTest : public TEditorTest {
+  protected:
+    // The main window that holds the project it is given.
+    class TRoadMainForm : public TMainForm {
+      public:
+        using TMainForm::TMainForm;
+        ~TRoadMainForm() override {
+            Block = nullptr;
+            if (FProject) FProject->Clear();
+        }
+        // Opens the block file as the project, through the model.
+        bool OpenProject(const std::string& path) {
+            FProject = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
+            FProject->SetFileName(path);
+            std::string error;
+            EXPECT_TRUE(FProject->LoadFromFile(path, &error)) << error;
+            Block = FProject.get();
+            return error.empty();
+        }
+
+      private:
+        std::unique_ptr<TAlgoBlock> FProject;
+    };
+
+    void SetUp() override {
+        const fs::path samples = SourceDir() / "data/samples";
+        fs::copy(samples / "two-devices.m", Project / "two-devices.m", fs::copy_options::recursive);
+        fs::copy_file(samples / "two-devices.m.alg", Project / "two-devices.m.alg");
+        fs::create_directories(Temp / "tmp");
+        // The installed tree is the stage: make/make beside the editor's
+        // program folder, and the programs it runs.
+        Form = std::make_unique<TRoadMainForm>(TEditorFolders::ForProgramFolder(StagedProgramFolder()), "");
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Form->show();
+        ASSERT_TRUE(WaitFor([this] { return !Form->Timer1->isActive(); }));
+        ASSERT_NE(Form->GetHttpConfig(), nullptr);
+        ASSERT_TRUE(Form->GetHttpConfig()->GetLocal()) << "the installed default builds locally";
+    }
+    void TearDown() override {
+        if (ErrorRepForm) ErrorRepForm->close();
+        Form.reset();
+    }
+
+    TTempFolder Project;
+    TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
+    std::unique_ptr<TRoadMainForm> Form;
+};
+
+TEST_F(TCompileRoadTest, TheSampleProjectCompilesIntoDeviceImagesBesideIt) {
+    ASSERT_TRUE(Form->OpenProject(Project / "two-devices.m/two-devices.m.ab"));
+    Form->PrepareCompilation(1);
+
+    ASSERT_TRUE(ErrorRepForm->isVisible());
+    const std::string exportFile = Form->GetExportFile();
+    ASSERT_FALSE(exportFile.empty()) << "the export was not written";
+    ASSERT_TRUE(fs::exists(exportFile));
+    const std::string projectFolder = Project / "two-devices.m";
+    EXPECT_EQ(fs::path(exportFile).parent_path(), fs::path(projectFolder));
+    EXPECT_TRUE(ErrorRepForm->GetMessages().GetLines().back().Text.starts_with(
+        "Preparing to compilation complete. 0 error(s), "));
+    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled());
+    ASSERT_EQ(ReportForm->GetDevices().GetRows().size(), 2u);
+
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+
+    std::vector<std::string> lines;
+    for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
+    ASSERT_GE(lines.size(), 2u);
+    int32_t errors = 0, warnings = 0;
+    ErrorRepForm->GetCounts(errors, warnings);
+    EXPECT_EQ(errors, 0) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[lines.size() - 2], "Compilation complete. Total 0 error(s), " +
+                                           std::to_string(warnings) + " warning(s)");
+    EXPECT_EQ(lines.back(), "Compiler Version 1.2");
+    EXPECT_TRUE(ErrorRepForm->DoneBut->isVisible());
+    EXPECT_TRUE(ErrorRepForm->DetailsBut->isVisible());
+    EXPECT_NE(ErrorRepForm->GetMessages().GetDetails().find("\r\n"), std::string::npos);
+
+    // Each device's image beside the project, named after its block.
+    const std::pair<const char*, const char*> images[] = {{"1", "Boiler.bin"}, {"2", "Outdoor.bin"}};
+    for (const auto& [folder, name] : images) {
+        const fs::path image = fs::path(projectFolder) / folder / name;
+        std::string bytes = ReadWholeFile(image);
+        ASSERT_GT(bytes.size(), 5u) << image;
+        EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+        EXPECT_EQ(std::distance(fs::directory_iterator(image.parent_path()), fs::directory_iterator()), 1)
+            << "the image alone in " << folder;
+    }
+    EXPECT_FALSE(fs::exists(Temp / ("tmp/tovalik-" + std::to_string(getuid()))))
+        << "the build folders go after the build";
+
+    QTest::mouseClick(ErrorRepForm->DoneBut, Qt::LeftButton);
+    EXPECT_FALSE(fs::exists(exportFile)) << "closing the message window deletes the export";
 }
 
 }  // namespace

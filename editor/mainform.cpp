@@ -207,6 +207,13 @@ void TMainForm::CreateActions() {
     RemoveBlock1 = NewAction(this, "RemoveBlock1", "Remove Block");
     RefreshProjects = NewAction(this, "RefreshProjects", "Refresh...");
 
+    // Compile: the project is saved, then its export prepared; Continue in
+    // the message window goes on.
+    connect(WritexItem, &QAction::triggered, this, [this] {
+        if (!Block) return;
+        SaveAll();
+        PrepareCompilation(1);
+    });
     connect(FileCloseItem, &QAction::triggered, this, [this] {
         if (MdiArea->activeSubWindow()) MdiArea->activeSubWindow()->close();
     });

@@ -234,7 +234,7 @@ class TCompileRoadTest : public TEditorTest {
 
 TEST_F(TCompileRoadTest, TheSampleProjectCompilesIntoDeviceImagesBesideIt) {
     ASSERT_TRUE(Form->OpenProject(Project / "two-devices.m/two-devices.m.ab"));
-    Form->PrepareCompilation(1);
+    Form->WritexItem->trigger();
 
     ASSERT_TRUE(ErrorRepForm->isVisible());
     const std::string exportFile = Form->GetExportFile();

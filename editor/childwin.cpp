@@ -26,6 +26,7 @@
 #include "editor/textregionview.h"
 #include "model/algoblock.h"
 #include "model/dispmatrix.h"
+#include "model/modelhost.h"
 #include "model/qtcanvas.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
@@ -233,7 +234,7 @@ void TMDIChild::SetGesturesFactory(TGesturesFactory factory) {
 
 TMDIChild::TMDIChild(QWidget* parent)
     : QWidget(parent), FTextRegions(std::make_unique<TTextRegionViews>(*this)) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    FPixelsPerInch = ModelHost().ScreenPPI();
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -537,7 +538,7 @@ void TMDIChild::DeleteSelected() {
                 for (TMDIChild* window : MainForm->DiagramWindows())
                     if (window != this && window->GetBlock() &&
                         child->IsAncestorOrSelf(window->GetBlock()))
-                        window->close();
+                        window->CloseWindow();
     EraseDiagram();
     EBlock->DeleteSelected();
     RedrawDiagram();
@@ -551,13 +552,8 @@ void TMDIChild::Reload(bool ask) {
                                     TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
         return;
     TAlgoBlock* block = EBlock;
-    // Blocks below are read anew: the windows that show them would keep
-    // freed blocks.
-    if (MainForm)
-        for (TMDIChild* window : MainForm->DiagramWindows())
-            if (window != this && window->GetBlock() && window->GetBlock() != block &&
-                block->IsAncestorOrSelf(window->GetBlock()))
-                window->close();
+    // The blocks below are freed by a reload that reads; their windows close
+    // as they go. One that fails keeps every block and window.
     SetBlock(nullptr);
     block->Reload();
     SetBlock(block);
@@ -674,7 +670,7 @@ void TMDIChild::BlockFreed(TAlgoBlock& block) {
         EBlock = nullptr;
         FPopupBlock = nullptr;
         SyncPictures();
-        close();
+        CloseWindow();
         return;
     }
     if (&block == FPopupBlock) FPopupBlock = nullptr;
@@ -814,6 +810,13 @@ void TMDIChild::CommentPopupPopup() {
 void TMDIChild::AddCommentClick() {
     if (!EBlock) return;
     FTextRegions->Add(*EBlock, FLastRightPress.X, FLastRightPress.Y, GetScale());
+}
+
+void TMDIChild::CloseWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {

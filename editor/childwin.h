@@ -126,9 +126,9 @@ class TMDIChild : public QWidget {
     TChildGestures* GetGestures() const { return FGestures.get(); }
     void SetGestures(std::unique_ptr<TChildGestures> gestures);
 
-    // Opens (or brings to the front) the window of a child block; the
-    // window that shows it.
-    TMDIChild* OpenBlock(TAlgoBlock* block);
+    // Opens (or brings to the front) the window of a block in the main
+    // window's workspace; the window that shows it.
+    static TMDIChild* OpenBlock(TAlgoBlock* block);
     // Shows the block (nullptr: none).
     void SetBlock(TAlgoBlock* block);
     TAlgoBlock* GetBlock() const { return EBlock; }
@@ -174,6 +174,8 @@ class TMDIChild : public QWidget {
     void FormResize();
     // The model frees a block: a window of it closes, its pictures go.
     void BlockFreed(TAlgoBlock& block);
+    // Closes the window (and its frame in the workspace, which frees it).
+    void CloseWindow();
 
     // What the paint box, the block pictures and the text regions report.
     void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "editor/childgestures.h"
 #include "editor/childwin.h"
@@ -531,6 +534,11 @@ void TMainForm::BlockFreed(TAlgoBlock& block) {
     }
     if (TMDIChild* window = BlockWindow(block.GetOwnerBlock())) window->BlockFreed(block);
     RemoveProjectTreeNode(&block);
+}
+
+int32_t TMainForm::ScreenPPI() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int32_t(std::lround(screen->logicalDotsPerInch())) : 96;
 }
 
 void TMainForm::Close() {

@@ -209,6 +209,8 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The model frees a block: no window may lead to it any more.
     void BlockFreed(TAlgoBlock& block) override;
+    // The screen's pixels per inch, as block files keep their page.
+    int32_t ScreenPPI() override;
 
     // Offers to move a folder that lies in the installed tree; true when the
     // user had it moved to the default. dontAsk takes the dialog's answer.

@@ -291,6 +291,30 @@ TEST_F(BlockFile, EveryPrefixFailsAndLeavesTheBlockAsItWas) {
     }
 }
 
+// Reading the file again replaces the diagram (nothing doubled), and a file
+// that no longer reads leaves the diagram as it was, so the next save cannot
+// write a half-read block.
+TEST_F(BlockFile, ReloadReplacesTheDiagramOrKeepsItWhenTheFileFails) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    root.AddChild(FAdder.get(), true);
+    ASSERT_EQ(ChainCount(root.GetItems()), 4);
+    ASSERT_TRUE(root.Reload());
+    EXPECT_EQ(ChainCount(root.GetItems()), 3);
+    EXPECT_EQ(root.GetTextRegions().GetCount(), 1);
+    EXPECT_EQ(root.GetProps().GetCount(), 1);
+    EXPECT_TRUE(root.IsUnchanged());
+
+    std::string bytes = ReadWholeFile(Path());
+    WriteWholeFile(Path(), bytes.substr(0, bytes.size() / 2));
+    root.AddChild(FAdder.get(), true);
+    EXPECT_FALSE(root.Reload());
+    EXPECT_EQ(ChainCount(root.GetItems()), 4);
+    EXPECT_EQ(root.GetTextRegions().GetCount(), 1);
+    EXPECT_EQ(root.GetProps().GetCount(), 1);
+    ASSERT_NE(Par(Child(&root, 2), "A")->GetLine(), nullptr);
+}
+
 TEST_F(BlockFile, TheWorkAreaKeepsTheResolutionItWasStoredWith) {
     WriteWholeFile(Path(), I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(120) +
                                TopRecord() + I("END"));

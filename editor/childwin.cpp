@@ -597,6 +597,16 @@ void TMDIChild::RedrawDiagram() {
     ++FRedrawCount;
 }
 
+QImage TMDIChild::Snapshot() {
+    QImage shot = Image->GetBitmap().copy();
+    if (EBlock) {
+        TQtCanvas canvas(shot);
+        EBlock->PaintToBitmap(canvas, EImage->GetControlLeft(), EImage->GetControlTop());
+    }
+    FTextRegions->PaintToBitmap(shot, 0, 0);
+    return shot;
+}
+
 void TMDIChild::Repaint() {
     Image->MarkOwn(Image->rect());
     Image->update();

@@ -166,6 +166,9 @@ class TMDIChild : public QWidget {
     void HookChildren();
     // Asks for a redraw now, as an expose would.
     void Repaint();
+    // The diagram as the window shows it: the surface with the block
+    // pictures and the text regions over it.
+    QImage Snapshot();
 
     // Form events.
     void FormShow();

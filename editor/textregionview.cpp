@@ -36,7 +36,7 @@ class TRegionMemo final : public QPlainTextEdit {
   protected:
     void focusOutEvent(QFocusEvent* event) override {
         QPlainTextEdit::focusOutEvent(event);
-        if (OnExit && isVisible()) OnExit();
+        if (OnExit && !isHidden()) OnExit();
     }
 };
 
@@ -85,7 +85,7 @@ TTextRegionView::~TTextRegionView() {
     delete FPicture;
 }
 
-bool TTextRegionView::IsEditing() const { return FEditor->isVisible(); }
+bool TTextRegionView::IsEditing() const { return !FEditor->isHidden(); }
 
 void TTextRegionView::ApplyFont(int32_t size) {
     QFont font(FromCodePage(FComment.FontName));
@@ -164,7 +164,7 @@ void TTextRegionView::Grow() {
 }
 
 void TTextRegionView::Render(bool store) {
-    if (FEditor->isVisible()) {
+    if (!FEditor->isHidden()) {
         ApplyFont(FComment.GetRenderedFontSize());
         QString text = FromCodePage(FComment.GetShownText());
         QFontMetrics metrics(FEditor->font());

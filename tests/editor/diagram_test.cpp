@@ -1,13 +1,23 @@
 // The diagram window: page sizes in millimetres, units and pixels at a
 // zoom, and the deferred redraw that exposes ask for.
 #include <QCoreApplication>
+#include <QImage>
+
+#include <cstdlib>
 
 #include "editor/childwin.h"
 #include "editor/metas.h"
 #include "model/userask.h"
 #include "tests/support/runprogram.h"
 #include "model/algoblock.h"
+#include "model/libfunction.h"
+#include "model/line.h"
+#include "model/linesection.h"
+#include "model/link.h"
+#include "model/pars.h"
+#include "model/rowcomment.h"
 #include "tests/editor/editorfixture.h"
+#include "tests/model/blockfixture.h"
 
 namespace {
 
@@ -229,6 +239,177 @@ TEST_F(DiagramTreeTest, ReloadShowsTheFileAgainOrKeepsEverythingWhenItFails) {
     Settle();
     EXPECT_EQ(Project->GetItems(), device);
     EXPECT_EQ(Shown(), (std::vector<TAlgoBlock*>{Project.get(), device}));
+}
+
+}  // namespace
+
+namespace {
+
+TPars* Par(const TAlgoBlock* block, std::string_view name) {
+    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
+        if (par->GetParameterName() == name) return par;
+    return nullptr;
+}
+
+// A line of three sections from source to the holder; the window brings
+// its ends to the pins.
+void Connect(TPars* source, TPars* holder, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    auto* line = new TLine(0);
+    int32_t middle = (x0 + x1) / 20 * 10;
+    line->GetSections()->SetPoints(x0, y0, middle, y0);
+    line->AddSection(true)->SetPoints(middle, y0, middle, y1);
+    line->AddSection(true)->SetPoints(middle, y1, x1, y1);
+    line->SetType(source->GetType());
+    holder->SetLine(line);
+    line->SetOwner1(source);
+}
+
+// The sample device: a start signal through a logic block and a timer to a
+// pump output, a set point through an adder to a heater output, a link
+// numbered 1 and a text region.
+class SampleDiagramTest : public TEditorTest {
+  protected:
+    void SetUp() override {
+        Form = Start();
+        ASSERT_TRUE(Form);
+        FDeviceItem = MakeItem(
+            "CAPTION = \"Boiler\"; FUNCTION = \"BOIL\"; LEVEL = DEVICE; UNDERLEVEL = PROJECT;\n"
+            "CONTAINER = TRUE;\n"
+            "PARAMETER = START{ IO = INPUT; TYPE = BOOL; }\n"
+            "PARAMETER = SETP{ IO = INPUT; TYPE = FLOAT; }\n"
+            "PARAMETER = PUMP{ IO = OUTPUT; TYPE = BOOL; }\n"
+            "PARAMETER = HEAT{ IO = OUTPUT; TYPE = FLOAT; }\n");
+        FAnd = MakeItem(
+            "CAPTION = \"And\"; FUNCTION = \"AND\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+            "PARAMETER = A{ IO = INPUT; TYPE = BOOL; }\n"
+            "PARAMETER = B{ IO = INPUT; TYPE = BOOL; }\n"
+            "PARAMETER = Q{ IO = OUTPUT; TYPE = BOOL; }\n");
+        FTimer = MakeItem(
+            "CAPTION = \"Delay\"; FUNCTION = \"TON\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+            "PARAMETER = IN{ IO = INPUT; TYPE = BOOL; }\n"
+            "PARAMETER = PT{ IO = INPUT; TYPE = TIME; }\n"
+            "PARAMETER = Q{ IO = OUTPUT; TYPE = BOOL; }\n"
+            "PARAMETER = ET{ IO = OUTPUT; TYPE = TIME; }\n");
+        FAdder = MakeItem(
+            "CAPTION = \"Adder\"; FUNCTION = \"ADD\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+            "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"
+            "PARAMETER = B{ IO = INPUT; TYPE = INT; }\n"
+            "PARAMETER = Q{ IO = OUTPUT; TYPE = FLOAT; }\n");
+        Device = std::make_unique<TAlgoBlock>(FDeviceItem.get(), nullptr, true);
+        Device->SetLevel(blDevice);
+        And = Device->AddChild(FAnd.get(), true);
+        And->SetX(300), And->SetY(150);
+        And->SetCaption("Start");
+        Timer = Device->AddChild(FTimer.get(), true);
+        Timer->SetX(600), Timer->SetY(150);
+        Adder = Device->AddChild(FAdder.get(), true);
+        Adder->SetX(400), Adder->SetY(420);
+        for (TAlgoBlock* child : {And, Timer, Adder}) child->FitHeightToPins();
+        auto in = [](TAlgoBlock* block, int32_t index) {
+            return block->GetPinPosition(index, 0);
+        };
+        auto out = [](TAlgoBlock* block, int32_t index) {
+            TUnitPoint at = block->GetPinPosition(index, 1);
+            return TUnitPoint{at.X + 10, at.Y};
+        };
+        // The window anchors the ends at the frame.
+        Connect(Par(Device.get(), "START"), Par(And, "A"), 100, 280, in(And, 0).X,
+                in(And, 0).Y);
+        Connect(Par(And, "Q"), Par(Timer, "IN"), out(And, 0).X, out(And, 0).Y,
+                in(Timer, 0).X, in(Timer, 0).Y);
+        Connect(Par(Timer, "Q"), Par(Device.get(), "PUMP"), out(Timer, 0).X,
+                out(Timer, 0).Y, 1020, 280);
+        Connect(Par(Device.get(), "SETP"), Par(Adder, "A"), 100, 530, in(Adder, 0).X,
+                in(Adder, 0).Y);
+        Connect(Par(Adder, "Q"), Par(Device.get(), "HEAT"), out(Adder, 0).X,
+                out(Adder, 0).Y, 1020, 530);
+        auto* from = new TLink();
+        auto* to = new TLink();
+        from->SetID(1), to->SetID(2);
+        from->SetNumber(1), to->SetNumber(1);
+        Par(Timer, "ET")->AddLink(from);
+        Par(Adder, "B")->AddLink(to);
+        from->Attach(Par(Timer, "ET"), to);
+        to->Attach(Par(Adder, "B"), from);
+        auto* region = new TRowComment;
+        region->FontName = "DejaVu Sans";
+        region->FontSize = 10;
+        region->RegionLeft = 600;
+        region->RegionTop = 620;
+        region->Text = "Boiler control";
+        Device->GetTextRegions().Add(region, &TRowComment::Free);
+    }
+    void TearDown() override {
+        for (TMDIChild* window : Form->DiagramWindows()) window->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Device.reset();
+        Form.reset();
+    }
+    // The window of the device, the whole page in sight, drawn.
+    TMDIChild* Open() {
+        TMDIChild* window = TMDIChild::OpenBlock(Device.get());
+        if (auto* frame = window->parentWidget()) frame->resize(1200, 900);
+        window->Repaint();
+        EXPECT_TRUE(WaitFor([&] { return !window->IsTimer1Armed(); }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return window;
+    }
+
+    std::unique_ptr<TTestMainForm> Form;
+    std::unique_ptr<TLibFunction> FDeviceItem, FAnd, FTimer, FAdder;
+    std::unique_ptr<TAlgoBlock> Device;
+    TAlgoBlock *And = nullptr, *Timer = nullptr, *Adder = nullptr;
+};
+
+// Pixels that differ by more than a small step in some channel.
+int64_t CountDifferent(const QImage& a, const QImage& b) {
+    int64_t count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
+                std::abs(qBlue(p) - qBlue(q)) > 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(SampleDiagramTest, TheDeviceDiagramLooksAsReviewed) {
+    TMDIChild* window = Open();
+    QImage shot = window->Snapshot().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(1123, 794));
+    std::string golden = std::string(std::getenv("TOVALIK_SOURCE")) +
+                         "/tests/editor/golden/device-diagram.png";
+    if (RebaseRequested()) ASSERT_TRUE(shot.save(QString::fromStdString(golden), "PNG"));
+    QImage expected(QString::fromStdString(golden));
+    ASSERT_FALSE(expected.isNull()) << golden;
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), shot.size());
+    // Text may come out a little differently with another font build; the
+    // drawing must not.
+    EXPECT_LT(CountDifferent(shot, expected), shot.width() * shot.height() / 200);
+}
+
+TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {
+    TMDIChild* window = Open();
+    QImage bitmap = window->Image->GetBitmap();
+    TExtImage& surface = window->GetSurface();
+    // Midway along the horizontal run of each line, away from pins and
+    // corners.
+    struct TRow {
+        TPars* Holder;
+        QColor Colour;
+    } rows[] = {{Par(Timer, "IN"), QColor(0, 128, 0)},
+                {Par(Adder, "A"), QColor(0, 0, 255)}};
+    for (const TRow& row : rows) {
+        TLine* line = row.Holder->GetLine();
+        ASSERT_NE(line, nullptr);
+        TLineSection* last = line->GetSections();
+        while (last->GetNext()) last = last->GetNext();
+        int32_t x = surface.ToScreen((last->GetX0() + last->GetX1()) / 2);
+        int32_t y = surface.ToScreen(last->GetY1());
+        EXPECT_EQ(bitmap.pixelColor(x, y), row.Colour) << x << "," << y;
+    }
 }
 
 }  // namespace

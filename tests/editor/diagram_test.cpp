@@ -2,6 +2,11 @@
 // zoom, and the deferred redraw that exposes ask for.
 #include <QCoreApplication>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QPlainTextEdit>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 
@@ -16,6 +21,8 @@
 #include "model/link.h"
 #include "model/pars.h"
 #include "model/rowcomment.h"
+#include "model/blockitems.h"
+#include "editor/textregionview.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/model/blockfixture.h"
 
@@ -410,6 +417,189 @@ TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {
         int32_t y = surface.ToScreen(last->GetY1());
         EXPECT_EQ(bitmap.pixelColor(x, y), row.Colour) << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture hands its events on with the point in its parent's pixels; an
+// event nobody listens to goes no further.
+TEST(EventImageTest, EventsArriveInTheParentsPixels) {
+    QWidget parent;
+    parent.resize(300, 200);
+    auto* picture = new TEventImage(&parent);
+    picture->setGeometry(100, 60, 40, 30);
+    std::vector<std::string> seen;
+    auto record = [&](const char* what, int x, int y) {
+        seen.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    picture->OnMsDown = [&](TEventImage& sender, Qt::MouseButton button, Qt::KeyboardModifiers,
+                            bool doubleClick, int x, int y) {
+        EXPECT_EQ(&sender, picture);
+        EXPECT_EQ(button, Qt::LeftButton);
+        record(doubleClick ? "double" : "down", x, y);
+    };
+    picture->OnMsUp = [&](TEventImage&, Qt::MouseButton, Qt::KeyboardModifiers, bool, int x,
+                          int y) { record("up", x, y); };
+    picture->OnDrOver = [&](TEventImage&, QObject* source, int x, int y, TDragState state,
+                            bool& accept) {
+        EXPECT_EQ(source, &parent);
+        EXPECT_EQ(state, TDragState::Move);
+        accept = true;
+        record("over", x, y);
+    };
+    parent.show();
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(5, 3));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(7, 4));
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(1, 1));
+    bool accept = false;
+    picture->DragOver(&parent, 10, 20, TDragState::Move, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 105,63", "up 107,64", "double 101,61",
+                                              "over 110,80"}));
+
+    // Without listeners: nothing reaches the parent, a drag is refused.
+    TEventImage silent(&parent);
+    silent.setGeometry(0, 0, 20, 20);
+    silent.show();
+    QTest::mousePress(&silent, Qt::LeftButton, {}, QPoint(5, 5));
+    accept = true;
+    silent.DragOver(&parent, 1, 1, TDragState::Enter, accept);
+    EXPECT_FALSE(accept);
+    silent.DragDrop(&parent, 1, 1);
+}
+
+// A wheel scrolls the page when it does not fit, and is taken either way.
+TEST(DiagramWindowTest, TheWheelScrollsOnlyAPageThatDoesNotFit) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    TMDIChild window;
+    window.resize(600, 400);
+    window.SetBlock(&block);
+    window.show();
+    QScrollBar* vertical = window.GetScrollArea()->verticalScrollBar();
+    QWheelEvent down(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &down);
+    EXPECT_TRUE(down.isAccepted());
+    EXPECT_EQ(vertical->value(), 120);
+    EXPECT_EQ(window.GetSurface().GetControlTop(), -120);
+
+    window.SetWorkspaceSizeMm(100, 50);
+    window.Zoom(1.0f);
+    QWheelEvent again(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(window.GetScrollArea()->horizontalScrollBar()->value(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string RecordBytes(const TRowComment& record) {
+    TBlockWriter out;
+    record.WriteRecord(out);
+    return out.GetBytes();
+}
+
+// Showing, zooming and closing a diagram writes nothing into its regions;
+// the picture follows the zoom.
+TEST(TextRegionTest, ARegionComesOutOfAWindowAsItWentIn) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    auto* record = new TRowComment;
+    record->FontName = "DejaVu Sans";
+    record->FontBold = true;
+    record->FontSize = 12;
+    record->FontColour = int32_t(0xFF000008u);  // a system colour, kept as stored
+    record->RegionLeft = 70;
+    record->RegionTop = 130;
+    record->Text = "Feed\npump";
+    block.GetTextRegions().Add(record, &TRowComment::Free);
+    std::string before = RecordBytes(*record);
+    {
+        TMDIChild window;
+        window.SetBlock(&block);
+        window.show();
+        ASSERT_EQ(window.GetTextRegions().Views().size(), 1u);
+        TTextRegionView& view = *window.GetTextRegions().Views()[0];
+        EXPECT_EQ(view.GetPicture()->pos(), QPoint(70, 130));
+        QSize full = view.GetBitmap().size();
+        window.Zoom(0.5f);
+        EXPECT_EQ(view.GetPicture()->pos(), QPoint(35, 65));
+        EXPECT_LT(view.GetBitmap().height(), full.height());
+        EXPECT_TRUE(window.GetTextRegions().IsTextRegionImage(view.GetPicture()));
+        EXPECT_FALSE(window.GetTextRegions().IsTextRegionImage(window.Image));
+        window.Zoom(3.0f);
+        EXPECT_EQ(view.GetPicture()->pos(), QPoint(105, 195));
+        window.close();
+    }
+    EXPECT_EQ(RecordBytes(*record), before);
+}
+
+// A new region is stored where it was asked for at once, so a save while it
+// is still being typed keeps its place; leaving the memo stores the text.
+TEST(TextRegionTest, ANewRegionIsStoredAtItsPlaceBeforeTypingEnds) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    TMDIChild window;
+    window.SetBlock(&block);
+    window.show();
+    window.Zoom(1.5f);
+    window.RightPress(150, 90);
+    window.AddComment->trigger();
+    ASSERT_EQ(block.GetTextRegions().GetCount(), 1);
+    auto* record = block.GetTextRegions().ItemAs<TRowComment>(0);
+    EXPECT_EQ(record->RegionLeft, 100);
+    EXPECT_EQ(record->RegionTop, 60);
+    EXPECT_EQ(record->FontSize, 8);
+    TTextRegionView& view = *window.GetTextRegions().Views()[0];
+    EXPECT_TRUE(view.IsEditing());
+    view.GetEditor()->setPlainText("Drain");
+    EXPECT_EQ(record->Text, "");
+    view.Render(true);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(record->Text, "Drain");
+    EXPECT_EQ(record->RegionLeft, 100);
+    EXPECT_EQ(view.GetPicture()->pos(), QPoint(150, 90));
+
+    window.GetTextRegions().Delete(&view);
+    EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
+    EXPECT_TRUE(window.GetTextRegions().Views().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A press on a block's picture reaches the gestures as a press on the paint
+// box at the same place, in a scrolled window too.
+TEST_F(SampleDiagramTest, APressOnABlockPictureSelectsTheBlock) {
+    TMDIChild* window = Open();
+    auto pressOn = [&](TAlgoBlock* block, Qt::KeyboardModifiers shift) {
+        TEventImage* body = window->PictureOf(block->GetBodySlot());
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(body->isVisible());
+        QTest::mousePress(body, Qt::LeftButton, shift, QPoint(5, 3));
+        QTest::mouseRelease(body, Qt::LeftButton, shift, QPoint(5, 3));
+    };
+    pressOn(And, {});
+    EXPECT_TRUE(And->IsSelected());
+    pressOn(Timer, Qt::ShiftModifier);
+    EXPECT_TRUE(And->IsSelected());
+    EXPECT_TRUE(Timer->IsSelected());
+
+    // Scrolled: the pictures move with the paint box, and a press still
+    // lands on its block.
+    window->parentWidget()->resize(400, 300);
+    window->GetScrollArea()->verticalScrollBar()->setValue(200);
+    window->Repaint();
+    ASSERT_TRUE(WaitFor([&] { return !window->IsTimer1Armed(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    pressOn(Adder, {});
+    EXPECT_TRUE(Adder->IsSelected());
+    EXPECT_FALSE(And->IsSelected());
 }
 
 }  // namespace

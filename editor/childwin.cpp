@@ -19,9 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "editor/diagramgestures.h"
 #include "editor/editorfolders.h"
-#include "editor/linknumberform.h"
 #include "editor/mainform.h"
 #include "editor/metas.h"
 #include "editor/qttext.h"
@@ -71,93 +69,6 @@ Qt::MouseButton QtButton(int32_t button) {
         default: return Qt::LeftButton;
     }
 }
-
-Qt::CursorShape CursorShape(TGestureCursor cursor) {
-    switch (cursor) {
-        case TGestureCursor::HSplit: return Qt::SplitHCursor;
-        case TGestureCursor::VSplit: return Qt::SplitVCursor;
-        case TGestureCursor::SizeWE: return Qt::SizeHorCursor;
-        case TGestureCursor::SizeNS: return Qt::SizeVerCursor;
-        case TGestureCursor::HandPoint: return Qt::PointingHandCursor;
-        default: return Qt::ArrowCursor;
-    }
-}
-
-// The window's side of the gestures: its mouse goes in, its surface, grid,
-// menus and dialogs come out.
-class TWindowGestures final : public TChildGestures, public TDiagramView {
-  public:
-    explicit TWindowGestures(TMDIChild& window) : FWindow(window), FGestures(*this) {}
-
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x,
-                   int y) override {
-        if (button == Qt::LeftButton)
-            FGestures.LeftPress(x, y, shift & Qt::ShiftModifier, doubleClick);
-        else if (button == Qt::RightButton)
-            FGestures.RightPress(x, y);
-    }
-    void MouseMove(Qt::KeyboardModifiers, int x, int y) override { FGestures.MouseMove(x, y); }
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) override {
-        if (button == Qt::LeftButton)
-            FGestures.LeftRelease(x, y);
-        else
-            FGestures.OtherRelease(x, y);
-    }
-    void RightPress(int x, int y) override { FGestures.RightPress(x, y); }
-    bool IsDraggingSection() const override { return FGestures.GetDraggedSection() != nullptr; }
-    void BlockChanging() override { FGestures.Forget(); }
-
-    TAlgoBlock* GetBlock() override { return FWindow.GetBlock(); }
-    TExtImage& GetSurface() override { return FWindow.GetSurface(); }
-    TDispersedMatrix* GetLinkGrid() override { return FWindow.GetGrid(); }
-    void Repaint() override { FWindow.Repaint(); }
-    void SetContextMenuEnabled(bool enabled) override { FWindow.Image->SetAutoPopup(enabled); }
-    void ArmContextMenuTimer() override { FWindow.ArmTimer2(); }
-    void SetImageCursor(TGestureCursor cursor) override {
-        FWindow.Image->setCursor(CursorShape(cursor));
-    }
-    void SetScreenCursor(TGestureCursor cursor) override {
-        FWindow.Image->setCursor(CursorShape(cursor));
-    }
-    void OpenBlock(TAlgoBlock& child) override { TMDIChild::OpenBlock(&child); }
-    void ShowBlockMenu(TAlgoBlock& child, int32_t, int32_t) override {
-        FWindow.ShowBlockMenu(&child);
-    }
-    void EditLinkNumber(TLink& link) override {
-        FWindow.SetDialogOpen(true);
-        LinkNumForm().Execute(link, FWindow.GetSurface());
-        FWindow.SetDialogOpen(false);
-        FWindow.ArmTimer1();
-    }
-    // The menu question has no sub-menus: a link's entries follow its
-    // caption as "caption: entry".
-    TLinkMenuChoice PopupLinkMenu(const std::vector<TLinkMenuItem>& items, int32_t,
-                                  int32_t) override {
-        std::vector<std::string> texts;
-        std::vector<TLinkMenuChoice> choices;
-        for (const TLinkMenuItem& item : items) {
-            if (!item.Visible) continue;
-            if (item.SubItems.empty()) {
-                texts.push_back(item.Caption);
-                choices.push_back({item.Kind, item.LinkIndex});
-                continue;
-            }
-            for (const TLinkMenuItem& sub : item.SubItems) {
-                if (!sub.Visible) continue;
-                texts.push_back(item.Caption + ": " + sub.Caption);
-                choices.push_back({sub.Kind, item.LinkIndex});
-            }
-        }
-        int32_t picked = UserAsk().PopupMenu(texts);
-        if (picked < 0 || size_t(picked) >= choices.size()) return {};
-        return choices[size_t(picked)];
-    }
-    void RenderTextRegions() override { FWindow.GetTextRegions().Render(); }
-
-  private:
-    TMDIChild& FWindow;
-    TDiagramGestures FGestures;
-};
 
 }  // namespace
 
@@ -392,10 +303,7 @@ TMDIChild::TMDIChild(QWidget* parent)
     connect(AddComment, &QAction::triggered, this, [this] { AddCommentClick(); });
 
     TMDIChild::TranslateCaptions();
-    if (auto& factory = GesturesFactory())
-        FGestures = factory(*this);
-    else
-        FGestures = std::make_unique<TWindowGestures>(*this);
+    if (auto& factory = GesturesFactory()) FGestures = factory(*this);
 }
 
 TMDIChild::~TMDIChild() {

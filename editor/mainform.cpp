@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "editor/childgestures.h"
+#include "editor/aboutbox.h"
 #include "editor/childwin.h"
 #include "editor/debuginfoform.h"
 #include "editor/errorrep.h"
@@ -124,8 +125,11 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     // Diagram windows take the mouse gestures; library items are dragged
     // from the library tree.
     TWindowGestures::Install();
-    TWindowGestures::WatchLibraryTree(LibTree, nullptr);
+    TWindowGestures::WatchLibraryTree(LibTree, [](const QTreeWidgetItem* node) -> const TLibFunction* {
+        return NodeFunction(node);
+    });
     ConnectProjectCommands();
+    CreateLibraryBrowser();
     statusBar()->setObjectName("StatusBar");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -234,6 +238,9 @@ void TMainForm::CreateActions() {
     });
     connect(WindowArrangeItem, &QAction::triggered, this, [this] { MdiArea->tileSubWindows(); });
     connect(SSMenuItem, &QAction::triggered, this, &TMainForm::SSMenuItemClick);
+    connect(HelpAboutItem, &QAction::triggered, this, [] { AboutBox().exec(); });
+    connect(ProjectsDirectory1, &QAction::triggered, this, &TMainForm::ProjectsDirectory1Click);
+    connect(CustomBlocksDir1, &QAction::triggered, this, &TMainForm::CustomBlocksDir1Click);
 }
 
 void TMainForm::CreateMenus() {

@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "editor/blockclipboard.h"
 #include "editor/editorfolders.h"
+#include "editor/libbrowser.h"
 #include "model/modelhost.h"
 
 class QAction;
@@ -21,6 +23,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMouseEvent;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -110,10 +113,6 @@ class TMainForm : public QMainWindow, public TModelHost {
     bool GetDontAskCustom() const { return DontAskCustom; }
     // Whether closing has been asked for (a failed start-up asks for it).
     bool IsClosing() const { return FClosing; }
-
-    // Start-up steps and commands whose windows come with the library
-    // browser; here they do nothing.
-    virtual void BuildLibraryTree() {}
 
     // Project commands.
     // Open Recent and the Open button's menu from the desktop's list of
@@ -206,6 +205,49 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The block clipboard of the diagrams' Copy, Cut and Paste.
     TBlockClipboard Clipboard;
+
+    // The block library browser (libbrowser.cpp).
+    // Fills LibTree anew: the library, the custom blocks folder, then the
+    // user folders, each root inserted above the ones before.
+    virtual void BuildLibraryTree();
+    // Adds the folder's sub-folders and block descriptions below parent.
+    // false when nothing was added: parent is then deleted.
+    bool ScanLibraryFolder(const std::string& folder, QTreeWidgetItem* parent, bool custom);
+    // The first item of that function in tree order; nullptr when none.
+    TLibFunction* FindLibFunction(std::string_view function) const;
+    // The pictures of the nearest folder above the item that has any, root
+    // by root in tree order; both stay as they were when no folder has one.
+    void FindFolderMetafiles(std::string_view function, TPictureHandle& metafile,
+                             TPictureHandle& sMetafile) const;
+    const TLibFunction* FindLibItem(std::string_view functionName) override;
+    TPictureHandle FindFolderPicture(std::string_view functionName, bool selected) override;
+    // The library item of the tree's selected node, which a drag from the
+    // tree carries; nullptr for a folder or no selection.
+    TLibFunction* SelectedLibFunction() const;
+    void LibTreeMouseDown(QMouseEvent* event);
+    void LibTreeCollapsed(QTreeWidgetItem* node);
+    void LibTreeExpanded(QTreeWidgetItem* node);
+    void LibPopUpPopup();
+    void HelpItemClick();
+    void DirsItemClick();
+    void RemoveBlock1Click();
+    // Add to Library for the active diagram window.
+    void ToLibItemClick();
+    // Stores a folder block in the library under a name the user picks:
+    // a copy of its folder and a description beside it. false when
+    // nothing was stored.
+    bool AddToLibrary(TAlgoBlock& block);
+    // Help on a library item, or the general page for nullptr; comes with
+    // the help commands.
+    virtual void ShowLibFunctionHelp(const TLibFunction* /*item*/) {}
+    // The node under the last press on the tree, or nullptr.
+    QTreeWidgetItem* LibNode = nullptr;
+    // Pictures of the tree's nodes by number; root pictures are appended.
+    std::vector<QIcon> TreeImageList;
+
+    // Folder settings chosen in the folder dialog.
+    void ProjectsDirectory1Click();
+    void CustomBlocksDir1Click();
 
     // The model frees a block: no window may lead to it any more.
     void BlockFreed(TAlgoBlock& block) override;
@@ -333,6 +375,9 @@ class TMainForm : public QMainWindow, public TModelHost {
     void ForgetTreeNodes(QTreeWidgetItem* node);
     std::unordered_map<const TAlgoBlock*, TMDIChild*> FBlockWindows;
     std::unordered_map<const TOneDirect*, QTreeWidgetItem*> FTreeNodes;
+    void CreateLibraryBrowser();
+    void SetNodeImage(QTreeWidgetItem* node, int32_t image);
+    void AddLibraryRoot(const std::string& folder, bool library, bool custom);
 
     void CreateActions();
     void CreateMenus();
@@ -345,6 +390,7 @@ class TMainForm : public QMainWindow, public TModelHost {
                            bool& dontAsk, TFolderKind kind);
 
     TEditorFolders Folders;
+    TLibIndex FLibIndex;
     bool FShown = false;
     bool FClosing = false;
     bool FSettingsFailureShown = false;

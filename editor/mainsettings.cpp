@@ -9,6 +9,7 @@
 #include "editor/languages.h"
 #include "editor/mainform.h"
 #include "editor/metas.h"
+#include "editor/opendirform.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
 #include "model/fileutils.h"
@@ -202,4 +203,16 @@ void TMainForm::SwitchLanguage(QAction* item) {
     ReadPortConfig();
     // The diagrams of an open project draw their captions again once the
     // diagram windows are there.
+}
+
+void TMainForm::ProjectsDirectory1Click() {
+    if (!OpenDirForm().Execute(Projects)) return;
+    SaveSettings();
+    ListProjects();
+}
+
+void TMainForm::CustomBlocksDir1Click() {
+    if (!OpenDirForm().Execute(CustomBlocks)) return;
+    SaveSettings();
+    BuildLibraryTree();
 }

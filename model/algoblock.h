@@ -493,6 +493,10 @@ class TAlgoBlock : public TOneDirect {
     // the description. false, with every old file whole and FileName as it
     // was, when that fails; the user is told.
     bool SaveToFile(const std::string& path);
+    // The description of the block as saved at its FileName, written to
+    // descriptionPath (the library keeps one beside each block folder).
+    // false, with the reason in error, when it could not be written.
+    bool WriteDescription(const std::string& descriptionPath, std::string* error = nullptr) const;
     // Whether the file holds exactly what the block would write now.
     bool IsUnchanged() const;
     // Asks for and saves every changed container of the tree, children

@@ -731,8 +731,18 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
         SplitFileName(descriptor, ignored, name);
         descriptor = (parent.empty() ? std::string(".") : parent) + "/" + name;
     }
+    std::string reason;
+    if (!WriteDescription(descriptor, &reason)) {
+        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + descriptor + "\n" + reason,
+                             TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TAlgoBlock::WriteDescription(const std::string& descriptionPath, std::string* error) const {
     TBlockDescriptor description;
-    description.BlockFile = full;
+    description.BlockFile = FFileName;
     description.Caption = GetCaption();
     description.Comment = GetComment();
     description.FunctionName = FFunctionName;
@@ -744,13 +754,7 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     description.Pars = FPars;
     description.Arrays = FParArrays;
     description.Terminals = FTerminals;
-    std::string reason;
-    if (!WriteBlockDescriptor(description, descriptor, &reason)) {
-        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + descriptor + "\n" + reason,
-                             TMsgDlgType::mtError, mbOK);
-        return false;
-    }
-    return true;
+    return WriteBlockDescriptor(description, descriptionPath, error);
 }
 
 bool TAlgoBlock::AskSaveChanges(bool& yesToAll, bool& noToAll) {

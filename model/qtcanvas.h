@@ -31,6 +31,12 @@ class TSvgPicture final : public TCanvasPicture, public TPicture {
     std::unique_ptr<QSvgRenderer> FRenderer;
 };
 
+// Loads the model's pictures from SVG files.
+class TSvgPictureLoader final : public TPictureLoader {
+  public:
+    TPictureHandle Load(const std::string& path) override { return TSvgPicture::Load(path); }
+};
+
 // Draws into image for as long as it lives; fonts need a QGuiApplication.
 class TQtCanvas final : public TCanvas {
   public:

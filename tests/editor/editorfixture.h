@@ -30,7 +30,11 @@ class TTestMainForm : public TMainForm {
         dontAsk = OfferSetsDontAsk;
         return OfferMoves;
     }
-    void BuildLibraryTree() override { ++LibraryBuilds; }
+    void BuildLibraryTree() override {
+        ++LibraryBuilds;
+        TMainForm::BuildLibraryTree();
+    }
+    void ShowLibFunctionHelp(const TLibFunction* item) override { HelpShown.push_back(item); }
     void Compile() override {
         ++Compiles;
         if (!CompileDetails.empty()) ErrorRepForm->SetDetails(CompileDetails);
@@ -44,6 +48,7 @@ class TTestMainForm : public TMainForm {
     std::vector<std::string> Opened;
     std::vector<TOffer> Offers;
     int LibraryBuilds = 0;
+    std::vector<const TLibFunction*> HelpShown;
     int Compiles = 0;
     std::string CompileDetails;
     std::vector<TOneDirect*> Found;

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "editor/childwin.h"
 #include "editor/dirdialogform.h"
 #include "editor/mainform.h"
 #include "editor/qttext.h"
@@ -347,7 +348,10 @@ void TMainForm::RemoveBlock1Click() {
     BuildLibraryTree();
 }
 
-void TMainForm::ToLibItemClick() {}
+void TMainForm::ToLibItemClick() {
+    TMDIChild* diagram = ActiveDiagram();
+    if (TAlgoBlock* block = diagram ? diagram->GetBlock() : nullptr) AddToLibrary(*block);
+}
 
 bool TMainForm::AddToLibrary(TAlgoBlock& block) {
     if (!block.IsFolderBlock()) return false;

@@ -10,6 +10,8 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 #include <QtTest/QTest>
 
 #include "editor/aboutbox.h"
+#include "editor/childwin.h"
 #include "editor/dirdialogform.h"
 #include "editor/opendirform.h"
 #include "editor/qttext.h"
@@ -103,6 +106,22 @@ class TLibBrowserTest : public TEditorTest {
         QCoreApplication::processEvents();
         return form;
     }
+
+    // A block stored folder-style in Temp/proj, with a file of its own
+    // beside its block file.
+    void MakePump() {
+        PumpItem = std::make_unique<TLibFunction>();
+        ASSERT_TRUE(PumpItem->LoadFromText("CAPTION = \"Pump\"; FUNCTION = \"COMPLEX\"; "
+                                           "CONTAINER = TRUE; LEVEL = DEVICE; UNDERLEVEL = DEVICE;"));
+        Pump = std::make_unique<TAlgoBlock>(PumpItem.get(), nullptr, true);
+        Pump->SetComment("Pump station");
+        fs::create_directories(Temp / "proj/Pump");
+        ASSERT_TRUE(Pump->SaveToFile(Temp / "proj/Pump/Pump.ab"));
+        WriteWholeFile(Temp / "proj/Pump/notes.txt", "notes");
+    }
+
+    std::unique_ptr<TLibFunction> PumpItem;
+    std::unique_ptr<TAlgoBlock> Pump;
 
     void Press(TMainForm& form, QTreeWidgetItem* node, Qt::MouseButton button) {
         ASSERT_NE(node, nullptr);
@@ -318,14 +337,8 @@ class TAddToLibraryTest : public TLibBrowserTest, public testing::WithParamInter
 TEST_P(TAddToLibraryTest, StoresACopyOnlyWhereItDestroysNothing) {
     const TAddCase& row = GetParam();
     auto form = StartWith({});
-    auto item = std::make_unique<TLibFunction>();
-    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Pump\"; FUNCTION = \"COMPLEX\"; CONTAINER = TRUE; "
-                                   "LEVEL = DEVICE; UNDERLEVEL = DEVICE;"));
-    TAlgoBlock block(item.get(), nullptr, true);
-    block.SetComment("Pump station");
-    fs::create_directories(Temp / "proj/Pump");
-    ASSERT_TRUE(block.SaveToFile(Temp / "proj/Pump/Pump.ab"));
-    WriteWholeFile(Temp / "proj/Pump/notes.txt", "notes");
+    ASSERT_NO_FATAL_FAILURE(MakePump());
+    TAlgoBlock& block = *Pump;
     if (row.BrokenSource) {
         ASSERT_EQ(::mkfifo((Temp / "proj/Pump/pipe").c_str(), 0600), 0);
     }
@@ -403,6 +416,25 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST_F(TLibBrowserTest, AddToLibraryTakesTheActiveDiagramsBlock) {
+    auto form = StartWith({});
+    ASSERT_NO_FATAL_FAILURE(MakePump());
+    form->ToLibItemClick();
+    EXPECT_TRUE(User.FileDialogs.empty());
+
+    auto* diagram = new TMDIChild;
+    diagram->SetBlock(Pump.get());
+    QMdiSubWindow* window = form->MdiArea->addSubWindow(diagram);
+    window->show();
+    form->MdiArea->setActiveSubWindow(window);
+    ASSERT_EQ(form->ActiveDiagram(), diagram);
+    User.FileNames = {Custom() + "/Valve.alg"};
+    form->ToLibItem->trigger();
+    EXPECT_EQ(User.FileDialogs.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(Custom() + "/Valve/Valve.ab"));
+    EXPECT_NE(form->FindLibFunction("COMPLEX"), nullptr);
+}
 
 TEST_F(TLibBrowserTest, FolderCommandsTakeTheChosenFolderOnlyWhenConfirmed) {
     Put(Temp / "A/ADD.alg", Item("Adder", "ADD"));

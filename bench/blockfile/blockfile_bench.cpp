@@ -15,6 +15,7 @@
 
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
+#include "bench/shared/modelload.h"
 #include "model/algoblock.h"
 #include "model/blockitems.h"
 #include "model/libfunction.h"
@@ -95,18 +96,7 @@ const std::string& ProjectFile(int blocks) {
 }
 
 void BM_Load(benchmark::State& state) {
-    const std::string& path = ProjectFile(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        TAlgoBlock root(nullptr, nullptr, false);
-        if (!root.LoadFromFile(path)) {
-            state.SkipWithError("the project did not load");
-            break;
-        }
-        benchmark::DoNotOptimize(root.GetItems());
-        state.PauseTiming();
-        root.Clear();
-        state.ResumeTiming();
-    }
+    LoadProjectRuns(state, ProjectFile(static_cast<int>(state.range(0))));
 }
 
 // The same file read into memory and every item passed over.

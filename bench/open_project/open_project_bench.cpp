@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include "bench/shared/bestreporter.h"
+#include "bench/shared/modelload.h"
 #include "bench/shared/interleaved.h"
 #include "editor/childwin.h"
 #include "editor/mainform.h"
@@ -121,19 +122,7 @@ const std::string& ProjectFile() {
     return file;
 }
 
-void BM_ModelLoad(benchmark::State& state) {
-    for (auto _ : state) {
-        TAlgoBlock root(nullptr, nullptr, false);
-        if (!root.LoadFromFile(ProjectFile())) {
-            state.SkipWithError("the project did not load");
-            break;
-        }
-        benchmark::DoNotOptimize(root.GetItems());
-        state.PauseTiming();
-        root.Clear();
-        state.ResumeTiming();
-    }
-}
+void BM_ModelLoad(benchmark::State& state) { LoadProjectRuns(state, ProjectFile()); }
 
 void BM_OpenFile(benchmark::State& state) {
     TPaintCounter counter;

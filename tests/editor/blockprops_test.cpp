@@ -256,9 +256,14 @@ TEST_P(EnableTest, TheDetailsFollowTheParametersPlace) {
         for (QCheckBox* box : Form.ExtraListChecks) lists += sign(box);
         EXPECT_EQ(lists, row.Lists);
         // A box that cannot be ticked is clear.
-        for (QCheckBox* box : Form.ExtraListChecks)
-            if (!box->isEnabled()) EXPECT_FALSE(box->isChecked());
-        if (!Form.ParConstCheck->isEnabled()) EXPECT_FALSE(par.GetConst());
+        for (QCheckBox* box : Form.ExtraListChecks) {
+            if (!box->isEnabled()) {
+                EXPECT_FALSE(box->isChecked());
+            }
+        }
+        if (!Form.ParConstCheck->isEnabled()) {
+            EXPECT_FALSE(par.GetConst());
+        }
     });
 }
 

@@ -387,7 +387,9 @@ TEST_F(SampleDiagramTest, TheDeviceDiagramLooksAsReviewed) {
     ASSERT_EQ(shot.size(), QSize(1123, 794));
     std::string golden = std::string(std::getenv("TOVALIK_SOURCE")) +
                          "/tests/editor/golden/device-diagram.png";
-    if (RebaseRequested()) ASSERT_TRUE(shot.save(QString::fromStdString(golden), "PNG"));
+    if (RebaseRequested()) {
+        ASSERT_TRUE(shot.save(QString::fromStdString(golden), "PNG"));
+    }
     QImage expected(QString::fromStdString(golden));
     ASSERT_FALSE(expected.isNull()) << golden;
     expected = expected.convertToFormat(QImage::Format_RGB32);

@@ -103,7 +103,9 @@ TEST_P(ExportGolden, GivesTheExpectedFiles) {
     EXPECT_EQ(run.ExitCode, exitText.empty() ? 0 : std::stoi(exitText)) << run.Stderr;
     EXPECT_EQ(stdoutText, Expected(golden / "stdout"));
     EXPECT_EQ(stderrText, Expected(golden / "stderr"));
-    if (run.ExitCode != 0) EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
+    if (run.ExitCode != 0) {
+        EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
+    }
     if (fs::exists(golden / "output")) {
         ASSERT_TRUE(written);
         EXPECT_TRUE(ReadWholeFile(output.string()) == ReadWholeFile((golden / "output").string()))

@@ -14,7 +14,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +22,8 @@
 
 #include "simulator/ui/netsocket.h"
 #include "tools/gateway/parsenumber.h"
+#include "tools/gateway/serverlog.h"
+#include "tools/gateway/socketio.h"
 
 extern char** environ;
 
@@ -83,29 +84,6 @@ std::string Hex(std::size_t value) {
     return text;
 }
 
-class TLog {
-  public:
-    ~TLog() {
-        if (Out != nullptr && Out != stderr) std::fclose(Out);
-    }
-    bool Open(const fs::path& file) {
-        Out = file.empty() ? stderr : std::fopen(file.c_str(), "w");
-        return Out != nullptr;
-    }
-    void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        std::va_list args;
-        va_start(args, format);
-        std::fputs("compile-server: ", Out);
-        std::vfprintf(Out, format, args);
-        std::fputc('\n', Out);
-        std::fflush(Out);
-        va_end(args);
-    }
-
-  private:
-    std::FILE* Out = nullptr;
-};
-
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -149,7 +127,7 @@ class TServer {
 
     const TCompileServerOptions& Options;
     TAnswerFaults Faults;
-    TLog Log;
+    TServerLog Log{"compile-server"};
     int Listener = -1;
     unsigned Folders = 0;
 };
@@ -161,24 +139,13 @@ std::string TServer::Start() {
         if (!error.empty()) return "fault '" + rule + "': " + error;
     }
     if (!fs::is_directory(Options.Work)) return "no work folder " + Options.Work.string();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(Options.Port);
-    if (inet_pton(AF_INET, Options.Address.c_str(), &address.sin_addr) != 1 ||
-        (ntohl(address.sin_addr.s_addr) >> 24) != 127)
-        return "not a loopback address: " + Options.Address;
-    Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    socklen_t size = sizeof address;
-    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(Listener, 8) != 0 ||
-        getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return "cannot listen on " + Options.Address + ": " + std::strerror(errno);
-    const unsigned port = ntohs(address.sin_port);
-    std::printf("%u\n", port);
+    std::uint16_t port = 0;
+    std::string error;
+    Listener = ListenLoopback(Options.Address, Options.Port, port, error);
+    if (Listener < 0) return error;
+    std::printf("%u\n", unsigned{port});
     std::fflush(stdout);
-    Log.Line("listening on %s:%u", Options.Address.c_str(), port);
+    Log.Line("listening on %s:%u", Options.Address.c_str(), unsigned{port});
     return {};
 }
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +19,7 @@
 
 #include "tools/gateway/controllerside.h"
 #include "tools/gateway/faultplan.h"
+#include "tools/gateway/serverlog.h"
 #include "tools/gateway/socketio.h"
 
 using namespace simu;
@@ -37,29 +37,6 @@ void OnStopSignal(int) {
 constexpr std::size_t MaxControlFile = 64 * 1024;
 constexpr std::size_t MaxDrain = 128 * 1024;
 constexpr int DrainQuietMs = 50;
-
-class TLog {
-  public:
-    ~TLog() {
-        if (Out != nullptr && Out != stderr) std::fclose(Out);
-    }
-    bool Open(const std::filesystem::path& file) {
-        Out = file.empty() ? stderr : std::fopen(file.c_str(), "w");
-        return Out != nullptr;
-    }
-    void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        std::va_list args;
-        va_start(args, format);
-        std::fputs("gateway: ", Out);
-        std::vfprintf(Out, format, args);
-        std::fputc('\n', Out);
-        std::fflush(Out);
-        va_end(args);
-    }
-
-  private:
-    std::FILE* Out = nullptr;
-};
 
 struct TClient {
     int Fd = -1;
@@ -88,7 +65,7 @@ class TGateway {
     TControllerSide Controller;
     TFixtureMemory Memory;
     TFaultPlan Faults;
-    TLog Log;
+    TServerLog Log{"gateway"};
     int Listener = -1;
     std::vector<TClient> Clients;
     unsigned NextId = 1;
@@ -103,7 +80,7 @@ std::string TGateway::Start() {
     auto error = Memory.Load(Options.Fixture);
     if (!error.empty()) return "fixture " + error;
     std::uint16_t port = 0;
-    Listener = ListenLoopback(Options.Port, port, error);
+    Listener = ListenLoopback("127.0.0.1", Options.Port, port, error);
     if (Listener < 0) return error;
     if (Options.Port == 0) {
         std::printf("%u\n", port);

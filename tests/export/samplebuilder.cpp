@@ -1,5 +1,6 @@
 #include "tests/export/samplebuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/extralist.h"
@@ -69,9 +70,11 @@ void TSampleProject::Place(TAlgoBlock& block) {
     for (const TAlgoBlock* at = block.GetOwnerBlock()->GetItems(); at && at != &block;
          at = ChainNext(at))
         ++index;
-    block.SetX(60 + index % 4 * 200);
-    block.SetY(60 + index / 4 * 200);
     block.FitHeightToPins();
+    block.SetX(60 + index % 4 * 200);
+    // A tall block (a device with all its pins) stands low enough for its
+    // head to show at the top of the diagram.
+    block.SetY(std::max(60 + index / 4 * 200, 10 * block.GetHalfHeight() + 30));
 }
 
 TAlgoBlock& TSampleProject::Device(const std::string& type, const std::string& folder,

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <charconv>
@@ -85,8 +86,13 @@ TMDIChild* TMainForm::OpenWindow(const std::string& caption, TAlgoBlock* block) 
     });
     QMdiSubWindow* frame = MdiArea->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    // A new window fills the workspace but for a small margin.
-    frame->resize(MdiArea->viewport()->size() - QSize(4, 4));
+    // A new window fills the workspace but for a small margin, each one a
+    // title bar lower and further right than the one before, as windows
+    // cascade, so that every caption stays in sight.
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    const int shift = step * int((MdiArea->subWindowList().size() - 1) % 8);
+    frame->move(shift, shift);
+    frame->resize(MdiArea->viewport()->size() - QSize(4 + shift, 4 + shift));
     window->ChoosePictures(block->GetLevel() == blDevice);
     window->SetBlock(block);
     window->setWindowTitle(FromCodePage(caption));

@@ -377,9 +377,15 @@ TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {
     ReleaseOver(form.ChildrenTree, root->child(0));
     ASSERT_EQ(Windows(), 2u);
     EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
-    // A new window fills the workspace but for a small margin.
-    EXPECT_EQ(form.MdiArea->activeSubWindow()->size(),
-              form.MdiArea->viewport()->size() - QSize(4, 4));
+    // A new window fills the workspace but for a small margin, below the
+    // caption of the window before it, and lies in the workspace whole.
+    const QRect first = form.MdiArea->subWindowList().front()->geometry();
+    const QRect second = form.MdiArea->activeSubWindow()->geometry();
+    EXPECT_EQ(first.size(), form.MdiArea->viewport()->size() - QSize(4, 4));
+    EXPECT_TRUE(form.MdiArea->viewport()->rect().contains(second)) << second.x() << "," << second.y();
+    EXPECT_GT(second.top(), first.top());
+    EXPECT_GT(second.left(), first.left());
+    EXPECT_EQ(second.bottomRight(), first.bottomRight());
     EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
     ReleaseOver(form.ChildrenTree, root);
     ReleaseOver(form.ChildrenTree, root->child(0));

@@ -156,6 +156,9 @@ TMainForm::~TMainForm() {
     // of the window has gone.
     ScaleCombo->lineEdit()->disconnect(this);
     FreeProject();
+    // The diagram windows go now, while the map of windows their going
+    // updates is still there; as children they would go after it.
+    qDeleteAll(MdiArea->subWindowList());
     SaveSettings();
     FreeSettings();
     if (&ModelHost() == this) SetModelHost(nullptr);

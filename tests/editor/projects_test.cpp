@@ -382,7 +382,8 @@ TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {
     const QRect first = form.MdiArea->subWindowList().front()->geometry();
     const QRect second = form.MdiArea->activeSubWindow()->geometry();
     EXPECT_EQ(first.size(), form.MdiArea->viewport()->size() - QSize(4, 4));
-    EXPECT_TRUE(form.MdiArea->viewport()->rect().contains(second)) << second.x() << "," << second.y();
+    EXPECT_TRUE(form.MdiArea->viewport()->rect().contains(second))
+        << second.x() << "," << second.y();
     EXPECT_GT(second.top(), first.top());
     EXPECT_GT(second.left(), first.left());
     EXPECT_EQ(second.bottomRight(), first.bottomRight());

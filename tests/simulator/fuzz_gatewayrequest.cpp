@@ -43,7 +43,8 @@ void ServeRequest(const std::uint8_t* data, std::size_t size, bool keyed) {
         return;
     }
     std::vector<std::uint8_t> body(TControllerSide::DataSize(request));
-    if (size > sizeof head)
+    // An empty body has no storage to copy into.
+    if (size > sizeof head && !body.empty())
         std::memcpy(body.data(), data + sizeof head, std::min(body.size(), size - sizeof head));
     controller.DecipherData(body.data(), body.size());
     auto reply = controller.Answer(request, body.data(), memory);

@@ -157,8 +157,9 @@ TMainForm::~TMainForm() {
     ScaleCombo->lineEdit()->disconnect(this);
     FreeProject();
     // The diagram windows go now, while the map of windows their going
-    // updates is still there; as children they would go after it.
-    qDeleteAll(MdiArea->subWindowList());
+    // updates is still there; as children they would go after it. Closed
+    // windows still waiting for deletion are no longer in the area's list.
+    qDeleteAll(MdiArea->findChildren<QMdiSubWindow*>());
     SaveSettings();
     FreeSettings();
     if (&ModelHost() == this) SetModelHost(nullptr);

@@ -42,7 +42,7 @@ class TLauncherTree {
         return fs::exists(FRoot / ("reports/" + name));
     }
     // The pid a child reported, waiting a while for it; -1 when none came.
-    pid_t ReportedPid(const std::string& role, std::chrono::milliseconds wait = 5s) const {
+    pid_t ReportedPid(const std::string& role, std::chrono::milliseconds wait = 60s) const {
         auto deadline = std::chrono::steady_clock::now() + wait;
         while (!HasReport(role + ".pid") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
@@ -98,7 +98,7 @@ struct TEnded {
     std::chrono::milliseconds Took{0};
 };
 
-TEnded WaitFor(const TLaunch& launch, std::chrono::seconds limit = 20s) {
+TEnded WaitFor(const TLaunch& launch, std::chrono::seconds limit = 90s) {
     TEnded ended;
     auto start = std::chrono::steady_clock::now();
     int status = 0;

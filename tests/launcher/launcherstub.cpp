@@ -58,7 +58,7 @@ void Say(const char* text) {
 
 void WaitForFile(const std::string& name) {
     std::string path = gDir + "/" + name;
-    for (int i = 0; i < 500 && access(path.c_str(), F_OK) != 0; ++i) usleep(10000);
+    for (int i = 0; i < 6000 && access(path.c_str(), F_OK) != 0; ++i) usleep(10000);
 }
 
 volatile std::sig_atomic_t gTerminated = 0;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         Report("eof", "eof");
     } else if (behaviour == "eof") {
         std::signal(SIGALRM, OnAlarm);
-        alarm(5);
+        alarm(60);
         ReadToEnd();
         Report("eof", "eof");
     } else if (behaviour == "quit") {

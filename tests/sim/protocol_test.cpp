@@ -181,12 +181,12 @@ TEST(ProtocolTest, AnswersSplitWritesAtTheEnd) {
         EXPECT_TRUE(sim.Quiet(2)) << "replied after " << at + 3 << " bytes";
     }
     sim.Send(request.substr(first.size(), 1));
-    EXPECT_EQ(sim.ReadReply(2000), kSuccess);
+    EXPECT_EQ(sim.ReadReply(), kSuccess);
     std::string second = request.substr(first.size() + 1);
     for (char c : second.substr(0, second.size() - 1)) sim.Send(std::string(1, c));
     EXPECT_TRUE(sim.Quiet(20));
     sim.Send(second.substr(second.size() - 1));
-    EXPECT_EQ(sim.ReadReply(2000), "<<SUC;1745\n");
+    EXPECT_EQ(sim.ReadReply(), "<<SUC;1745\n");
 }
 
 TEST(ProtocolTest, EndOfInputEndsQuietly) {

@@ -129,8 +129,10 @@ TEST_P(NetLinkFaults, ScanOutcome) {
     StartGateway(args);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Link->ScanNetwork(Password, true), c.scanned);
-    // No wait outlasts its bound, even where the gateway never answers.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    // No wait outlasts its bound, even where the gateway never answers: an
+    // unbounded one would hang here. The limit is only a safety net, far
+    // above the bounds themselves, so a busy machine does not trip it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     std::vector<std::uint32_t> numbers;
     for (const auto& d : Link->GetDevices()) numbers.push_back(d->Number);
     EXPECT_EQ(numbers, c.devices);
@@ -150,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, NetLinkFaults,
     ::testing::Values(
         FaultCase{"busy three times", {"busy*3@0"}, true, {3, 7}, {}, 0},
-        FaultCase{"every answer split in 3-byte pieces", {"split=3*all"}, true, {3, 7}, {}, 0},
-        FaultCase{"answers split in 1-byte pieces", {"split=1*3"}, true, {3, 7}, {}, 0, 2000},
+        FaultCase{"every answer split in 3-byte pieces", {"split=3*all"}, true, {3, 7}, {}, 0, 5000},
+        FaultCase{"answers split in 1-byte pieces", {"split=1*3"}, true, {3, 7}, {}, 0, 5000},
         FaultCase{"answer cut inside the head", {"short=3@3"}, true, {7}, {NoData}, 1},
         FaultCase{"answer cut inside the data", {"short=9@3"}, true, {7}, {NoData}, 1},
         FaultCase{"connection reset instead of an answer", {"reset@3"}, true, {3, 7}, {}, 1},

@@ -11,6 +11,13 @@
 set(TOVALIK_STAGE "${CMAKE_BINARY_DIR}/stage" CACHE INTERNAL "")
 
 set(TOVALIK_WARNINGS -Wall -Wextra)
+if(TOVALIK_SANITIZE OR TOVALIK_FUZZ)
+  # Sanitized code at -O2 with full debug information takes three to four
+  # times as long to compile as at -O1 with line tables, and the reports need
+  # only the lines.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
 if(TOVALIK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
@@ -67,12 +74,6 @@ endfunction()
 # TOVALIK_STAGE and TOVALIK_SOURCE, set by the shared test main).
 function(tovalik_test name)
   cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;DEPENDS" ${ARGN})
-  if(TOVALIK_FUZZ)
-    # The fuzz build only builds fuzz targets; the test target still exists
-    # (never built) so test folders may set its properties.
-    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
-    return()
-  endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${TOVALIK_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
@@ -98,9 +99,11 @@ function(tovalik_test name)
 endfunction()
 
 # tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folders...>)
-# A libFuzzer target, built only in the fuzz configuration. The test script
-# runs each one briefly on a copy of its committed corpus: the files of all
-# the folders, so that seeds kept elsewhere (the sample exports) need no copy.
+# A libFuzzer target, built only in the fuzz configuration, which builds
+# everything else too: one sanitized tree serves the tests and the fuzzers.
+# The test script runs each one briefly on a copy of its committed corpus:
+# the files of all the folders, so that seeds kept elsewhere (the sample
+# exports) need no copy.
 function(tovalik_fuzzer name)
   if(NOT TOVALIK_FUZZ)
     return()

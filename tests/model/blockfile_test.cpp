@@ -1,11 +1,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -18,6 +22,7 @@
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/mylist.h"
+#include "model/parlist.h"
 #include "model/pars.h"
 #include "model/rowcomment.h"
 #include "model/terminal.h"
@@ -177,6 +182,113 @@ TEST_F(BlockFile, AProjectReadsBackWithEveryReferenceRepaired) {
     EXPECT_TRUE(device->IsUnchanged());
     device->SetX(310);
     EXPECT_FALSE(loaded.IsUnchanged());
+}
+
+// Every item of a block file, as text.
+std::set<std::string> ItemsOf(const std::string& bytes) {
+    std::set<std::string> items;
+    TBlockReader in(bytes);
+    std::string_view item;
+    while (!in.AtEnd() && in.ReadItem(item)) items.emplace(item);
+    return items;
+}
+
+// The golden project holds every record and every tag the writer knows:
+// built, it comes out as the committed files; read from them and written
+// again, byte for byte the same. Run with TOVALIK_REBASE=1 to rewrite the
+// golden files; read the diff first.
+TEST_F(BlockFile, TheGoldenProjectCarriesEveryTagAndReadsBackByteForByte) {
+    auto description = MakeItem("EXTRALIST = _WATCH{ TYPE = ALL; }");
+    SetProjectDescription(description.get());
+    struct TUnset {
+        ~TUnset() { SetProjectDescription(nullptr); }
+    } unset;
+    auto every = MakeItem(
+        "CAPTION = \"Clock\"; FUNCTION = \"CLK\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+        "MODEL = TRUE;\n"
+        "PARAMETER = T{ IO = INPUT; TYPE = TIME; }\n"
+        "PARAMETER = D{ IO = INPUT; TYPE = DATE; }\n"
+        "PARAMETER = I{ IO = INPUT; TYPE = INT; }\n"
+        "PARAMETER = S{ IO = OUTPUT; TYPE = STRING; }\n"
+        "PARAMETER = H{ IO = OUTPUT; TYPE = BOOL; VISIBLE = FALSE; }\n");
+    std::filesystem::path golden = SourceDir() / "tests/model/golden";
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        MakeProject(root);
+        TAlgoBlock* device = Child(&root, 0);
+        device->SetDeviceType(nrMaster);
+        device->SetModification("rev 2");
+        device->SetComment("north wing");
+        device->AddParList()->SetListName("AI");
+        TTerminal* spare = device->AddTerminal();
+        spare->SetTermName("X2");
+        spare->SetArrName("DI");
+        TBlockProp* gain = device->AddParProp(Par(Child(device, 0), "B"));
+        gain->SetName("gain");
+        root.AddPropRef(gain)->SetName("boiler gain");
+        TAlgoBlock* clock = root.AddChild(every.get(), true);
+        clock->SetY(400);
+        TPars* count = Par(clock, "I");
+        count->SetAlias("count");
+        count->SetUnits("pcs");
+        count->SetListName("AI");
+        count->SetParName("C1");
+        count->SetDot(2);
+        count->SetConst(true);
+        count->SetNonVolatile(true);
+        count->SetExtraListInc(0, true);
+        count->SetExtraListName(0, "counter");
+        Par(clock, "S")->SetStringValue("idle");
+        auto* region = root.GetTextRegions().ItemAs<TRowComment>(0);
+        region->FontName = "Verdana";
+        region->FontBold = region->FontItalic = region->FontStrikeOut = region->FontUnderline = true;
+        region->FontSize = 11;
+        region->FontColour = int32_t(0xFF000008u);
+        region->RegionTop = 500;
+        ASSERT_TRUE(root.SaveAll());
+    }
+    const char* files[] = {"plant.m.ab", "boiler/boiler.ab"};
+    std::set<std::string> items;
+    for (const char* name : files) {
+        std::string written = ReadWholeFile(FFolder / name);
+        std::string stored = (golden / std::filesystem::path(name).filename()).string();
+        if (RebaseRequested()) WriteWholeFile(stored, written);
+        EXPECT_EQ(written, ReadWholeFile(stored)) << name;
+        items.merge(ItemsOf(written));
+    }
+    TBlockTags tags;
+    std::vector<std::string> expected = {
+        tags.End, tags.Width, tags.Height, tags.Ppi, tags.Algoblock, tags.Pid, tags.Caption,
+        tags.Comment, tags.Function, tags.Level, tags.UnderLevel, tags.File, tags.X, tags.Y,
+        tags.Container, tags.Model, tags.HasLists, tags.DeviceName, tags.Modification,
+        tags.DeviceType, tags.Network, tags.Parameter, tags.Connection, tags.Array, tags.List,
+        tags.Terminal, tags.IO, tags.Type, tags.Name, tags.Visible, tags.Value, tags.StringValue,
+        tags.Units, tags.ListName, tags.ParName, tags.Dot, tags.Const, tags.Link, tags.Line,
+        tags.ExtraList, tags.LinkPid, tags.Number, tags.Section, tags.X0, tags.Y0, tags.X1,
+        tags.Y1, tags.DimMin, tags.DimMax, tags.Item, tags.Input, tags.Output, tags.Device,
+        tags.Project, tags.Master, tags.Slave, blocktag::NonVolatile, blocktag::Alias,
+        blocktag::Prop, blocktag::PropName, blocktag::RefBlockID, blocktag::RefParID,
+        blocktag::RefPropName, blocktag::EndProp, blocktag::TextRegion, "FontName", "FontBold",
+        "FontItalic", "FontStrikeOut", "FontUnderline", "FontSize", "FontColour", "RegionLeft",
+        "RegionTop", "Text", "RegionEnd"};
+    for (const std::string& type : tags.TypeNames) expected.push_back(type);
+    for (const std::string& tag : expected) EXPECT_TRUE(items.count(tag)) << tag;
+
+    // Read from the golden files in a folder of their own and written again.
+    TTempFolder copy;
+    std::filesystem::create_directory(copy / "boiler");
+    for (const char* name : files)
+        std::filesystem::copy_file(golden / std::filesystem::path(name).filename(), copy / name);
+    TAlgoBlock loaded(nullptr, nullptr, false);
+    loaded.SetFileName(copy / "plant.m.ab");
+    std::string error;
+    ASSERT_TRUE(loaded.LoadFromFile(copy / "plant.m.ab", &error)) << error;
+    EXPECT_TRUE(FAsk.Shown.empty());
+    EXPECT_TRUE(loaded.IsUnchanged());
+    EXPECT_TRUE(Child(&loaded, 0)->IsUnchanged());
+    TBlockWriter again;
+    loaded.WriteFileStream(again);
+    EXPECT_EQ(again.GetBytes(), ReadWholeFile(golden / "plant.m.ab"));
 }
 
 TEST_F(BlockFile, ChildrenAreFoundWithEitherSeparatorAndAMissingOneGoes) {
@@ -387,6 +499,117 @@ TEST_F(BlockFile, AFailedSaveLeavesEveryOldFileAndTheFileName) {
     EXPECT_FALSE(std::filesystem::exists(FFolder / "other.m.ab"));
     ASSERT_EQ(FAsk.Shown.size(), 1u);
     EXPECT_EQ(FAsk.Shown[0].Type, TMsgDlgType::mtError);
+}
+
+// A folder the saving user cannot write: run as another user when the
+// tests run as root, whom permissions do not stop.
+TEST_F(BlockFile, AFolderThatCannotBeWrittenLeavesEveryOldFile) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    TAlgoBlock* device = Child(&root, 0);
+    Child(device, 0)->SetX(500);
+    ASSERT_TRUE(root.SaveAll());  // the device's backup exists now
+    const std::string files[] = {"plant.m.ab", "plant.m.~ab", "boiler/boiler.ab",
+                                 "boiler/boiler.~ab", "boiler.alg"};
+    std::map<std::string, std::string> before;
+    for (const std::string& name : files) before[name] = ReadWholeFile(FFolder / name);
+    Child(device, 0)->SetX(700);
+    Child(&root, 1)->SetX(700);
+
+    ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((FFolder / "boiler").c_str(), 0555), 0);
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        FAsk.Shown.clear();
+        bool saved = root.SaveAll();
+        bool told = FAsk.Shown.size() == 1 && FAsk.Shown[0].Type == TMsgDlgType::mtError;
+        bool kept = device->GetFileName() == FFolder / "boiler/boiler.ab";
+        ::_exit(!saved && told && kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod((FFolder / "boiler").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root could not become another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The device failed first, so the project was not written either.
+    for (const std::string& name : files) EXPECT_EQ(ReadWholeFile(FFolder / name), before[name]) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder / "boiler"),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+// A child that cannot be saved stops the whole save: its parent keeps the
+// file that still names the child where it was.
+TEST_F(BlockFile, SaveAllStopsAtTheFirstChildThatFails) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    std::string project = ReadWholeFile(Path());
+    std::filesystem::rename(FFolder / "boiler", FFolder / "moved");
+    Child(&root, 1)->SetX(900);
+    FAsk.Shown.clear();
+    EXPECT_FALSE(root.SaveAll());
+    EXPECT_EQ(ReadWholeFile(Path()), project);
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "plant.m.~ab"));
+    EXPECT_EQ(Child(&root, 0)->GetFileName(), FFolder / "boiler/boiler.ab");
+    ASSERT_EQ(FAsk.Shown.size(), 1u);
+    EXPECT_EQ(FAsk.Shown[0].Type, TMsgDlgType::mtError);
+}
+
+// Texts cut to one item: the save says so once, however many there were,
+// and the block still compares unchanged with what was written.
+TEST_F(BlockFile, LongTextsAreCutWithOneWarningAndCompareUnchanged) {
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    root.SetComment(std::string(300, 'c'));
+    Child(&root, 1)->SetCaption(std::string(256, 'a'));
+    root.GetTextRegions().ItemAs<TRowComment>(0)->Text = std::string(400, 't');
+    FAsk.Shown.clear();
+    ASSERT_TRUE(root.SaveToFile(Path()));
+    ASSERT_EQ(FAsk.Shown.size(), 1u);
+    EXPECT_EQ(FAsk.Shown[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(FAsk.Shown[0].Text, "Texts longer than 255 characters were cut");
+    EXPECT_TRUE(root.IsUnchanged());
+
+    TAlgoBlock loaded(nullptr, nullptr, false);
+    loaded.SetFileName(Path());
+    ASSERT_TRUE(loaded.LoadFromFile(Path()));
+    EXPECT_EQ(loaded.GetComment(), std::string(255, 'c'));
+    EXPECT_EQ(Child(&loaded, 1)->GetCaption(), std::string(255, 'a'));
+    EXPECT_EQ(loaded.GetTextRegions().ItemAs<TRowComment>(0)->Text, std::string(255, 't'));
+}
+
+// A device stored in its parent's file keeps its terminal bindings; a file
+// an ancestor holds is refused before it is read.
+TEST_F(BlockFile, TerminalsOfAChildInItsParentsFileStayBound) {
+    auto module = MakeItem(
+        "CAPTION = \"Inputs\"; FUNCTION = \"DI8\"; LEVEL = PROJECT; UNDERLEVEL = DEVICE;\n"
+        "ARRAY = DI{ IO = INPUT; TYPE = BOOL; DIM = 4; DIMMIN = 1; DIMMAX = 8; }\n"
+        "TERMINAL = 0{ NAME = \"X1\"; ARRAY = \"DI\"; }\n"
+        "TERMINAL = 1{ NAME = \"X2\"; ARRAY = \"DI\"; }\n");
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    MakeProject(root);
+    TAlgoBlock* inputs = root.AddChild(module.get(), true);
+    ASSERT_TRUE(inputs->GetTerminals()->SetParameter(Par(inputs, "DI[3]")));
+    ASSERT_TRUE(root.SaveToFile(Path()));
+
+    TAlgoBlock loaded(nullptr, nullptr, false);
+    loaded.SetFileName(Path());
+    ASSERT_TRUE(loaded.LoadFromFile(Path()));
+    TAlgoBlock* back = Child(&loaded, 3);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(ChainCount(back->GetTerminals()), 2);
+    EXPECT_EQ(back->GetTerminals()->GetParameter(), Par(back, "DI[3]"));
+    EXPECT_EQ(ChainNext(back->GetTerminals())->GetParameter(), nullptr);
+    EXPECT_TRUE(loaded.IsUnchanged());
+
+    std::string error;
+    FAsk.Shown.clear();
+    EXPECT_FALSE(Child(Child(&loaded, 0), 0)->LoadFromFile(FFolder / "./plant.m.ab", &error));
+    EXPECT_NE(error.find("cannot contain itself"), std::string::npos);
+    EXPECT_EQ(ChainCount(loaded.GetItems()), 4);
 }
 
 TEST_F(BlockFile, AskSaveChangesAsksChildrenFirstAndStopsOnCancel) {

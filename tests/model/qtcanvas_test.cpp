@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "model/algoblock.h"
 #include "model/dispmatrix.h"
 #include "model/image.h"
+#include "model/libfunction.h"
 #include "model/linesegment.h"
 #include "model/qtcanvas.h"
 
@@ -141,6 +143,64 @@ TEST(QtCanvasTest, SvgPictureFillsItsRectangle) {
     EXPECT_EQ(PixelAt(image, 30, 20), clRed);
     EXPECT_EQ(PixelAt(image, 30, 40), clWhite);
     EXPECT_EQ(PixelAt(image, 5, 20), clWhite);
+}
+
+// Printing a diagram: every child's three pictures drawn from their SVGs
+// where the window shows them, less the printed area's origin, at the zoom
+// they were placed with.
+TEST(QtCanvasTest, ADiagramPrintsItsBlockPicturesWhereTheyStand) {
+    auto filled = [](const char* colour) -> TPictureHandle {
+        return TSvgPicture::FromData(
+            std::string("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                        "<rect width='10' height='10' fill='") +
+            colour + "'/></svg>");
+    };
+    TPictureHandle head = filled("#ff0000"), body = filled("#00ff00"), feet = filled("#0000ff");
+    ASSERT_TRUE(head && body && feet);
+    TLibFunction item;
+    ASSERT_TRUE(item.LoadFromText("PARAMETER = A{ IO = INPUT; TYPE = BOOL; }\n"
+                                  "PARAMETER = Q{ IO = OUTPUT; TYPE = BOOL; }\n"));
+    TAlgoBlock diagram(nullptr, nullptr, false);
+    TAlgoBlock* block = diagram.AddChild(&item, true);
+    block->SetX(300);
+    block->SetY(200);
+    block->SetUnderLevel(blDevice);
+    diagram.SetChildrenLook(nullptr, head, body, feet, head, body, feet);
+
+    for (float zoom : {1.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        QImage screen = WhiteImage(700, 500);
+        TQtCanvas screenCanvas(screen);
+        TExtImage surface(&screenCanvas, 700, 500);
+        surface.SetControlPos(12, 9);
+        surface.MultiplyScale(zoom);
+        block->MarkForRedraw();
+        block->Draw(surface, 0);
+
+        QImage print = WhiteImage(700, 500);
+        {
+            TQtCanvas printCanvas(print);
+            diagram.PaintToBitmap(printCanvas, 12, 9);
+        }
+        const struct {
+            const TPictureSlot* Slot;
+            TColor Colour;
+        } rows[] = {{block->GetHeadSlot(), clRed},
+                    {block->GetBodySlot(), MakeColor(0, 255, 0)},
+                    {block->GetFeetSlot(), clBlue}};
+        for (const auto& row : rows) {
+            const TUnitRect& r = row.Slot->Rect;
+            int x = (r.Left + r.Right) / 2 - 12, y = (r.Top + r.Bottom) / 2 - 9;
+            EXPECT_EQ(PixelAt(print, x, y), row.Colour) << x << "," << y;
+            EXPECT_EQ(PixelAt(print, r.Left - 12 + 1, y), row.Colour);
+            EXPECT_EQ(PixelAt(print, r.Left - 12 - 2, y), clWhite);
+        }
+        // Above the head and below the feet nothing was printed.
+        const TUnitRect& top = block->GetHeadSlot()->Rect;
+        const TUnitRect& bottom = block->GetFeetSlot()->Rect;
+        EXPECT_EQ(PixelAt(print, (top.Left + top.Right) / 2 - 12, top.Top - 9 - 2), clWhite);
+        EXPECT_EQ(PixelAt(print, (top.Left + top.Right) / 2 - 12, bottom.Bottom - 9 + 2), clWhite);
+    }
 }
 
 TEST(QtCanvasTest, BrokenOrMissingSvgGivesNoPicture) {

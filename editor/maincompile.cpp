@@ -1,14 +1,19 @@
 // The main window's end of the compile road: the export with its checks,
 // Continue's build on the road the compile settings choose, and the build
 // result read back beside the project.
+#include <unistd.h>
+
 #include <QApplication>
 
 #include "editor/compiledriver.h"
 #include "editor/errorrep.h"
+#include "editor/httpclient.h"
 #include "editor/httpconfig.h"
 #include "editor/mainform.h"
 #include "editor/report1.h"
+#include "editor/server.h"
 #include "model/algoblock.h"
+#include "model/fileutils.h"
 #include "model/projectexport.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
@@ -68,7 +73,31 @@ void TMainForm::Compile() {
     AddCompileTotals(messages);
 }
 
-bool TMainForm::CompileOnServer(const std::string&, bool) { return false; }
+bool TMainForm::CompileOnServer(const std::string& exportPath, bool alternative) {
+    if (!HttpConfig || !ErrorRepForm || !ReportForm) return false;
+    TMessageList& messages = ErrorRepForm->GetMessages();
+    // The log-in is asked only for a compile that can take place; Cancel
+    // keeps the user and password given before.
+    if (HttpConfig->GetUseProxy() && ::access(exportPath.c_str(), R_OK) == 0)
+        ServerForm().Execute(*HttpConfig);
+    // The answer waits in the per-user build root while it is read, where no
+    // other user can see or swap it.
+    const std::string root = BuildRootPath();
+    std::string error;
+    if (!PrepareBuildRoot(root, &error)) {
+        messages.AddMessage(svError, error);
+        return false;
+    }
+    std::string folder, name;
+    SplitFileName(exportPath, folder, name);
+    if (folder.empty()) folder = ".";
+    TServerPost post{messages, root,
+                     [this, &folder](std::string_view stream) {
+                         return ReadResultStream(stream, folder);
+                     },
+                     THttpLimits()};
+    return PostExportToServer(*HttpConfig, exportPath, alternative, post);
+}
 
 bool TMainForm::ReadResultStream(std::string_view bytes, const std::string& baseFolder) {
     if (!ErrorRepForm || !ReportForm) return false;

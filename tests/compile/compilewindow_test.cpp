@@ -5,21 +5,38 @@
 #include <filesystem>
 #include <sstream>
 
+#include <gmock/gmock.h>
+
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "base/resultstream.h"
 #include "editor/httpconfig.h"
+#include "editor/httpprops.h"
 #include "editor/report1.h"
+#include "editor/server.h"
 #include "model/algoblock.h"
+#include "tests/editor/dialogsteps.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/model/testenvironment.h"
+#include "tests/support/httpservers.h"
+#include "tests/support/netnamespace.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The server tests serve HTTP on 127.0.0.2:80 in a network of their own,
+// entered before the application starts its threads.
+const std::string NetworkError = [] {
+    std::string error;
+    EnterPrivateNetwork(error);
+    return error;
+}();
 
 // The main window with the real compile road; the compile server answers
 // as the test says.
@@ -181,76 +198,107 @@ TEST_F(TCompileWindowTest, AFailedServerOffersTheAlternative) {
     }
 }
 
-// The sample project of a master and a slave, compiled on the real build
-// road of the stage: gorlix, SDCC and ferbal behind make/make.
+// The sample project of a master and a slave, opened through File > Open and
+// compiled with Ctrl+T and Continue: locally on the stage's build road
+// (gorlix, SDCC and ferbal behind make/make), or by the compile server in
+// this program's private network.
 class TCompileRoadTest : public TEditorTest {
   protected:
-    // The main window that holds the project it is given.
-    class TRoadMainForm : public TMainForm {
-      public:
-        using TMainForm::TMainForm;
-        ~TRoadMainForm() override {
-            Block = nullptr;
-            if (FProject) FProject->Clear();
-        }
-        // Opens the block file as the project, through the model.
-        bool OpenProject(const std::string& path) {
-            FProject = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
-            FProject->SetFileName(path);
-            std::string error;
-            EXPECT_TRUE(FProject->LoadFromFile(path, &error)) << error;
-            Block = FProject.get();
-            return error.empty();
-        }
-
-      private:
-        std::unique_ptr<TAlgoBlock> FProject;
-    };
-
     void SetUp() override {
         const fs::path samples = SourceDir() / "data/samples";
         fs::copy(samples / "two-devices.m", Project / "two-devices.m", fs::copy_options::recursive);
         fs::copy_file(samples / "two-devices.m.alg", Project / "two-devices.m.alg");
         fs::create_directories(Temp / "tmp");
-        // The installed tree is the stage: make/make beside the editor's
-        // program folder, and the programs it runs.
-        Form = std::make_unique<TRoadMainForm>(TEditorFolders::ForProgramFolder(StagedProgramFolder()), "");
+        ASSERT_NO_FATAL_FAILURE(StartEditor());
+        ASSERT_NE(Form->GetHttpConfig(), nullptr);
+        ASSERT_TRUE(Form->GetHttpConfig()->GetLocal()) << "the installed default builds locally";
+    }
+    void TearDown() override { StopEditor(); }
+
+    // The editor as the program starts it, on the staged tree: make/make
+    // beside the program folder, and the programs it runs.
+    void StartEditor() {
+        Form = std::make_unique<TMainForm>(TEditorFolders::ForProgramFolder(StagedProgramFolder()), "");
         MainForm = Form.get();
         CreateForms(Form.get());
         Form->show();
         ASSERT_TRUE(WaitFor([this] { return !Form->Timer1->isActive(); }));
-        ASSERT_NE(Form->GetHttpConfig(), nullptr);
-        ASSERT_TRUE(Form->GetHttpConfig()->GetLocal()) << "the installed default builds locally";
     }
-    void TearDown() override {
+    // The program ends, saving its settings as it goes.
+    void StopEditor() {
         if (ErrorRepForm) ErrorRepForm->close();
         Form.reset();
     }
 
+    // Server Settings: the web road to these servers.
+    void ChooseServers(const std::string& main, const std::string& alternative) {
+        THTTPForm& dialog = HTTPForm();
+        WhileShown(dialog, [&] {
+            dialog.WebCompile->click();
+            Type(dialog.HostEdit, QString::fromStdString(main));
+            Type(dialog.AltHostEdit, QString::fromStdString(alternative));
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        });
+        Form->SSMenuItem->trigger();
+        ASSERT_FALSE(Form->GetHttpConfig()->GetLocal());
+    }
+
+    // File > Open on the sample, then Ctrl+T: the message window offers
+    // Continue.
+    void OpenAndPrepare() {
+        User.FileNames.push_back(SampleFolder() + "/two-devices.m.ab");
+        Form->FileOpenItem->trigger();
+        ASSERT_NE(Form->GetBlock(), nullptr) << "the sample did not open";
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        QTest::keyClick(Form.get(), Qt::Key_T, Qt::ControlModifier);
+
+        ASSERT_TRUE(ErrorRepForm->isVisible());
+        const std::string exportFile = Form->GetExportFile();
+        ASSERT_FALSE(exportFile.empty()) << "the export was not written";
+        ASSERT_TRUE(fs::exists(exportFile));
+        EXPECT_EQ(fs::path(exportFile).parent_path(), fs::path(SampleFolder()));
+        EXPECT_TRUE(Lines().back().starts_with("Preparing to compilation complete. 0 error(s), "));
+        ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled());
+        ASSERT_EQ(ReportForm->GetDevices().GetRows().size(), 2u);
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
+        return lines;
+    }
+    std::string SampleFolder() const { return Project / "two-devices.m"; }
+    std::string BuildRoot() const { return Temp / ("tmp/tovalik-" + std::to_string(getuid())); }
+    // The compile server over root, its posts kept below Temp/work.
+    void StartServer(const std::string& root) {
+        ASSERT_TRUE(NetworkError.empty()) << NetworkError;
+        fs::create_directories(Temp / "work");
+        std::string error;
+        ASSERT_TRUE(StartCompileServer(Server, root, Temp / "work", Temp / "server.log", {}, error))
+            << error;
+    }
+
     TTempFolder Project;
     TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
-    std::unique_ptr<TRoadMainForm> Form;
+    std::unique_ptr<TMainForm> Form;
+    TServerProcess Server;
 };
 
-TEST_F(TCompileRoadTest, TheSampleProjectCompilesIntoDeviceImagesBesideIt) {
-    ASSERT_TRUE(Form->OpenProject(Project / "two-devices.m/two-devices.m.ab"));
-    Form->WritexItem->trigger();
+class TCompileRoadsTest : public TCompileRoadTest, public testing::WithParamInterface<bool> {};
 
-    ASSERT_TRUE(ErrorRepForm->isVisible());
+TEST_P(TCompileRoadsTest, TheSampleProjectCompilesIntoDeviceImagesBesideIt) {
+    const bool onServer = GetParam();
+    if (onServer) {
+        ASSERT_NO_FATAL_FAILURE(StartServer(StageDir().string()));
+        ASSERT_NO_FATAL_FAILURE(ChooseServers(TestServerAddress, ""));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
     const std::string exportFile = Form->GetExportFile();
-    ASSERT_FALSE(exportFile.empty()) << "the export was not written";
-    ASSERT_TRUE(fs::exists(exportFile));
-    const std::string projectFolder = Project / "two-devices.m";
-    EXPECT_EQ(fs::path(exportFile).parent_path(), fs::path(projectFolder));
-    EXPECT_TRUE(ErrorRepForm->GetMessages().GetLines().back().Text.starts_with(
-        "Preparing to compilation complete. 0 error(s), "));
-    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled());
-    ASSERT_EQ(ReportForm->GetDevices().GetRows().size(), 2u);
 
     QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
 
-    std::vector<std::string> lines;
-    for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
+    const std::vector<std::string> lines = Lines();
     ASSERT_GE(lines.size(), 2u);
     int32_t errors = 0, warnings = 0;
     ErrorRepForm->GetCounts(errors, warnings);
@@ -265,18 +313,116 @@ TEST_F(TCompileRoadTest, TheSampleProjectCompilesIntoDeviceImagesBesideIt) {
     // Each device's image beside the project, named after its block.
     const std::pair<const char*, const char*> images[] = {{"1", "Boiler.bin"}, {"2", "Outdoor.bin"}};
     for (const auto& [folder, name] : images) {
-        const fs::path image = fs::path(projectFolder) / folder / name;
+        const fs::path image = fs::path(SampleFolder()) / folder / name;
         std::string bytes = ReadWholeFile(image);
         ASSERT_GT(bytes.size(), 5u) << image;
         EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
         EXPECT_EQ(std::distance(fs::directory_iterator(image.parent_path()), fs::directory_iterator()), 1)
             << "the image alone in " << folder;
     }
-    EXPECT_FALSE(fs::exists(Temp / ("tmp/tovalik-" + std::to_string(getuid()))))
-        << "the build folders go after the build";
+    if (onServer) {
+        EXPECT_EQ(ReadWholeFile(Temp / "work/P1/x.xml"), ReadWholeFile(exportFile))
+            << "the server built the export";
+        EXPECT_TRUE(fs::is_empty(BuildRoot())) << "the answer is not left behind";
+    } else {
+        EXPECT_FALSE(fs::exists(BuildRoot())) << "the build folders go after the build";
+    }
 
     QTest::mouseClick(ErrorRepForm->DoneBut, Qt::LeftButton);
     EXPECT_FALSE(fs::exists(exportFile)) << "closing the message window deletes the export";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TCompileRoadsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnTheServer" : "Locally";
+                         });
+
+// A stream as the stand-in make leaves it for the sample: both devices'
+// images and the report.
+std::string SampleStream() {
+    std::ostringstream out;
+    WriteResultCount(out, 2);
+    std::string error;
+    WriteResultRecord(out, 1, std::string("\x02\x00\x10\x00\x00", 5) + "master", &error);
+    WriteResultRecord(out, 2, std::string("\x02\x00\x20\x00\x00", 5) + "slave", &error);
+    WriteResultRecord(out, kReportRecord, "built <<none>>\n", &error);
+    return out.str();
+}
+
+// The compile server over an installed tree whose make is the stand-in,
+// leaving SampleStream.
+class TCompileServerTest : public TCompileRoadTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TCompileRoadTest::SetUp());
+        fs::create_directories(Temp / "stub/make");
+        fs::copy_file(SourceDir() / "tests/compile/fixtures/make/make", Temp / "stub/make/make");
+        WriteWholeFile(StreamPath, SampleStream());
+        ASSERT_NO_FATAL_FAILURE(StartServer(Temp / "stub"));
+    }
+
+    std::string StreamPath = Temp / "sample.general";
+    TEnvironment Log{"STUB_MAKE_LOG", (Temp / "make.log").c_str()};
+    TEnvironment Canned{"STUB_MAKE_STREAM", StreamPath.c_str()};
+};
+
+TEST_F(TCompileServerTest, TheAlternativeServerBuildsAndBecomesTheMainOne) {
+    // Nothing listens on the main server.
+    ASSERT_NO_FATAL_FAILURE(ChooseServers("127.0.0.3", TestServerAddress));
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
+    const size_t prepared = Lines().size();
+    User.Buttons = {mbYes, mbYes};
+
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+
+    ASSERT_EQ(User.Shown.size(), 2u);
+    EXPECT_EQ(User.Shown[0].Text, "Compilation failed\nSwitch to the alternative server?");
+    EXPECT_EQ(User.Shown[1].Text, "Save alternative server as main?");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), prepared + 3) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[prepared], "Error: Unable to open connection to the server 127.0.0.3");
+    EXPECT_THAT(lines[prepared + 1], testing::StartsWith("Compilation complete. Total 1 error(s), "));
+    EXPECT_EQ(ReadWholeFile(SampleFolder() + "/1/Boiler.bin"), std::string("\x02\x00\x10\x00\x00", 5) + "master");
+    EXPECT_EQ(ReadWholeFile(SampleFolder() + "/2/Outdoor.bin"), std::string("\x02\x00\x20\x00\x00", 5) + "slave");
+    EXPECT_EQ(ErrorRepForm->GetMessages().GetDetails(), "built <<none>>\r\n");
+    EXPECT_EQ(Form->GetHttpConfig()->GetHost(), TestServerAddress);
+
+    // The swap is written when the editor ends, and the next run starts
+    // from it.
+    StopEditor();
+    EXPECT_EQ(ReadWholeFile(PerUserConfig() + "/config-http.xml"),
+              ReadWholeFile((SourceDir() / "tests/compile/golden/config-http.xml").string()));
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_NE(Form->GetHttpConfig(), nullptr);
+    EXPECT_EQ(Form->GetHttpConfig()->GetHost(), TestServerAddress);
+    EXPECT_EQ(Form->GetHttpConfig()->GetAltHost(), "127.0.0.3");
+    EXPECT_FALSE(Form->GetHttpConfig()->GetLocal());
+}
+
+TEST_F(TCompileServerTest, ThroughAProxyTheLogInIsAskedAndSent) {
+    TServerProcess proxy;
+    std::string error;
+    ASSERT_TRUE(StartTinyproxy(proxy, "Aladdin", "sesame", Temp.Path(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ChooseServers(TestServerAddress, ""));
+    THTTPConfig& settings = *Form->GetHttpConfig();
+    settings.SetUseProxy(true);
+    settings.SetProxy(TestServerAddress);
+    settings.SetPort(TestProxyPort);
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
+    const size_t prepared = Lines().size();
+
+    TServerForm& login = ServerForm();
+    WhileShown(login, [&] {
+        Type(login.UserEdit, "Aladdin");
+        Type(login.PassEdit, "sesame");
+        QTest::mouseClick(login.Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+
+    EXPECT_EQ(Lines().size(), prepared + 2) << testing::PrintToString(Lines());
+    EXPECT_EQ(ReadWholeFile(SampleFolder() + "/2/Outdoor.bin"), std::string("\x02\x00\x20\x00\x00", 5) + "slave");
+    EXPECT_EQ(settings.GetUser(), "Aladdin");
+    EXPECT_EQ(settings.GetPassword(), "sesame");
 }
 
 }  // namespace

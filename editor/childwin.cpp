@@ -205,11 +205,13 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint();
+    FClickPending = event->button() == Qt::LeftButton;
     FWindow.ImageMouseDown(event->button(), event->modifiers(), false, at.x(), at.y());
 }
 
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint();
+    FClickPending = false;
     FWindow.ImageMouseDown(event->button(), event->modifiers(), true, at.x(), at.y());
 }
 
@@ -220,7 +222,10 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint();
+    bool click = FClickPending && event->button() == Qt::LeftButton;
+    FClickPending = false;
     FWindow.ImageMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    if (click) FWindow.ImageClick();
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* event) {
@@ -701,6 +706,8 @@ void TMDIChild::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
     if (button == Qt::RightButton) FLastRightPress = EImage->ToModel(x, y);
     if (FGestures) FGestures->MouseDown(button, shift, doubleClick, x, y);
 }
+
+void TMDIChild::ImageClick() { setFocus(Qt::MouseFocusReason); }
 
 void TMDIChild::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     if (FGestures) FGestures->MouseMove(shift, x, y);

@@ -111,6 +111,8 @@ class TPaintBox : public QWidget {
     QRect FPendingDirty;
     int FForeignExposes = 0;
     bool FAutoPopup = true;
+    // A left press that is no double click: its release is a click.
+    bool FClickPending = false;
 };
 
 class TMDIChild : public QWidget {
@@ -185,6 +187,9 @@ class TMDIChild : public QWidget {
                         int x, int y);
     void ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // A click on the diagram takes the keyboard focus (from a text region
+    // being typed, which ends its editing).
+    void ImageClick();
     // x, y in the paint box's pixels.
     void ImageDragOver(QObject* source, int x, int y, TDragState state, bool& accept);
     void ImageDragDrop(QObject* source, int x, int y);

@@ -1,5 +1,6 @@
 #include "editor/eventimage.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,4 +61,13 @@ void TEventImage::mouseMoveEvent(QMouseEvent* event) {
 void TEventImage::mouseReleaseEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint() + pos();
     if (OnMsUp) OnMsUp(*this, event->button(), event->modifiers(), false, at.x(), at.y());
+}
+
+void TEventImage::contextMenuEvent(QContextMenuEvent* event) {
+    if (!OnPopup) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    OnPopup(*this);
 }

@@ -36,6 +36,9 @@ class TEventImage : public QWidget {
     TMouseHandler OnMsUp;
     TDragOverHandler OnDrOver;
     TDragDropHandler OnDrDrop;
+    // A right click on a picture with a menu of its own opens that menu;
+    // without one the click is its parent's.
+    std::function<void(TEventImage& sender)> OnPopup;
 
     // A picture scaled into the control (not owned; nullptr shows nothing),
     // or a bitmap drawn at its own size.
@@ -56,6 +59,7 @@ class TEventImage : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     const TCanvasPicture* FPicture = nullptr;

@@ -1,15 +1,20 @@
 #include "editor/qtuserask.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "editor/qttext.h"
+#include "model/qtcanvas.h"
 
 namespace {
 
@@ -130,4 +135,51 @@ int32_t TQtUserAsk::PopupMenu(const std::vector<std::string>& items) {
     }
     QAction* picked = menu.exec(QCursor::pos());
     return picked ? int32_t(picked->data().toLongLong()) : -1;
+}
+
+bool TQtUserAsk::ChooseFont(TFontChoice* font) {
+    // The font dialog of the system also picks the colour: Qt's font
+    // choice with a colour button beside it.
+    QDialog dialog(DialogParent());
+    dialog.setWindowTitle(Tr("Font"));
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    QFont preset(FromCodePage(font->Name));
+    if (font->Size > 0) preset.setPointSize(font->Size);
+    preset.setBold(font->Bold);
+    preset.setItalic(font->Italic);
+    preset.setStrikeOut(font->StrikeOut);
+    preset.setUnderline(font->Underline);
+    fonts->setCurrentFont(preset);
+    // A stored system colour stays as it is unless another is picked.
+    int32_t colour = font->Colour;
+    auto* colourButton = new QPushButton(Tr("Colour..."), &dialog);
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        QColor start = (uint32_t(colour) >> 24) == 0xFF ? QColor(Qt::black)
+                                                          : ToQColor(TColor(colour) & 0xFFFFFF);
+        QColor picked = QColorDialog::getColor(start, &dialog);
+        if (picked.isValid())
+            colour = int32_t(MakeColor(uint8_t(picked.red()), uint8_t(picked.green()),
+                                       uint8_t(picked.blue())));
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel"));
+    buttons->addButton(colourButton, QDialogButtonBox::ActionRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QFont chosen = fonts->currentFont();
+    font->Name = ToCodePage(chosen.family());
+    if (chosen.pointSize() > 0) font->Size = chosen.pointSize();
+    font->Bold = chosen.bold();
+    font->Italic = chosen.italic();
+    font->StrikeOut = chosen.strikeOut();
+    font->Underline = chosen.underline();
+    font->Colour = colour;
+    return true;
 }

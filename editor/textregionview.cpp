@@ -1,5 +1,8 @@
 #include "editor/textregionview.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include "model/algoblock.h"
 #include "model/image.h"
 #include "model/qtcanvas.h"
+#include "model/userask.h"
 
 namespace {
 
@@ -27,16 +31,26 @@ QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
 
 }  // namespace
 
-// The memo tells when the user leaves it.
+// The memo tells when the user leaves it, and opens its own menu.
 class TRegionMemo final : public QPlainTextEdit {
   public:
     using QPlainTextEdit::QPlainTextEdit;
     std::function<void()> OnExit;
+    std::function<void()> OnMenu;
 
   protected:
     void focusOutEvent(QFocusEvent* event) override {
         QPlainTextEdit::focusOutEvent(event);
+        // A menu or a dialog over the memo (its own menu, the font dialog)
+        // does not end the editing; the focus comes back to it.
+        if (event->reason() == Qt::PopupFocusReason ||
+            event->reason() == Qt::ActiveWindowFocusReason)
+            return;
         if (OnExit && !isHidden()) OnExit();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        event->accept();
+        if (OnMenu) OnMenu();
     }
 };
 
@@ -62,6 +76,28 @@ TTextRegionView::TTextRegionView(TMDIChild& window)
     });
     // Leaving the memo shows the picture again and stores the region.
     static_cast<TRegionMemo*>(FEditor)->OnExit = [this] { Render(true); };
+
+    FMemoMenu = new QMenu(FEditor);
+    QObject::connect(FMemoMenu, &QMenu::aboutToShow, FMemoMenu, [this] { TranslateMemoMenu(); });
+    FFontItem = FMemoMenu->addAction(QString());
+    QObject::connect(FFontItem, &QAction::triggered, FMemoMenu, [this] { FontItemClick(); });
+    FMemoMenu->addSeparator();
+    FMemoDeleteItem = FMemoMenu->addAction(QString());
+    // Shown beside the item; the key itself is the memo's, which deletes the
+    // selection as the item does.
+    FMemoDeleteItem->setShortcut(QKeySequence(Qt::Key_Delete));
+    FMemoDeleteItem->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(FMemoDeleteItem, &QAction::triggered, FMemoMenu,
+                     [this] { FEditor->textCursor().removeSelectedText(); });
+    static_cast<TRegionMemo*>(FEditor)->OnMenu = [this] { FWindow.PopupMenu(FMemoMenu); };
+
+    FPictureMenu = new QMenu(FPicture);
+    QObject::connect(FPictureMenu, &QMenu::aboutToShow, FPictureMenu,
+                     [this] { TranslateImageMenu(); });
+    FPictureDeleteItem = FPictureMenu->addAction(QString());
+    QObject::connect(FPictureDeleteItem, &QAction::triggered, FPictureMenu,
+                     [this] { FWindow.GetTextRegions().Delete(this); });
+    FPicture->OnPopup = [this](TEventImage&) { FWindow.PopupMenu(FPictureMenu); };
     FPicture->OnMsDown = [this](TEventImage&, Qt::MouseButton button, Qt::KeyboardModifiers,
                                 bool doubleClick, int x, int y) {
         if (doubleClick && button == Qt::LeftButton) {
@@ -201,6 +237,29 @@ void TTextRegionView::PaintToBitmap(QImage& target, int32_t ox, int32_t oy) cons
     if (FBitmap.isNull()) return;
     QPainter painter(&target);
     painter.drawImage(FPicture->x() - ox, FPicture->y() - oy, FBitmap);
+}
+
+void TTextRegionView::TranslateMemoMenu() {
+    FFontItem->setText(Tr("Font..."));
+    FMemoDeleteItem->setText(Tr("Delete"));
+}
+
+void TTextRegionView::TranslateImageMenu() { FPictureDeleteItem->setText(Tr("Delete")); }
+
+void TTextRegionView::FontItemClick() {
+    TFontChoice font{FComment.FontName,      FComment.BaseSize,      FComment.FontBold,
+                     FComment.FontItalic,    FComment.FontStrikeOut, FComment.FontUnderline,
+                     FComment.FontColour};
+    if (!UserAsk().ChooseFont(&font)) return;
+    FComment.FontName = font.Name;
+    FComment.BaseSize = std::max(1, font.Size);
+    FComment.FontBold = font.Bold;
+    FComment.FontItalic = font.Italic;
+    FComment.FontStrikeOut = font.StrikeOut;
+    FComment.FontUnderline = font.Underline;
+    FComment.FontColour = font.Colour;
+    ApplyFont(FComment.BaseSize);
+    Grow();
 }
 
 TTextRegionView* TTextRegionViews::MakeView() {

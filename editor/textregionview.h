@@ -13,6 +13,7 @@
 
 #include "model/rowcomment.h"
 
+class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QWidget;
@@ -53,6 +54,17 @@ class TTextRegionView {
     // Draws the shown picture at its place less (ox, oy).
     void PaintToBitmap(QImage& target, int32_t ox, int32_t oy) const;
 
+    // The memo's menu (the font dialog, and Delete of the selected text)
+    // and the picture's (Delete of the whole region). Each pops up through
+    // the window's menu question and is relabelled as it opens.
+    QMenu* GetMemoMenu() const { return FMemoMenu; }
+    QMenu* GetPictureMenu() const { return FPictureMenu; }
+    void TranslateMemoMenu();
+    void TranslateImageMenu();
+    // The font dialog, preset with the memo's font: on OK the memo takes
+    // the chosen font, size and colour and grows to fit.
+    void FontItemClick();
+
   private:
     // The memo's font at size points.
     void ApplyFont(int32_t size);
@@ -64,6 +76,11 @@ class TTextRegionView {
     TEventImage* FPicture;
     QPlainTextEdit* FEditor;
     QImage FBitmap;
+    QMenu* FMemoMenu;
+    QAction* FFontItem;
+    QAction* FMemoDeleteItem;
+    QMenu* FPictureMenu;
+    QAction* FPictureDeleteItem;
 };
 
 // The views of the shown block, in the order of its records.

@@ -27,6 +27,17 @@ struct TFileDialogArgs {
     bool OverwritePrompt = false;
 };
 
+// A font as the font dialog shows and answers it.
+struct TFontChoice {
+    std::string Name;
+    int32_t Size = 0;  // points
+    bool Bold = false;
+    bool Italic = false;
+    bool StrikeOut = false;
+    bool Underline = false;
+    int32_t Colour = 0;  // in the colour encoding the block files keep
+};
+
 class TUserAsk {
   public:
     virtual ~TUserAsk() = default;
@@ -51,6 +62,8 @@ class TUserAsk {
     // The index of the item picked from a popup menu at the pointer; an
     // item "-" is a separator.
     virtual int32_t PopupMenu(const std::vector<std::string>& items);
+    // The font dialog; *font is the preset on entry and the choice on OK.
+    virtual bool ChooseFont(TFontChoice* font);
 };
 
 // The one in force: the editor's, a test's, or the console default, which

@@ -1,6 +1,8 @@
 // The diagram window: page sizes in millimetres, units and pixels at a
 // zoom, and the deferred redraw that exposes ask for.
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include "editor/textregionview.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/model/blockfixture.h"
+#include "tests/support/scripteduser.h"
 
 namespace {
 
@@ -569,6 +572,88 @@ TEST(TextRegionTest, ANewRegionIsStoredAtItsPlaceBeforeTypingEnds) {
     window.GetTextRegions().Delete(&view);
     EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
     EXPECT_TRUE(window.GetTextRegions().Views().empty());
+}
+
+// The memo's menu picks a font and deletes the selected text; a menu or the
+// font dialog over the memo does not end the typing, leaving it does and
+// stores the font. The picture's menu deletes the whole region.
+TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
+    TScriptedUser user;
+    TAlgoBlock block(nullptr, nullptr, false);
+    auto* record = new TRowComment;
+    record->FontName = "DejaVu Sans";
+    record->FontSize = 10;
+    record->FontColour = int32_t(0xFF000008u);
+    record->RegionLeft = 40;
+    record->RegionTop = 50;
+    record->Text = "Feed pump";
+    block.GetTextRegions().Add(record, &TRowComment::Free);
+    TMDIChild window;
+    window.SetBlock(&block);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TTextRegionView& view = *window.GetTextRegions().Views()[0];
+    TEventImage* picture = view.GetPicture();
+    QPlainTextEdit* memo = view.GetEditor();
+
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(view.IsEditing());
+    ASSERT_TRUE(memo->hasFocus());
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(5);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    user.MenuPicks = {2};
+    QContextMenuEvent onMemo(QContextMenuEvent::Mouse, QPoint(3, 3));
+    QCoreApplication::sendEvent(memo->viewport(), &onMemo);
+    ASSERT_EQ(user.Menus.size(), 1u);
+    EXPECT_EQ(user.Menus[0], (std::vector<std::string>{"Font...", "-", "Delete"}));
+    EXPECT_EQ(memo->toPlainText(), "Feed ");
+
+    // Cancelled, then chosen: the dialog starts from the region's font.
+    user.MenuPicks = {0, 0};
+    QCoreApplication::sendEvent(memo->viewport(), &onMemo);
+    ASSERT_EQ(user.FontPresets.size(), 1u);
+    EXPECT_EQ(memo->font().family(), "DejaVu Sans");
+    TFontChoice serif{"DejaVu Serif", 14, false, true, false, true, 0x0000FF};
+    user.Fonts = {serif};
+    QCoreApplication::sendEvent(memo->viewport(), &onMemo);
+    ASSERT_EQ(user.FontPresets.size(), 2u);
+    const TFontChoice& preset = user.FontPresets[1];
+    EXPECT_EQ(preset.Name, "DejaVu Sans");
+    EXPECT_EQ(preset.Size, 10);
+    EXPECT_EQ(uint32_t(preset.Colour), 0xFF000008u);
+    EXPECT_EQ(memo->font().family(), "DejaVu Serif");
+    EXPECT_TRUE(memo->font().italic());
+    EXPECT_EQ(record->FontName, "DejaVu Sans");
+
+    QFocusEvent overMemo(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(memo, &overMemo);
+    EXPECT_TRUE(view.IsEditing());
+    // A click on the diagram takes the focus from the memo.
+    QTest::mouseClick(window.Image, Qt::LeftButton, {}, QPoint(600, 400));
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(record->Text, "Feed ");
+    EXPECT_EQ(record->FontName, "DejaVu Serif");
+    EXPECT_EQ(record->FontSize, 14);
+    EXPECT_TRUE(record->FontItalic);
+    EXPECT_TRUE(record->FontUnderline);
+    EXPECT_FALSE(record->FontBold);
+    EXPECT_EQ(record->FontColour, 0x0000FF);
+    EXPECT_EQ(record->RegionLeft, 40);
+
+    // A right click on the picture: its own menu, not the diagram's.
+    user.MenuPicks = {-1, 0};
+    QContextMenuEvent onPicture(QContextMenuEvent::Mouse, QPoint(4, 4));
+    QCoreApplication::sendEvent(picture, &onPicture);
+    ASSERT_EQ(user.Menus.size(), 4u);
+    EXPECT_EQ(user.Menus[3], std::vector<std::string>{"Delete"});
+    EXPECT_EQ(block.GetTextRegions().GetCount(), 1);
+    QCoreApplication::sendEvent(picture, &onPicture);
+    EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
+    EXPECT_TRUE(window.GetTextRegions().Views().empty());
+    QTest::qWait(1);
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ class TScriptedUser final : public TUserAsk {
         Menus.push_back(items);
         return Take(MenuPicks, -1);
     }
+    bool ChooseFont(TFontChoice* font) override {
+        FontPresets.push_back(*font);
+        if (Fonts.empty()) return false;
+        *font = Fonts.front();
+        Fonts.pop_front();
+        return true;
+    }
 
     // What was asked.
     std::vector<TShown> Shown;
@@ -55,12 +62,15 @@ class TScriptedUser final : public TUserAsk {
     // The file each file dialog started with.
     std::vector<std::string> ProposedFiles;
     std::vector<std::vector<std::string>> Menus;
+    // What each font dialog was preset with.
+    std::vector<TFontChoice> FontPresets;
     // The answers, taken in turn.
     std::deque<TMsgButton> Buttons;
     std::deque<std::string> Inputs;
     std::deque<std::string> FileNames;
     std::deque<std::string> Folders;
     std::deque<int32_t> MenuPicks;
+    std::deque<TFontChoice> Fonts;
 
   private:
     template <class T>

@@ -22,6 +22,7 @@
 #include "editor/aboutbox.h"
 #include "editor/childwin.h"
 #include "editor/dirdialogform.h"
+#include "editor/dragcontroller.h"
 #include "editor/opendirform.h"
 #include "editor/qttext.h"
 #include "model/algoblock.h"
@@ -434,6 +435,56 @@ TEST_F(TLibBrowserTest, AddToLibraryTakesTheActiveDiagramsBlock) {
     EXPECT_EQ(User.FileDialogs.size(), 1u);
     EXPECT_TRUE(fs::is_regular_file(Custom() + "/Valve/Valve.ab"));
     EXPECT_NE(form->FindLibFunction("COMPLEX"), nullptr);
+}
+
+// Dragging an item from the main window's library tree onto an open device
+// diagram places a block of it under the mouse; an item of another level,
+// or a place where a block lies already, refuses the drop.
+TEST_F(TLibBrowserTest, AnItemDraggedFromTheTreeBecomesABlockWhereItIsDropped) {
+    Put(Library() + "/Math/Math.dir", "COMMENT = \"Mathematics\";\n");
+    Put(Library() + "/Math/ADD.alg", Item("Adder", "ADD") +
+                                         "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"
+                                         "PARAMETER = Q{ IO = OUTPUT; TYPE = FLOAT; }\n");
+    Put(Library() + "/Plant.alg", Item("Plant", "PLANT", "PROJECT"));
+    auto form = StartWith({});
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TMDIChild* window = form->OpenWindow("Device", &device);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    // Press on the item, past the threshold, over the diagram, release.
+    auto drag = [&](const char* caption, QPoint inBox) {
+        QTreeWidgetItem* node = Node(*form, caption);
+        ASSERT_NE(node, nullptr);
+        QWidget* viewport = form->LibTree->viewport();
+        form->LibTree->scrollToItem(node);
+        QPoint start = form->LibTree->visualItemRect(node).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(8, 0));
+        QPoint over = viewport->mapFromGlobal(window->Image->mapToGlobal(inBox));
+        QTest::mouseMove(viewport, over - QPoint(4, 0));
+        QTest::mouseMove(viewport, over);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
+        EXPECT_FALSE(TDragController::Instance().IsArmed());
+    };
+    QPoint inBox(260, 180);
+    drag("Adder - ADD", inBox);
+    TAlgoBlock* added = device.GetItems();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetFunctionName(), "ADD");
+    TUnitPoint at = window->GetSurface().ToModel(inBox.x(), inBox.y());
+    EXPECT_EQ(added->GetX(), RoundToMultiple(at.X, 10));
+    EXPECT_EQ(added->GetY(), RoundToMultiple(at.Y, 10));
+    EXPECT_EQ(ChainNext(added), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->PictureOf(added->GetHeadSlot()) &&
+                                      window->PictureOf(added->GetHeadSlot())->isVisible(); }));
+
+    drag("Plant - Plant", inBox + QPoint(0, 150));
+    drag("Adder - ADD", inBox + QPoint(10, 10));
+    EXPECT_EQ(ChainNext(added), nullptr);
+    window->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(TLibBrowserTest, FolderCommandsTakeTheChosenFolderOnlyWhenConfirmed) {

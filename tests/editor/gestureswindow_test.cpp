@@ -102,7 +102,8 @@ TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopen
         QRect visible(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
                       window->GetScrollArea()->viewport()->size());
         bool found = false;
-        for (int32_t y = 100; y < 600 && !found; y += 50)
+        // Below the first row of blocks.
+        for (int32_t y = 300; y < 600 && !found; y += 50)
             for (int32_t x = 200; x < 900 && !found; x += 50) {
                 bool free = true;
                 for (TAlgoBlock* child = device->GetItems(); child; child = ChainNext(child))

@@ -1,11 +1,14 @@
 #include "tests/export/samplebuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "model/extralist.h"
 #include "model/funcpar.h"
+#include "model/image.h"
 #include "model/line.h"
+#include "model/linesection.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"
@@ -13,6 +16,63 @@
 #include "model/terminal.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Where a line leaves (or reaches) a pin on diagram: the outer end of a
+// child's pin stub, or the diagram's own pin on the frame of its page.
+TUnitPoint PinEnd(const TAlgoBlock& diagram, const TExtImage& page, const TPars& par,
+                  bool leaving) {
+    auto* block = static_cast<const TAlgoBlock*>(par.GetOwner());
+    bool own = block == &diagram;
+    TIODirection side = own == leaving ? ioInput : ioOutput;
+    int32_t index = 0, count = 0;
+    for (const TPars* at = block->GetPars(); at; at = ChainNext(at))
+        if (at->IsVisibleAs(side)) {
+            if (at == &par) index = count;
+            ++count;
+        }
+    if (own) {
+        int32_t xFrom, xTo, y;
+        page.GetFramePinPos(side == ioOutput, TExtImage::PinFraction(index, count), xFrom, xTo, y);
+        return {leaving ? xTo : xFrom, y};
+    }
+    TUnitPoint pin = block->GetPinPosition(index, side == ioOutput ? 1 : 0);
+    return {leaving ? pin.X + 10 : pin.X, pin.Y};
+}
+
+// The diagram's lines as a user draws them: out of the source's pin along
+// its row, across in the middle, into the target's pin. The diagram's own
+// pins lie where the editor's page of the diagram (at 96 pixels per inch)
+// puts them, so that opening it moves no end.
+void RouteLines(TAlgoBlock& diagram) {
+    TExtImage page(nullptr);
+    auto units = [](int32_t mm) {
+        return int32_t(std::trunc(double(mm * 96) * (1.0 / 25.4) + 1.0));
+    };
+    page.SetUnscaledSize(units(diagram.GetWorkspWidth()), units(diagram.GetWorkspHeight()));
+    auto route = [&](TPars& holder) {
+        TLine* line = holder.GetLine();
+        if (!line || !line->GetOwner1() || !line->GetSections()) return;
+        TUnitPoint from = PinEnd(diagram, page, *line->GetOwner1(), true);
+        TUnitPoint to = PinEnd(diagram, page, holder, false);
+        line->GetSections()->SetStart(from.X, from.Y);
+        line->GetSections()->SetEnd(to.X, from.Y);
+        // Bends the one section in its middle when the rows differ.
+        line->SetY1(to.Y);
+    };
+    // Arrays resized after a block was placed change its height as the
+    // window will draw it.
+    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        child->FitHeightToPins();
+    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        for (TPars* par = child->GetPars(); par; par = ChainNext(par))
+            if (par->IsVisibleAs(ioInput)) route(*par);
+    for (TPars* par = diagram.GetPars(); par; par = ChainNext(par))
+        if (par->IsVisibleAs(ioOutput)) route(*par);
+}
+
+}  // namespace
 
 bool TSampleLibrary::Load(const std::string& folder, std::string* error) {
     std::error_code failure;
@@ -71,7 +131,8 @@ void TSampleProject::Place(TAlgoBlock& block) {
          at = ChainNext(at))
         ++index;
     block.FitHeightToPins();
-    block.SetX(60 + index % 4 * 200);
+    // The first column stands clear of the diagram's own pins on the left.
+    block.SetX(200 + index % 4 * 200);
     // A tall block (a device with all its pins) stands low enough for its
     // head to show at the top of the diagram.
     block.SetY(std::max(60 + index / 4 * 200, 10 * block.GetHalfHeight() + 30));
@@ -224,6 +285,8 @@ bool TSampleProject::Save(const std::string& folder, const std::string& name,
         *error = projectFolder + ": " + failure.message();
         return false;
     }
+    RouteLines(*FRoot);
+    for (auto& [block, blockFolder] : FFolders) RouteLines(*block);
     if (!FRoot->SaveAll()) {
         *error = "cannot save " + FRoot->GetFileName();
         return false;

@@ -322,7 +322,7 @@ TEST_F(DravexNetworkTest, TakenAndPutValuesCrossTheNetworkOnAStep) {
     const std::string sent = Engine.Sent();
     EXPECT_NE(sent.find("<<ARG;62.500000<<DAT;"), std::string::npos);
     ASSERT_TRUE(Engine.Simu->Cycle());
-    simu::TPars* outside = Engine.Simu->FindParameter(2, 63);
+    simu::TPars* outside = Engine.Simu->FindParameter(63, 64);
     ASSERT_TRUE(outside && outside->GetValue());
     EXPECT_DOUBLE_EQ(std::stod(outside->GetValue()), 62.5);
 

@@ -109,5 +109,6 @@ struct TSampleDefinition {
 
 // The sample projects of data/samples and the golden cases' projects.
 const std::vector<TSampleDefinition>& SampleDefinitions();
-// Items the samples use that the sample library lacks.
-void AddSimulationItems(TSampleLibrary& library);
+// Items the samples use that the sample library lacks (functions of the
+// simulation libraries); false when one does not read.
+bool AddSimulationItems(TSampleLibrary& library);

@@ -2,6 +2,10 @@
 // and the small projects of the export program's golden cases.
 #include "tests/export/samplebuilder.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Terminals named like "DI3" bound to the element of the same number.
@@ -229,6 +233,93 @@ void BuildBadPortability(TSampleProject& p) {
     BindTerminals(p, module, {"DI1", "DO1"});
 }
 
+// One controller for the simulator: blocks of the three simulation
+// libraries, a block the engine does not compute (the clock, feeding a time
+// input), a FLOAT with a comma, a feedback pair, a time program with value
+// and time arrays, a device output showing a block's output, and a watch
+// list with every type as input and output. Watched inputs sit on blocks:
+// the device's own pins lose their list entries when it loads.
+void BuildSimulation(TSampleProject& p) {
+    TAlgoBlock& device = p.Device("CTRL51", "Boiler", "Boiler house", 1, nrMaster);
+    TAlgoBlock& setpoint = p.Block(device, "SetAn");
+    p.Set(setpoint, "IN", "21,5", true);
+
+    TAlgoBlock& program = p.Block(device, "Program");
+    const char* values[] = {"16", "21", "19"};
+    const char* times[] = {"0", "30", "90"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string element = "[" + std::to_string(i + 1) + "]";
+        p.Set(program, "VALUES" + element, values[i]);
+        p.Set(program, "TIMES" + element, times[i]);
+    }
+    p.Set(program, "UNIT", "1", true);
+    p.Set(program, "RUN", "TRUE");
+    p.Set(program, "START", "TRUE");
+    p.Set(program, "MANVALUE", "20");
+    p.Set(program, "REPEAT", "0", true);
+
+    // The controller and its valve's filter feed each other.
+    TAlgoBlock& pid = p.Block(device, "Pid");
+    for (auto [name, value] : {std::pair{"DEADZONE", "0"}, {"K", "2"}, {"TI", "120"}, {"TD", "0"},
+                               {"MIN", "0"}, {"MAX", "100"}})
+        p.Set(pid, name, value, true);
+    TAlgoBlock& filter = p.Block(device, "Filter");
+    p.Set(filter, "T", "30", true);
+    p.Line(p.Par(filter, "Y"), p.Par(pid, "X"));
+    p.Line(p.Par(pid, "VALUE"), p.Par(filter, "X"));
+    TAlgoBlock& pulses = p.Block(device, "PulsesFlus");
+    p.Set(pulses, "ENABLE", "TRUE");
+    p.Line(p.Par(pid, "VALUE"), p.Par(pulses, "DUTY"));
+    p.Set(pulses, "PERIOD", "10", true);
+
+    TAlgoBlock& clock = p.Block(device, "CLOCK");
+    p.Set(clock, "NOW", "08:00");
+    p.Set(clock, "TODAY", "15.06");
+    TAlgoBlock& daily = p.Block(device, "DailySet");
+    p.Line(p.Par(clock, "NOW"), p.Par(daily, "FROM"));
+    p.Set(daily, "TO", "17:00", true);
+    TAlgoBlock& weekly = p.Block(device, "WeeklySet");
+    p.Set(weekly, "DAY", "2", true);
+    TAlgoBlock& button = p.Block(device, "Button");
+    TAlgoBlock& date = p.Block(device, "SetDate");
+    p.Set(date, "IN", "25.12", true);
+    p.Set(date, "OUT", "01.01");
+    TAlgoBlock& number = p.Block(device, "SetInt");
+    p.Set(number, "IN", "7", true);
+    TAlgoBlock& outside = p.Block(device, "SetAn");
+    p.Set(outside, "IN", "15,5");
+    TAlgoBlock& alarm = p.Block(device, "SetBool");
+
+    // The program's manual value comes from the device's first analog input,
+    // which gives that pin the engine's FLOAT form.
+    p.Set(device, "AI[1]", "12,5");
+    p.Line(p.Par(device, "AI[1]"), p.Par(program, "MANVALUE"));
+    p.Line(p.Par(pulses, "ON"), p.Par(device, "DO[1]"));
+    BindTerminals(p, device, {"AI1", "DO1"});
+
+    struct TWatch {
+        TPars& Par;
+        const char* Name;
+        const char* Units;
+        int32_t Dot;
+    };
+    for (const TWatch& watch : {TWatch{p.Par(setpoint, "OUT"), "Setpoint", "C", 1},
+                                {p.Par(program, "VALUE"), "Schedule", "C", 1},
+                                {p.Par(pid, "VALUE"), "Valve", "%", 1},
+                                {p.Par(pid, "K"), "Valve gain", "", 2},
+                                {p.Par(pulses, "ON"), "Pulse", "", 0},
+                                {p.Par(button, "PRESSED"), "Pump button", "", 0},
+                                {p.Par(weekly, "DAY"), "Day off", "", 0},
+                                {p.Par(program, "SEGMENT"), "Segment", "", 0},
+                                {p.Par(daily, "TO"), "Work ends", "", 0},
+                                {p.Par(clock, "NOW"), "Clock", "", 0},
+                                {p.Par(date, "IN"), "Holiday", "", 0},
+                                {p.Par(date, "OUT"), "Holiday out", "", 0},
+                                {p.Par(outside, "IN"), "Outside air", "C", 1},
+                                {p.Par(alarm, "IN"), "Alarm input", "", 0}})
+        p.Join(p.Enter(watch.Par, "", watch.Name, watch.Units, watch.Dot), "_WATCH", watch.Name);
+}
+
 // Golden cases of the export program.
 
 // What the checks report: two masters under one number, a pin that is both
@@ -287,6 +378,7 @@ const std::vector<TSampleDefinition>& SampleDefinitions() {
         {"all-entries", "Demo plant", "data/samples", BuildAllEntries},
         {"io-module", "", "data/samples", BuildIoModule},
         {"bad-portability", "", "data/samples", BuildBadPortability},
+        {"simulation", "Demo plant", "data/samples", BuildSimulation},
         {"project", "Checks", "tests/export/golden/compile-checks", BuildChecks},
         {"project", "Watch", "tests/export/golden/simulate-watch", BuildWatch},
         {"project", "", "tests/export/golden/text-devices", BuildText},
@@ -296,4 +388,100 @@ const std::vector<TSampleDefinition>& SampleDefinitions() {
     return definitions;
 }
 
-void AddSimulationItems(TSampleLibrary&) {}
+namespace {
+
+// A pin of a simulation function; an array has its element count.
+struct TSimPin {
+    const char* Name;
+    const char* Io;
+    const char* Type;
+    int Count = 0;
+};
+
+struct TSimItem {
+    const char* Function;
+    const char* Caption;
+    const char* Comment;
+    std::vector<TSimPin> Pins;
+};
+
+// Pins in the order the engine fills its slots: inputs, then outputs.
+const TSimItem kSimItems[] = {
+    {"SetAn", "Set value", "Analog value set by hand",
+     {{"IN", "INPUT", "FLOAT"}, {"OUT", "OUTPUT", "FLOAT"}}},
+    {"SetBool", "Set switch", "Switch set by hand",
+     {{"IN", "INPUT", "BOOL"}, {"OUT", "OUTPUT", "BOOL"}}},
+    {"SetInt", "Set number", "Whole number set by hand",
+     {{"IN", "INPUT", "INT"}, {"OUT", "OUTPUT", "INT"}}},
+    {"SetDate", "Set date", "Date set by hand",
+     {{"IN", "INPUT", "DATE"}, {"OUT", "OUTPUT", "DATE"}}},
+    {"Program",
+     "Program",
+     "Values in time",
+     {{"VALUES", "INPUT", "FLOAT", 3},
+      {"TIMES", "INPUT", "INT", 3},
+      {"UNIT", "INPUT", "INT"},
+      {"RUN", "INPUT", "BOOL"},
+      {"START", "INPUT", "BOOL"},
+      {"MANVALUE", "INPUT", "FLOAT"},
+      {"MANUAL", "INPUT", "BOOL"},
+      {"REPEAT", "INPUT", "INT"},
+      {"VALUE", "OUTPUT", "FLOAT"},
+      {"DONE", "OUTPUT", "BOOL"},
+      {"SEGMENT", "OUTPUT", "INT"},
+      {"POSITION", "OUTPUT", "FLOAT"},
+      {"TONEXT", "OUTPUT", "FLOAT"},
+      {"LEFT", "OUTPUT", "INT"}}},
+    {"Pid",
+     "PID",
+     "PID controller",
+     {{"X", "INPUT", "FLOAT"},
+      {"HOLD", "INPUT", "BOOL"},
+      {"DEADZONE", "INPUT", "FLOAT"},
+      {"K", "INPUT", "FLOAT"},
+      {"TI", "INPUT", "FLOAT"},
+      {"TD", "INPUT", "FLOAT"},
+      {"MIN", "INPUT", "FLOAT"},
+      {"MAX", "INPUT", "FLOAT"},
+      {"VALUE", "OUTPUT", "FLOAT"}}},
+    {"Filter", "Filter", "First-order lag",
+     {{"T", "INPUT", "FLOAT"}, {"X", "INPUT", "FLOAT"}, {"Y", "OUTPUT", "FLOAT"}}},
+    {"PulsesFlus",
+     "Pulses",
+     "Pulse-width output",
+     {{"ENABLE", "INPUT", "BOOL"},
+      {"DUTY", "INPUT", "FLOAT"},
+      {"PERIOD", "INPUT", "FLOAT"},
+      {"ON", "OUTPUT", "BOOL"}}},
+    {"DailySet", "Daily period", "Inside a daily period",
+     {{"FROM", "INPUT", "TIME"}, {"TO", "INPUT", "TIME"}, {"INSIDE", "OUTPUT", "BOOL"}}},
+    {"WeeklySet", "Weekly day", "Today is the day of the week",
+     {{"DAY", "INPUT", "INT"}, {"TODAY", "OUTPUT", "BOOL"}}},
+    {"Button", "Button", "Push button",
+     {{"PRESSED", "INPUT", "BOOL"}, {"OUT", "OUTPUT", "BOOL"}}},
+};
+
+std::string DescriptionText(const TSimItem& item) {
+    std::string text = std::string("CAPTION = \"") + item.Caption + "\";\nCOMMENT = \"" +
+                       item.Comment + "\";\nFUNCTION = \"" + item.Function +
+                       "\";\nLEVEL = DEVICE;\nUNDERLEVEL = DEVICE;\nCONTAINER = FALSE;\n"
+                       "MODEL = FALSE;\nLIST = FALSE;\n";
+    for (const TSimPin& pin : item.Pins) {
+        text += std::string(pin.Count ? "ARRAY = " : "PARAMETER = ") + pin.Name + "{\nIO = " +
+                pin.Io + ";\nVISIBLE = TRUE;\nTYPE = " + pin.Type + ";\n";
+        if (pin.Count) {
+            const std::string count = std::to_string(pin.Count);
+            text += "DIM = " + count + ";\nDIMMIN = 1;\nDIMMAX = 16;\n";
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+bool AddSimulationItems(TSampleLibrary& library) {
+    for (const TSimItem& item : kSimItems)
+        if (!library.AddText(DescriptionText(item))) return false;
+    return true;
+}

@@ -31,7 +31,7 @@ class SampleProject : public testing::TestWithParam<TSampleDefinition> {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(FLibrary.Load((SourceDir() / "data/LIBRARY").string(), &error)) << error;
-        AddSimulationItems(FLibrary);
+        ASSERT_TRUE(AddSimulationItems(FLibrary));
         ASSERT_TRUE(FDescription.LoadFromFile((SourceDir() / "data/MAIN.alg").string()));
         FDescription.SetFunction("MAIN");
         SetProjectDescription(&FDescription);
@@ -87,8 +87,9 @@ class SampleExport : public testing::TestWithParam<TSampleDefinition> {
     TTempFolder FSettings;
 };
 
-// The program's export of the stored project is the hand-written sample,
-// and nothing in it keeps a compile from going on.
+// The program's export of the stored project is the stored sample (the
+// simulation sample's is the one export no hand wrote), and nothing in it
+// keeps a compile or a simulation from going on.
 TEST_P(SampleExport, IsTheHandWrittenExport) {
     const TSampleDefinition& sample = GetParam();
     const fs::path folder = SourceDir() / sample.Folder;

@@ -34,7 +34,7 @@ void PrintTo(const TExchangeRow& row, std::ostream* os) {
 
 // Identities in the sample export.
 constexpr long kSetAn = 3, kSetAnIn = 4, kPid = 25, kPidX = 26, kPidK = 29, kButton = 54,
-               kButtonIn = 55, kDevice = 2, kDeviceAi = 63, kDeviceDo = 65, kDaily = 47,
+               kButtonIn = 55, kDevice = 2, kDeviceAi = 85, kDeviceDo = 77, kDaily = 47,
                kDailyTo = 49, kSetDate = 57, kSetDateIn = 58, kSetInt = 60, kSetIntIn = 61,
                kProgram = 6, kProgramValue1 = 8, kClock = 44, kClockNow = 45;
 

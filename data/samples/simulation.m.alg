@@ -1,0 +1,9 @@
+FILE = "simulation.m\\simulation.m.ab";
+CAPTION = "Project";
+COMMENT = "Demo plant";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

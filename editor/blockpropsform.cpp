@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 #include "editor/editorforms.h"
+#include "editor/mainform.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
 #include "model/algoblock.h"
@@ -474,7 +476,8 @@ void TBlockPropsForm::TranslateCaptions() {
     PageControl->setTabText(2, Tr("Inputs/Outputs"));
     PageControl->setTabText(3, Tr("Lists"));
     OKButton->setText(Tr("Close"));
-    HelpButton->setText(Tr("Help"));
+    HelpButton->setText(MainForm && MainForm->Help1 ? MainForm->Help1->menuAction()->text()
+                                                    : Tr("Help"));
     ApplyAction->setText(Tr("Apply"));
     Label2->setText(Tr("Comment"));
     Label1->setText(Tr("Caption"));
@@ -1258,6 +1261,8 @@ void TBlockPropsForm::ApplyActionExecute() {
         if (FBlock->GetOwnerBlock()) FBlock->UpdatePinLines(*FBlock);
         FBlock->Draw(*FSurface, 0);
     }
+    // Other windows show the block too, or what is inside it.
+    if (MainForm) MainForm->RepaintBlockWindows(FBlock);
 }
 
 TBlockPropsForm& BlockPropsForm() { return EditorForm<TBlockPropsForm>(); }

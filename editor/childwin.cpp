@@ -19,7 +19,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "editor/blockpropsform.h"
 #include "editor/editorfolders.h"
+#include "editor/ioconnectform.h"
 #include "editor/mainform.h"
 #include "editor/metas.h"
 #include "editor/qttext.h"
@@ -425,6 +427,13 @@ TEventImage* TMDIChild::PictureOf(const TPictureSlot* slot) const {
     return at == FPictureControls.end() ? nullptr : at->second;
 }
 
+void TMDIChild::RepaintPictures(TAlgoBlock& child) {
+    if (!EBlock || child.GetOwner() != EBlock) return;
+    SyncPictures();
+    for (TPictureSlot* slot : {child.GetHeadSlot(), child.GetBodySlot(), child.GetFeetSlot()})
+        if (TEventImage* control = PictureOf(slot)) control->update();
+}
+
 void TMDIChild::SyncPictures() {
     FPictureSyncPending = false;
     std::unordered_set<const TPictureSlot*> seen;
@@ -806,11 +815,19 @@ void TMDIChild::OpenBlockItemClick() {
 }
 
 void TMDIChild::BlockPropertiesItemClick() {
-    // The block properties dialog comes with its own window.
+    TAlgoBlock* block = FPopupBlock;
+    if (!block) return;
+    SetDialogOpen(true);
+    if (BlockPropsForm().Execute(block, EImage.get(), 0,
+                                 MainForm ? MainForm->GetPortability() : nullptr, nullptr) &&
+        MainForm)
+        MainForm->UpdateProjectTreeNode(block);
+    SetDialogOpen(false);
+    ArmTimer1();
 }
 
 void TMDIChild::IOConnectionsItemClick() {
-    // The I/O connections dialog comes with its own window.
+    if (FPopupBlock) IOConnectForm().Execute(FPopupBlock, EImage.get());
 }
 
 void TMDIChild::Copy1Click() {

@@ -240,6 +240,8 @@ class TMDIChild : public QWidget {
     void SetPopupBlock(TAlgoBlock* block) { FPopupBlock = block; }
     // The picture control of a block picture; nullptr when it has none.
     TEventImage* PictureOf(const TPictureSlot* slot) const;
+    // A child's picture controls show its slots now and paint again.
+    void RepaintPictures(TAlgoBlock& child);
 
     // Set once the window closes; it no longer shows its block.
     bool DoneClose = false;

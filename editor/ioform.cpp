@@ -72,7 +72,10 @@ bool TIOForm::Execute(TAlgoBlock* block, TPars* parameter, TExtImage* surface) {
     if (surface) block->Draw(*surface, 1);
     if (current) current->SetParameter(nullptr);
     if (chosen) chosen->SetParameter(parameter);
-    if (surface) block->Draw(*surface, 0);
+    if (surface) {
+        block->Draw(*surface, 0);
+        block->RepaintImages();
+    }
     return true;
 }
 

@@ -174,6 +174,12 @@ class TMainForm : public QMainWindow, public TModelHost {
     // puts the scale reached back into the box.
     void ScaleComboChange(bool showScale);
     void Workspace1Click();
+    // Block > Properties... and Block > I/O Connections... on the active
+    // window's block, drawn on the window that shows it among its children.
+    void BlockPropertiesItemClick();
+    void IOConnectionsItemClick();
+    // The window that shows the block among its children; nullptr when none.
+    TMDIChild* OwnerWindow(const TAlgoBlock* block) const;
     void ChildrenTreeMouseUp(QTreeWidgetItem* item);
     // The compile road. Writes the compilation export of the open project
     // (mode as the export takes it; the Compile command passes 1) with its
@@ -221,6 +227,7 @@ class TMainForm : public QMainWindow, public TModelHost {
                              TPictureHandle& sMetafile) const;
     const TLibFunction* FindLibItem(std::string_view functionName) override;
     TPictureHandle FindFolderPicture(std::string_view functionName, bool selected) override;
+    void RepaintPictures(TAlgoBlock& block) override;
     // The library item of the tree's selected node, which a drag from the
     // tree carries; nullptr for a folder or no selection.
     TLibFunction* SelectedLibFunction() const;

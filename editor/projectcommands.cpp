@@ -94,6 +94,8 @@ void TMainForm::ConnectProjectCommands() {
     connect(ZoomInItem, &QAction::triggered, this, &TMainForm::ZoomInItemClick);
     connect(ZoomOutItem, &QAction::triggered, this, &TMainForm::ZoomOutItemClick);
     connect(Workspace1, &QAction::triggered, this, &TMainForm::Workspace1Click);
+    connect(BlockPropertiesItem, &QAction::triggered, this, &TMainForm::BlockPropertiesItemClick);
+    connect(IOConnectionsItem, &QAction::triggered, this, &TMainForm::IOConnectionsItemClick);
     ScaleCombo->setEditable(true);
     ScaleCombo->setInsertPolicy(QComboBox::NoInsert);
     connect(ScaleCombo, &QComboBox::textActivated, this, [this](const QString& item) {

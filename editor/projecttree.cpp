@@ -14,7 +14,9 @@
 
 #include <charconv>
 
+#include "editor/blockpropsform.h"
 #include "editor/childwin.h"
+#include "editor/ioconnectform.h"
 #include "editor/mainform.h"
 #include "editor/qttext.h"
 #include "editor/textregionview.h"
@@ -257,4 +259,45 @@ void TMainForm::Workspace1Click() {
     block->UpdateAllLines();
     window->GetTextRegions().Place();
     window->Repaint();
+}
+
+TMDIChild* TMainForm::OwnerWindow(const TAlgoBlock* block) const {
+    const TAlgoBlock* owner = block ? block->GetOwnerBlock() : nullptr;
+    if (!owner) return nullptr;
+    for (TMDIChild* window : DiagramWindows())
+        if (window->GetBlock() == owner && !window->DoneClose) return window;
+    return nullptr;
+}
+
+void TMainForm::BlockPropertiesItemClick() {
+    TMDIChild* window = ActiveDiagram();
+    if (!window || !window->GetBlock()) return;
+    TAlgoBlock* block = window->GetBlock();
+    // The block is drawn in its owner's diagram; on its own page it would
+    // leave a stray copy of itself.
+    TMDIChild* owner = OwnerWindow(block);
+    if (owner) owner->SetDialogOpen(true);
+    BlockPropsForm().Execute(block, owner ? &owner->GetSurface() : nullptr, 0, GetPortability(),
+                             nullptr);
+    if (owner) {
+        owner->SetDialogOpen(false);
+        owner->Repaint();
+    }
+    UpdateProjectTreeNode(block);
+    // Pins shown or hidden move the frame pins: the lines there follow.
+    block->AnchorInputLines(window->GetSurface());
+    block->AnchorOutputLines(window->GetSurface());
+    block->UpdateAllLines();
+    window->Repaint();
+}
+
+void TMainForm::IOConnectionsItemClick() {
+    TMDIChild* window = ActiveDiagram();
+    if (!window || !window->GetBlock()) return;
+    TMDIChild* owner = OwnerWindow(window->GetBlock());
+    IOConnectForm().Execute(window->GetBlock(), owner ? &owner->GetSurface() : nullptr);
+}
+
+void TMainForm::RepaintPictures(TAlgoBlock& block) {
+    if (TMDIChild* window = OwnerWindow(&block)) window->RepaintPictures(block);
 }

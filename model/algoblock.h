@@ -245,6 +245,9 @@ class TAlgoBlock : public TOneDirect {
     // block without a head picture is never drawn, and mode 0 draws only a
     // block marked for redraw.
     void Draw(TExtImage& surface, int32_t mode);
+    // The controls of the block's pictures show the slots again at once,
+    // instead of when the diagram next settles.
+    void RepaintImages();
     void DrawChildren(TExtImage& surface);
     void EraseChildren(TExtImage& surface);
     void DrawPins(TExtImage& surface, int32_t mode);

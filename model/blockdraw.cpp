@@ -4,6 +4,7 @@
 #include "model/line.h"
 #include "model/linesection.h"
 #include "model/link.h"
+#include "model/modelhost.h"
 #include "model/pars.h"
 #include "model/terminal.h"
 #include "xml/i18n.h"
@@ -128,6 +129,10 @@ void TAlgoBlock::Draw(TExtImage& surface, int32_t mode) {
         DrawPinCaptions(surface);
     }
     FRedraw = mode == kErase;
+}
+
+void TAlgoBlock::RepaintImages() {
+    if (FHeadSlot || FBodySlot || FFeetSlot) ModelHost().RepaintPictures(*this);
 }
 
 void TAlgoBlock::DrawChildren(TExtImage& surface) {

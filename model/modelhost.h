@@ -31,6 +31,9 @@ class TModelHost {
                                              bool /*selected*/) {
         return nullptr;
     }
+    // The controls that show the block's picture slots take what the slots
+    // hold now and paint again.
+    virtual void RepaintPictures(TAlgoBlock& /*block*/) {}
 };
 
 // The one in force; a host that answers nothing when none was set.

@@ -242,6 +242,17 @@ TEST(BlockDraw, HandlersReachEveryChildsSlots) {
     EXPECT_FALSE(f.block->GetHeadSlot()->OnMsUp);
 }
 
+TEST(BlockDraw, RepaintImagesReachesTheControlsOnlyOfABlockThatHasPictureSlots) {
+    TTestHost host;
+    TDrawFixture f;
+    // Added after the diagram handed out its look: no slots yet.
+    TAlgoBlock* bare = f.diagram.AddChild(f.item.get(), true);
+    ASSERT_EQ(bare->GetHeadSlot(), nullptr);
+    bare->RepaintImages();
+    f.block->RepaintImages();
+    EXPECT_EQ(host.Repainted, std::vector<TAlgoBlock*>{f.block});
+}
+
 TEST(BlockDraw, EdgePinsAnchorAlikeAtEveryZoom) {
     auto item = MakeItem(kAdderText);
     std::vector<std::pair<int32_t, int32_t>> starts, ends;

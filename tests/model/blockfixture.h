@@ -29,8 +29,10 @@ class TTestHost final : public TModelHost {
         auto at = FolderPictures.find({std::string(functionName), selected});
         return at == FolderPictures.end() ? nullptr : at->second;
     }
+    void RepaintPictures(TAlgoBlock& block) override { Repainted.push_back(&block); }
 
     std::vector<TAlgoBlock*> Freed;
+    std::vector<TAlgoBlock*> Repainted;
     int Lookups = 0;
     std::map<std::string, const TLibFunction*> Items;
     std::map<std::pair<std::string, bool>, TPictureHandle> FolderPictures;

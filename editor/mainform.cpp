@@ -32,8 +32,10 @@
 #include "editor/childwin.h"
 #include "editor/debuginfoform.h"
 #include "editor/errorrep.h"
+#include "editor/findform.h"
 #include "editor/httpconfig.h"
 #include "editor/languages.h"
+#include "editor/listspreview.h"
 #include "editor/metas.h"
 #include "editor/movefolderform.h"
 #include "editor/portability.h"
@@ -130,6 +132,7 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     });
     ConnectProjectCommands();
     CreateLibraryBrowser();
+    ConnectToolCommands();
     statusBar()->setObjectName("StatusBar");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -545,6 +548,8 @@ void TMainForm::BlockFreed(TAlgoBlock& block) {
     }
     if (TMDIChild* window = BlockWindow(block.GetOwnerBlock())) window->BlockFreed(block);
     RemoveProjectTreeNode(&block);
+    if (TFindForm* find = ExistingFindForm()) find->BlockFreed(block);
+    if (TLists* lists = ExistingLists()) lists->BlockFreed(block);
 }
 
 int32_t TMainForm::ScreenPPI() {

@@ -211,6 +211,17 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The block clipboard of the diagrams' Copy, Cut and Paste.
     TBlockClipboard Clipboard;
+    // Find, the lists preview, help and the desktop's file browser.
+    void FindItemClick();
+    void PreviewListsItemClick();
+    void HelpOnHelp1Execute() { ShowHelp("index"); }
+    // Opens the help page of the topic in the desktop's viewer.
+    void ShowHelp(const std::string& topic);
+    // The item's page; "default" for no item.
+    virtual void ShowLibFunctionHelp(const TLibFunction* item);
+    void ShowHelpByName(const std::string& functionName);
+    void ExplProjectsDirOpenClick();
+    void ExplBlocksDirOpenClick();
 
     // The block library browser (libbrowser.cpp).
     // Fills LibTree anew: the library, the custom blocks folder, then the
@@ -244,9 +255,6 @@ class TMainForm : public QMainWindow, public TModelHost {
     // a copy of its folder and a description beside it. false when
     // nothing was stored.
     bool AddToLibrary(TAlgoBlock& block);
-    // Help on a library item, or the general page for nullptr; comes with
-    // the help commands.
-    virtual void ShowLibFunctionHelp(const TLibFunction* /*item*/) {}
     // The node under the last press on the tree, or nullptr.
     QTreeWidgetItem* LibNode = nullptr;
     // Pictures of the tree's nodes by number; root pictures are appended.
@@ -390,6 +398,7 @@ class TMainForm : public QMainWindow, public TModelHost {
     void CreateMenus();
     void CreateToolBar();
     void CreatePanels();
+    void ConnectToolCommands();
     void FillWindowMenu();
     void TileWindows(Qt::Orientation orientation);
     void SetLanguageFiles(const TLang* lang);

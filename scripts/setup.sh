@@ -11,6 +11,7 @@ TOVALIK_PACKAGES=(
   sdcc
   tinyproxy lighttpd curl
   python3 python3-scipy python3-numpy
+  poppler-utils
 )
 
 install_packages() {

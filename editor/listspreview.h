@@ -1,0 +1,80 @@
+// The lists preview window: every device of the open project with its
+// parameter lists and extra lists, and the entries of the chosen list with
+// their values and their other lists. From an entry the user edits its
+// block, goes to the block's diagram, or copies the entry names.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAlgoBlock;
+class TOneDirect;
+class TPars;
+
+class TLists : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TLists(QWidget* parent = nullptr);
+    ~TLists() override;
+
+    // Refills for the project under project, nothing selected, and shows
+    // the window.
+    void ShowLists(TAlgoBlock* project);
+    // Rebuilds the tree and empties the rows; with a device and a list name
+    // the first list of that name under the device is shown and par's row
+    // selected.
+    void Refill(TAlgoBlock* device, const std::string& listName, TPars* par);
+    // The entries of a list node; a device node shows none.
+    void ShowList(QTreeWidgetItem* node);
+
+    void EditItemClick();
+    void FindItemClick();
+    void ClipbClick();
+    void CloseButtonClick() { close(); }
+
+    // The block is being freed: no row, node or device of it stays.
+    void BlockFreed(const TAlgoBlock& block);
+
+    // The row's parameter; nullptr for none.
+    static TPars* RowPar(const QTreeWidgetItem* row);
+    TAlgoBlock* GetCurrentDevice() const { return FDevice; }
+
+    // Edits par's block on the properties dialog's page of lists with par
+    // selected; true when the user confirmed. The block properties dialog
+    // unless set otherwise.
+    using TEntryEditor = std::function<bool(TAlgoBlock& block, TPars& par)>;
+    void SetEntryEditor(TEntryEditor editor) { FEditEntry = std::move(editor); }
+
+    QTreeWidget* ListsTree;
+    QTreeWidget* ParsView;
+    QPushButton* CloseButton;
+    QMenu* ParPopup;
+    QAction* EditItem;
+    QAction* FindItem;
+    QAction* Clipb;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void AddDevices(TAlgoBlock& block);
+    void AddRows(TAlgoBlock& block, const TOneDirect& list, int32_t extraPosition);
+    void AddRow(const std::string& caption, TPars& par);
+
+    TAlgoBlock* FProject = nullptr;
+    // The device whose list the rows show; none after a refill.
+    TAlgoBlock* FDevice = nullptr;
+    TEntryEditor FEditEntry;
+};
+
+// The window, made on first use as a tool window of the main window.
+TLists& Lists();
+// The window when it has been made, else nullptr.
+TLists* ExistingLists();

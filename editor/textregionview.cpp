@@ -4,12 +4,14 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 #include "editor/childwin.h"
 #include "editor/eventimage.h"
@@ -21,10 +23,20 @@
 
 namespace {
 
-// A stored system colour (high byte 0xFF) is the platform's text colour.
+// A stored system colour (high byte 0xFF, the low byte its index) is the
+// palette's colour of the same role; the record keeps the stored value.
 QColor RegionColour(int32_t stored) {
-    if ((uint32_t(stored) >> 24) == 0xFF) return QColor(Qt::black);
-    return ToQColor(TColor(stored) & 0xFFFFFF);
+    if ((uint32_t(stored) >> 24) != 0xFF) return ToQColor(TColor(stored) & 0xFFFFFF);
+    using R = QPalette::ColorRole;
+    static const R roles[] = {
+        R::Button,          R::Window,    R::Highlight,       R::Window,     R::Window,
+        R::Base,            R::WindowText, R::WindowText,     R::WindowText, R::HighlightedText,
+        R::Button,          R::Button,    R::Dark,            R::Highlight,  R::HighlightedText,
+        R::Button,          R::Mid,       R::PlaceholderText, R::ButtonText, R::WindowText,
+        R::Light,           R::Shadow,    R::Midlight,        R::ToolTipText, R::ToolTipBase};
+    uint32_t index = uint32_t(stored) & 0xFF;
+    return QGuiApplication::palette().color(index < std::size(roles) ? roles[index]
+                                                                      : R::WindowText);
 }
 
 QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
@@ -202,7 +214,12 @@ void TTextRegionView::Grow() {
 void TTextRegionView::Render(bool store) {
     if (!FEditor->isHidden()) {
         ApplyFont(FComment.GetRenderedFontSize());
-        QString text = FromCodePage(FComment.GetShownText());
+        QString text = FromCodePage(FComment.TakeShownText());
+        if (FEditor->toPlainText() != text) {
+            FEditor->blockSignals(true);
+            FEditor->setPlainText(text);
+            FEditor->blockSignals(false);
+        }
         QFontMetrics metrics(FEditor->font());
         int32_t width = 30, lines = 0;
         for (const QString& line : Lines(text)) {

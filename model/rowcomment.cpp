@@ -81,6 +81,11 @@ std::string TCustomComment::GetShownText() const {
     return Text.empty() ? I18N.Translate("--Text Region--") : Text;
 }
 
+const std::string& TCustomComment::TakeShownText() {
+    if (Text.empty()) Text = GetShownText();
+    return Text;
+}
+
 void TCustomComment::LoadFromRecord(TRowComment* record) {
     FRecord = record;
     if (!record) return;

@@ -58,6 +58,9 @@ class TCustomComment {
     int32_t GetRenderedFontSize() const;
     // The text shown: an empty one as the translated "--Text Region--".
     std::string GetShownText() const;
+    // Rendering shows an empty region by that text, which from then on is
+    // its text and is stored like any other, so the region never vanishes.
+    const std::string& TakeShownText();
 
     // Takes font, position and text from the record and binds it, storing
     // nothing: the storing setters would first write a half-loaded region.

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -654,6 +655,48 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
     EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
     EXPECT_TRUE(window.GetTextRegions().Views().empty());
     QTest::qWait(1);
+// A region left empty shows the placeholder and keeps it as its text; the
+// memo takes no more than a record holds; a stored system colour draws in
+// the palette's colour of its role and is stored back unchanged.
+TEST(TextRegionTest, EmptyLongAndSystemColouredRegions) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    TMDIChild window;
+    window.SetBlock(&block);
+    window.show();
+    window.RightPress(40, 40);
+    window.AddComment->trigger();
+    TTextRegionView& empty = *window.GetTextRegions().Views()[0];
+    empty.Render(true);
+    auto* record = block.GetTextRegions().ItemAs<TRowComment>(0);
+    EXPECT_EQ(record->Text, "--Text Region--");
+    EXPECT_EQ(empty.GetEditor()->toPlainText(), QString("--Text Region--"));
+
+    empty.BeginEdit();
+    empty.GetEditor()->setPlainText(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(empty.GetEditor()->toPlainText().size(), 255);
+    empty.Render(true);
+    EXPECT_EQ(record->Text, std::string(255, 'x'));
+
+    auto* coloured = new TRowComment;
+    coloured->FontName = "DejaVu Sans";
+    coloured->FontBold = true;
+    coloured->FontSize = 40;
+    coloured->FontColour = int32_t(0xFF00000Du);  // the highlight colour
+    coloured->RegionTop = 200;
+    coloured->Text = "Mmm";
+    block.GetTextRegions().Add(coloured, &TRowComment::Free);
+    std::string before = RecordBytes(*coloured);
+    window.GetTextRegions().Create(block, 100);
+    ASSERT_EQ(window.GetTextRegions().Views().size(), 2u);
+    QImage shown = window.GetTextRegions().Views()[1]->GetBitmap().convertToFormat(
+        QImage::Format_RGB32);
+    QRgb wanted = QGuiApplication::palette().color(QPalette::Highlight).rgb();
+    int64_t exact = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) exact += (shown.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+    EXPECT_GT(exact, 50);
+    window.close();
+    EXPECT_EQ(RecordBytes(*coloured), before);
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ TEST(CustomComment, LoadingKeepsTheRecordAndStoringFillsIt) {
     view.StoreToRecord();
     EXPECT_EQ(record.Text, "Boiler");
     EXPECT_EQ(record.FontName, "Arial");
+
+    // A region left empty is shown by the placeholder and stores it.
+    view.Text.clear();
+    EXPECT_EQ(view.TakeShownText(), "--Text Region--");
+    view.StoreToRecord();
+    EXPECT_EQ(record.Text, "--Text Region--");
+    view.Text = "Hall";
+    EXPECT_EQ(view.TakeShownText(), "Hall");
 }
 
 TEST(CustomComment, BlocksKeepTheirRegionsUntilCleared) {

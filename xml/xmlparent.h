@@ -2,6 +2,7 @@
 // member with its full element name, a one-character short name and a kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -38,10 +39,32 @@ struct TXMLFieldDesc {
     bool Stored;
 };
 
+// A row of an object's table as the object sees it: the class's row with the
+// object's own target. Equal to nullptr when no row matched.
+class TXMLField {
+  public:
+    TXMLField() = default;
+    explicit TXMLField(const TXMLFieldDesc& row) : FRow(row), FFound(true) {}
+
+    // nullptr when no row matched.
+    const TXMLFieldDesc* operator->() const { return FFound ? &FRow : nullptr; }
+    const TXMLFieldDesc& operator*() const { return FRow; }
+    explicit operator bool() const { return FFound; }
+    friend bool operator==(const TXMLField& field, std::nullptr_t) { return !field.FFound; }
+
+  private:
+    TXMLFieldDesc FRow{};
+    bool FFound = false;
+};
+
+// The constant part of a field table, shared by every object of a class that
+// lays its members out alike.
+struct TXMLFieldTable;
+
 class TXMLParent {
   public:
     TXMLParent() = default;
-    virtual ~TXMLParent() = default;
+    virtual ~TXMLParent();
     // The table points into the object itself.
     TXMLParent(const TXMLParent&) = delete;
     TXMLParent& operator=(const TXMLParent&) = delete;
@@ -54,7 +77,9 @@ class TXMLParent {
     virtual void BeforeWrite() {}
     virtual bool Check() { return true; }
 
-    // Copies n rows into the object's own table, each marked Stored; returns n.
+    // Makes n rows the object's table, each marked Stored; returns n. Objects
+    // made by Make whose rows all point into themselves share one copy of
+    // the rows per class and layout; any other keeps its own.
     int32_t RegisterFields(const TXMLFieldDesc* rows, int32_t n);
     template <size_t N>
     int32_t RegisterFields(const TXMLFieldDesc (&rows)[N]) {
@@ -65,8 +90,9 @@ class TXMLParent {
     // TRUE, FALSE, 1 or 0, a list item that fails, or a false Validate;
     // members read before the failure keep their new values.
     bool ReadElement(const TXMLElement* element);
-    // The first row matching an element name, nullptr when none.
-    const TXMLFieldDesc* FindField(const char* name) const;
+    // The first row matching an element name, with this object's target;
+    // equal to nullptr when none.
+    TXMLField FindField(const char* name) const;
 
     // The whole document: declaration, root "r", the fields. false when the
     // stream failed.
@@ -85,20 +111,26 @@ class TXMLParent {
     // The object whose list holds this one when it was read as a list item.
     TXMLParent* GetParent() const { return FParent; }
     void SetParent(TXMLParent* parent) { FParent = parent; }
-    const std::vector<TXMLFieldDesc>& GetFields() const { return FFields; }
+    // A copy of the table with this object's targets.
+    std::vector<TXMLFieldDesc> GetFields() const;
 
     // The class pattern: new object, then its field table.
     template <class T>
     static T* Make() {
         T* object = new T;
-        object->DefineFields();
+        static_cast<TXMLParent*>(object)->DefineFieldsWithin(object, sizeof(T));
         return object;
     }
 
   private:
+    friend struct TXMLTableAccess;
+    // DefineFields with the extent of the whole object known, so that rows
+    // pointing into it can be shared with its class.
+    void DefineFieldsWithin(const void* object, size_t size);
     bool ReadElementAt(const TXMLElement* element, int32_t depth);
+    void DropTable();
 
-    std::vector<TXMLFieldDesc> FFields;
+    const TXMLFieldTable* FTable = nullptr;
     TXMLParent* FParent = nullptr;
     TOwnedString FEncoding;
 };

@@ -19,10 +19,12 @@
 
 extern char** environ;
 
-// Wall time and processor time (user and system) of one run, in seconds.
+// Wall time and processor time (user and system) of one run, in seconds,
+// and the most memory the program held at once.
 struct TTimes {
     double Wall = 0;
     double Cpu = 0;
+    long PeakKiB = 0;  // resident, as the system counts it
 };
 
 // Runs argv as a child process, its standard output into the file output
@@ -52,10 +54,11 @@ inline TTimes TimeProcess(const std::vector<std::string>& argv, const std::strin
         throw std::runtime_error(argv[0] + " " + argv[1] + ": failed");
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return {std::chrono::duration<double>(end - start).count(),
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+            seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
-// The fastest of runs, wall and processor time each on its own. before
+// The fastest of runs, wall and processor time each on its own, and the
+// smallest peak. before
 // (untimed) puts back whatever a run changes in its inputs.
 inline TTimes Best(int runs, const std::vector<std::string>& argv, const std::string& output = {},
                    const std::function<void()>& before = {}) {
@@ -68,6 +71,7 @@ inline TTimes Best(int runs, const std::vector<std::string>& argv, const std::st
         TTimes next = once();
         best.Wall = std::min(best.Wall, next.Wall);
         best.Cpu = std::min(best.Cpu, next.Cpu);
+        best.PeakKiB = std::min(best.PeakKiB, next.PeakKiB);
     }
     return best;
 }

@@ -1,9 +1,9 @@
 // Times gorlix on generated compilation exports of growing size beside
 // xmllint --noout on the same files, in one run, and prints both times
 // (wall and processor), their ratios and how each grows from the last but
-// one size to the last. The
-// translator does one pass per step over the project, so its time should
-// grow like the export (about 2 from 10,000 to 20,000 blocks).
+// one size to the last, and gorlix's peak memory per block. The translator
+// does one pass per step over the project, so its time should grow like the
+// export (about 2 from 10,000 to 20,000 blocks).
 //
 // translate_bench [--gorlix PATH] [--runs N] [--per-device N] [--keep DIR] [SIZE...]
 #include <unistd.h>
@@ -60,6 +60,10 @@ struct TRow {
     TTimes Xmllint;
 };
 
+double PeakPerBlock(const TRow& row) {
+    return static_cast<double>(row.Gorlix.PeakKiB) / row.Blocks;
+}
+
 int Run(int argc, char** argv) {
     TOptions options = ParseOptions(argc, argv);
     namespace fs = std::filesystem;
@@ -94,15 +98,17 @@ int Run(int argc, char** argv) {
 
     // Wall time includes what the disk makes the programs wait for (file
     // creation, syncing); processor time is the work itself.
-    std::printf("%8s %12s | %10s %10s | %10s %10s | %7s %7s\n", "blocks", "export bytes", "gorlix",
-                "xmllint", "gorlix", "xmllint", "ratio", "ratio");
-    std::printf("%8s %12s | %10s %10s | %10s %10s | %7s %7s\n", "", "", "wall ms", "wall ms",
-                "cpu ms", "cpu ms", "wall", "cpu");
+    std::printf("%8s %12s | %10s %10s | %10s %10s | %7s %7s | %10s %9s\n", "blocks",
+                "export bytes", "gorlix", "xmllint", "gorlix", "xmllint", "ratio", "ratio",
+                "gorlix", "gorlix");
+    std::printf("%8s %12s | %10s %10s | %10s %10s | %7s %7s | %10s %9s\n", "", "", "wall ms",
+                "wall ms", "cpu ms", "cpu ms", "wall", "cpu", "peak KB", "KB/block");
     for (const TRow& row : rows)
-        std::printf("%8d %12zu | %10.1f %10.1f | %10.1f %10.1f | %7.2f %7.2f\n", row.Blocks,
-                    row.Bytes, row.Gorlix.Wall * 1000, row.Xmllint.Wall * 1000,
+        std::printf("%8d %12zu | %10.1f %10.1f | %10.1f %10.1f | %7.2f %7.2f | %10ld %9.2f\n",
+                    row.Blocks, row.Bytes, row.Gorlix.Wall * 1000, row.Xmllint.Wall * 1000,
                     row.Gorlix.Cpu * 1000, row.Xmllint.Cpu * 1000,
-                    row.Gorlix.Wall / row.Xmllint.Wall, row.Gorlix.Cpu / row.Xmllint.Cpu);
+                    row.Gorlix.Wall / row.Xmllint.Wall, row.Gorlix.Cpu / row.Xmllint.Cpu,
+                    row.Gorlix.PeakKiB, PeakPerBlock(row));
     if (rows.size() >= 2) {
         const TRow& from = rows[rows.size() - 2];
         const TRow& to = rows.back();
@@ -112,6 +118,11 @@ int Run(int argc, char** argv) {
             from.Blocks, to.Blocks, static_cast<double>(to.Bytes) / static_cast<double>(from.Bytes),
             to.Gorlix.Wall / from.Gorlix.Wall, to.Gorlix.Cpu / from.Gorlix.Cpu,
             to.Xmllint.Wall / from.Xmllint.Wall, to.Xmllint.Cpu / from.Xmllint.Cpu);
+        // What a block adds, without what the program holds at any size
+        // (its code, the library).
+        std::printf("gorlix peak per added block %d -> %d: %.2f KB\n", from.Blocks, to.Blocks,
+                    static_cast<double>(to.Gorlix.PeakKiB - from.Gorlix.PeakKiB) /
+                        (to.Blocks - from.Blocks));
     }
     return 0;
 }

@@ -365,6 +365,125 @@ TEST(Mapping, FindFieldTakesTheFirstMatch) {
     EXPECT_EQ(sample->GetFields().size(), 10u);
 }
 
+// Objects of one class share their rows; each still reads into and writes
+// from its own members, also a derived object whose members lie further on.
+TEST(Mapping, ObjectsOfOneClassKeepTheirOwnValues) {
+    struct TWider : TSample {
+        static TWider* Create() { return Make<TWider>(); }
+        static void Free(TWider* wider) { delete wider; }
+        int32_t FExtra = 0;
+        void DefineFields() override {
+            TSample::DefineFields();
+            std::vector<TXMLFieldDesc> rows = GetFields();
+            rows.push_back(FieldInt("EXTRA", 'E', &FExtra));
+            RegisterFields(rows.data(), static_cast<int32_t>(rows.size()));
+        }
+    };
+    SamplePtr first = Read(kHeader + "<H>one</H><R>1</R><T><H>inner</H></T></r>");
+    SamplePtr second = Read(kHeader + "<H>two</H><R>2</R></r>");
+    TObjectPtr<TWider> wider = ReadObject<TWider>(kHeader + "<H>three</H><E>3</E></r>");
+    ASSERT_TRUE(first && second && wider);
+    EXPECT_STREQ(first->FHost.Get(), "one");
+    EXPECT_EQ(first->FPort, 1);
+    EXPECT_STREQ(ObjectAt<TSample>(first->FItems, 0)->FHost.Get(), "inner");
+    EXPECT_STREQ(second->FHost.Get(), "two");
+    EXPECT_EQ(second->FPort, 2);
+    EXPECT_EQ(second->FItems.GetCount(), 0);
+    EXPECT_STREQ(wider->FHost.Get(), "three");
+    EXPECT_EQ(wider->FExtra, 3);
+    EXPECT_EQ(wider->FindField("E")->Target, &wider->FExtra);
+    EXPECT_EQ(second->FindField("E"), nullptr);
+    EXPECT_EQ(Write(*second), kHeader +
+                                  "\n<H>two</H>\n<Y>FALSE</Y>\n<R>2</R>\n<X>0</X>\n<F>0</F>"
+                                  "</r>");
+}
+
+// Reads its value into whatever gNextTarget pointed at when it was made
+// (nullptr: into itself); with gLongForm its own row has a longer name.
+int32_t* gNextTarget = nullptr;
+bool gLongForm = false;
+
+class TOutside : public TXMLParent {
+  public:
+    static TOutside* Create() { return Make<TOutside>(); }
+    static void Free(TOutside* outside) { delete outside; }
+    void DefineFields() override {
+        const TXMLFieldDesc rows[] = {FieldInt("VALUE", 'V', FTarget),
+                                      FieldInt(gLongForm ? "OWN" : "O", '?', &FOwn)};
+        RegisterFields(rows);
+    }
+    int32_t FInside = 0;
+    int32_t* FTarget = gNextTarget ? gNextTarget : &FInside;
+    int32_t FOwn = 0;
+};
+
+// Rows may point outside their object, and a class may build different rows
+// for different objects: each object reads through the rows it registered.
+TEST(Mapping, RowsThatDifferPerObjectStayTheirs) {
+    int32_t a = 0, b = 0;
+    gNextTarget = &a;
+    gLongForm = false;
+    TObjectPtr<TOutside> toA = ReadObject<TOutside>("<r><V>1</V><O>10</O></r>");
+    gNextTarget = &b;
+    gLongForm = true;
+    TObjectPtr<TOutside> toB = ReadObject<TOutside>("<r><V>2</V><O>20</O><OWN>30</OWN></r>");
+    ASSERT_TRUE(toA && toB);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(toA->FOwn, 10);
+    EXPECT_EQ(toB->FOwn, 30);
+    EXPECT_EQ(toA->FindField("V")->Target, &a);
+    EXPECT_EQ(toB->FindField("V")->Target, &b);
+
+    const std::string both = "<r><V>3</V><O>40</O><OWN>50</OWN></r>";
+    gNextTarget = nullptr;
+    gLongForm = false;
+    TObjectPtr<TOutside> shortForm = ReadObject<TOutside>(both);
+    gLongForm = true;
+    TObjectPtr<TOutside> longForm = ReadObject<TOutside>(both);
+    ASSERT_TRUE(shortForm && longForm);
+    EXPECT_EQ(shortForm->FInside, 3);
+    EXPECT_EQ(shortForm->FOwn, 40);
+    EXPECT_EQ(longForm->FInside, 3);
+    EXPECT_EQ(longForm->FOwn, 50);
+    EXPECT_EQ(shortForm->FindField("OWN"), nullptr);
+}
+
+// A one-character element name matches a short name or a '?' row's full
+// name, whichever row comes first.
+TEST(Mapping, OneCharacterNamesTakeTheFirstRow) {
+    struct TCase {
+        bool QuestionFirst;
+        const char* Name;
+        int Expected;  // 1: the '?' row, 2: the short-named row, 0: none
+    };
+    const TCase cases[] = {
+        {true, "X", 1},     {false, "X", 2},  {true, "LONG", 2}, {false, "LONG", 2},
+        {true, "x", 0},     {true, "?", 0},   {true, "", 0},
+    };
+    struct TPair : TXMLParent {
+        bool FQuestionFirst = true;
+        TOwnedString FFirst, FSecond;
+        void DefineFields() override {
+            TXMLFieldDesc question = FieldString("X", '?', &FFirst);
+            TXMLFieldDesc named = FieldString("LONG", 'X', &FSecond);
+            const TXMLFieldDesc rows[] = {FQuestionFirst ? question : named,
+                                          FQuestionFirst ? named : question};
+            RegisterFields(rows);
+        }
+    };
+    for (const TCase& c : cases) {
+        TPair pair;
+        pair.FQuestionFirst = c.QuestionFirst;
+        pair.DefineFields();
+        TXMLField row = pair.FindField(c.Name);
+        const void* expected = c.Expected == 1   ? static_cast<void*>(&pair.FFirst)
+                               : c.Expected == 2 ? static_cast<void*>(&pair.FSecond)
+                                                 : nullptr;
+        EXPECT_EQ(row ? row->Target : nullptr, expected) << c.Name << " " << c.QuestionFirst;
+    }
+}
+
 class WriteFileTest : public ::testing::Test {
   protected:
     TTempFolder folder;

@@ -655,6 +655,8 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
     EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
     EXPECT_TRUE(window.GetTextRegions().Views().empty());
     QTest::qWait(1);
+}
+
 // A region left empty shows the placeholder and keeps it as its text; the
 // memo takes no more than a record holds; a stored system colour draws in
 // the palette's colour of its role and is stored back unchanged.

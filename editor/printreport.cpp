@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/qttext.h"
 #include "editor/shellcommands.h"
+#include "xml/i18n.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& e
     QBuffer bmpBuffer(&bmp);
     bmpBuffer.open(QIODevice::WriteOnly);
     if (bitmap.isNull() || !bitmap.save(&bmpBuffer, "BMP")) {
-        error = Tr("The picture is too large").toStdString();
+        error = I18N.Translate("The picture is too large");
         return false;
     }
     if (!WriteNoFollow(folder + "/" + kPrintBitmapName, bmp, error)) return false;
@@ -86,8 +89,28 @@ bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& e
     const std::string pdfPath = folder + "/" + kPrintPdfName;
     if (!WriteNoFollow(pdfPath, pdf, error)) return false;
     if (!StartDetached({"lp", pdfPath})) {
-        error = "lp: " + Tr("cannot be started").toStdString();
+        error = "lp: " + I18N.Translate("cannot be started");
         return false;
     }
     return true;
+}
+
+std::string PrintFolder(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder += "/tovalik-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    // Looked at, not followed: a link or another user's folder would hand
+    // the picture to someone else.
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::getuid()) {
+        error = folder + ": " + I18N.Translate("not a folder of this user");
+        return {};
+    }
+    return folder;
 }

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "editor/childwin.h"
+#include "editor/compiledriver.h"
 #include "editor/errorrep.h"
 #include "editor/mainform.h"
 #include "editor/printreport.h"
@@ -40,8 +41,10 @@ QImage TMDIChild::PaintDiagramBitmap() {
 void TMDIChild::PrintDiagram() {
     std::string error;
     QImage bitmap = PaintDiagramBitmap();
-    std::string folder = PrintFolder(error);
-    if (folder.empty() || !PrintBitmap(bitmap, folder, error))
+    // The user's own folder that builds use as well: nobody else can read
+    // the picture or put a link in its place.
+    const std::string folder = BuildRootPath();
+    if (!PrepareBuildRoot(folder, &error) || !PrintBitmap(bitmap, folder, error))
         UserAsk().MessageBox(I18N.Translate("Cannot print") + "\n" + error, TMsgDlgType::mtError,
                              mbOK);
 }

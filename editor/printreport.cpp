@@ -11,10 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <cstdlib>
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/shellcommands.h"
@@ -93,24 +90,4 @@ bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& e
         return false;
     }
     return true;
-}
-
-std::string PrintFolder(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    folder += "/tovalik-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = folder + ": " + std::strerror(errno);
-        return {};
-    }
-    // Looked at, not followed: a link or another user's folder would hand
-    // the picture to someone else.
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != ::getuid()) {
-        error = folder + ": " + I18N.Translate("not a folder of this user");
-        return {};
-    }
-    return folder;
 }

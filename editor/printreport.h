@@ -20,9 +20,3 @@ QRect FitOnPage(const QSize& image, const QRect& area);
 // print's) and starts lp on the PDF. false with the reason in error when a
 // file cannot be written or lp cannot be started.
 bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& error);
-
-// The user's own temporary folder, $TMPDIR/tovalik-<uid> (/tmp when TMPDIR
-// is unset or empty), made with mode 0700 when missing. "" with the reason
-// in error when it cannot be made or is anything but a folder of this user
-// (a symbolic link included).
-std::string PrintFolder(std::string& error);

@@ -1,11 +1,13 @@
-// Printing a diagram window and starting its simulation, through the main
-// window's commands on a sample project opened from its block files.
+// Printing a diagram window and starting its simulation, end to end: the
+// real main window opens a sample project from its block files, the project
+// tree opens a device's diagram, and the main window's commands act on it.
 #include <QAction>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <filesystem>
 
@@ -37,18 +39,23 @@ class DiagramPrint : public TEditorTest {
         FPath = path ? path : "";
         const char* tmp = getenv("TMPDIR");
         FTmp = tmp ? tmp : "";
+        // The library the sample's blocks come from.
+        fs::copy(fs::path(StagedProgramFolder()) / "LIBRARY", ProgramFolder() + "/LIBRARY",
+                 fs::copy_options::recursive);
         fs::create_directories(Temp / "bin");
-        // lp and the launcher keep what they were given.
+        // lp keeps what it was given.
         WriteWholeFile(Temp / "bin/lp", "#!/bin/sh\ncp \"$1\" \"$0.pdf\" && echo \"$1\" > \"$0.log\"\n");
         chmod((Temp / "bin/lp").c_str(), 0755);
         setenv("PATH", (Temp / "bin:" + FPath).c_str(), 1);
         setenv("TMPDIR", (Temp / "tmp").c_str(), 1);
         fs::create_directories(Temp / "tmp");
-        Main = Start();
     }
     ~DiagramPrint() override {
-        Project.reset();
-        Main.reset();
+        if (Form) {
+            // Nothing to save is asked at the end of a test.
+            User.Buttons = {mbNoToAll};
+            Form.reset();
+        }
         setenv("PATH", FPath.c_str(), 1);
         if (FTmp.empty())
             unsetenv("TMPDIR");
@@ -57,26 +64,39 @@ class DiagramPrint : public TEditorTest {
         if (chdir(FStartFolder.c_str()) != 0) ADD_FAILURE() << FStartFolder;
     }
 
-    // The two-device sample, copied and opened from its block files; its
-    // first device's diagram open and active in the workspace.
+    // The real main window with a copy of the two-device sample opened as
+    // the project, and its first device's diagram opened from the project
+    // tree; nullptr when any step failed.
     TMDIChild* OpenSampleDevice() {
         fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "proj",
                  fs::copy_options::recursive);
-        Project = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
-        std::string error;
-        EXPECT_TRUE(Project->LoadFromFile(Temp / "proj/two-devices.m.ab", &error)) << error;
-        Device = Project->GetItems();
-        if (!Device) return nullptr;
-        TMDIChild* window = TMDIChild::OpenBlock(Device);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-            Main->MdiArea->setActiveSubWindow(sub);
+        Form = std::make_unique<TMainForm>(Folders(), "");
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Show(*Form);
+        if (!Form->OpenFile(Temp / "proj/two-devices.m.ab")) {
+            ADD_FAILURE() << "the sample did not open";
+            return nullptr;
+        }
+        QTreeWidgetItem* root = Form->ChildrenTree->topLevelItem(0);
+        if (!root || root->childCount() == 0) {
+            ADD_FAILURE() << "the project tree shows no device";
+            return nullptr;
+        }
+        QTreeWidgetItem* device = root->child(0);
+        Form->ChildrenTree->scrollToItem(device);
+        QTest::mouseClick(Form->ChildrenTree->viewport(), Qt::LeftButton, {},
+                          Form->ChildrenTree->visualItemRect(device).center());
+        TMDIChild* window = Form->ActiveDiagram();
+        if (!window || window->GetBlock() != Form->GetBlock()->GetItems()) {
+            ADD_FAILURE() << "the device's diagram is not the active window";
+            return nullptr;
+        }
         return window;
     }
     std::string PrintFolder() const { return Temp / ("tmp/tovalik-" + std::to_string(getuid())); }
 
-    std::unique_ptr<TTestMainForm> Main;
-    std::unique_ptr<TAlgoBlock> Project;
-    TAlgoBlock* Device = nullptr;
+    std::unique_ptr<TMainForm> Form;
 
   private:
     std::string FStartFolder;
@@ -114,15 +134,19 @@ TEST_F(DiagramPrint, TheBitmapFollowsTheZoomAndTheWindowGoesToItsTopLeft) {
 }
 
 TEST_F(DiagramPrint, PrintReportAndSimulatorWorkOnTheActiveDiagram) {
-    // Without an active diagram neither does anything.
-    Main->PrintReport1->trigger();
-    Main->Simu1->trigger();
-    EXPECT_TRUE(User.Shown.empty());
-
     TMDIChild* window = OpenSampleDevice();
     ASSERT_TRUE(window);
-    ASSERT_EQ(Main->ActiveDiagram(), window);
-    Main->PrintReport1->trigger();
+    // Without an active diagram neither does anything.
+    Form->MdiArea->setActiveSubWindow(nullptr);
+    ASSERT_EQ(Form->ActiveDiagram(), nullptr);
+    Form->PrintReport1->trigger();
+    Form->Simu1->trigger();
+    EXPECT_TRUE(User.Shown.empty());
+    EXPECT_FALSE(fs::exists(PrintFolder()));
+
+    Form->MdiArea->setActiveSubWindow(Form->MdiArea->subWindowList().front());
+    ASSERT_EQ(Form->ActiveDiagram(), window);
+    Form->PrintReport1->trigger();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Temp / "bin/lp.log"); }));
     EXPECT_EQ(ReadWholeFile(Temp / "bin/lp.log"), PrintFolder() + "/$rep-tmp$.pdf\n");
     EXPECT_TRUE(fs::exists(PrintFolder() + "/$rep-tmp$.bmp"));
@@ -135,12 +159,13 @@ TEST_F(DiagramPrint, PrintReportAndSimulatorWorkOnTheActiveDiagram) {
     fs::create_directories(fs::path(launcher).parent_path());
     WriteWholeFile(launcher, "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.log\"\n");
     chmod(launcher.c_str(), 0755);
+    // A line left from before is no reason to start nothing.
     ErrorRepForm->AddMessage(svError, "left from before");
-    Main->Simu1->trigger();
+    Form->Simu1->trigger();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(launcher + ".log"); }));
-    const std::string exported = Device->GetProjectDir() + "/!simu!.tmp";
+    const std::string exported = window->GetBlock()->GetProjectDir() + "/!simu!.tmp";
     std::string recorded = ReadWholeFile(launcher + ".log");
-    EXPECT_NE(recorded.find("\n" + exported + "\n" + Main->GetSimuResourceLocation() + "\n"),
+    EXPECT_NE(recorded.find("\n" + exported + "\n" + Form->GetSimuResourceLocation() + "\n"),
               std::string::npos)
         << recorded;
     EXPECT_EQ(ReadWholeFile(exported).rfind("<?xml version='1.0' encoding='Windows-1251' ?>", 0), 0u);
@@ -151,7 +176,7 @@ TEST_F(DiagramPrint, APrintThatCannotStartShowsAnErrorBox) {
     ASSERT_TRUE(window);
     // A file in the place of the user's temporary folder.
     WriteWholeFile(PrintFolder(), "");
-    Main->PrintReport1->trigger();
+    Form->PrintReport1->trigger();
     ASSERT_EQ(User.Shown.size(), 1u);
     EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
     EXPECT_NE(User.Shown[0].Text.find("Cannot print"), std::string::npos) << User.Shown[0].Text;

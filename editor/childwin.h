@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "editor/eventimage.h"
@@ -210,6 +211,16 @@ class TMDIChild : public QWidget {
     // Switches the paint box's automatic context menu on again 100 ms later.
     void ArmTimer2();
     void Timer2Timer();
+
+    // Printing and simulation.
+    // The diagram as printed, at the window's zoom, the window scrolled to
+    // its top left first; a null image when the picture is too large.
+    QImage PaintDiagramBitmap();
+    // Prints the diagram through lp; an error box says why when it cannot.
+    void PrintDiagram();
+    // Starts the simulation of the block from the program folder; the
+    // message window shows what stopped it.
+    void StartSimulator(const std::string& programFolder);
 
     // Menus. A menu pops up through the user interface's menu question:
     // its enabled items in order.

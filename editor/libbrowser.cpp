@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -152,6 +153,28 @@ class TLibTreeMouse final : public QObject {
     TMainForm* FForm;
 };
 
+// F1 in the tree is help on the item under the last press, not the general
+// help that F1 is everywhere else.
+class TLibTreeHelpKey final : public QObject {
+  public:
+    TLibTreeHelpKey(TMainForm* form, QObject* parent) : QObject(parent), FForm(form) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+        // Taking the override keeps the window's F1 shortcut from firing.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) FForm->HelpItemClick();
+        return true;
+    }
+
+  private:
+    TMainForm* FForm;
+};
+
 }  // namespace
 
 std::vector<QIcon> LibraryTreeImages() {
@@ -164,6 +187,10 @@ std::vector<QIcon> LibraryTreeImages() {
 void TMainForm::CreateLibraryBrowser() {
     TreeImageList = LibraryTreeImages();
     LibTree->viewport()->installEventFilter(new TLibTreeMouse(this, LibTree));
+    LibTree->installEventFilter(new TLibTreeHelpKey(this, LibTree));
+    // Shown beside the popup's item; the tree's own filter acts on it.
+    HelpItem->setShortcut(QKeySequence(Qt::Key_F1));
+    HelpItem->setShortcutContext(Qt::WidgetShortcut);
     connect(LibTree, &QTreeWidget::itemCollapsed, this, &TMainForm::LibTreeCollapsed);
     connect(LibTree, &QTreeWidget::itemExpanded, this, &TMainForm::LibTreeExpanded);
     connect(LibPopUp, &QMenu::aboutToShow, this, &TMainForm::LibPopUpPopup);

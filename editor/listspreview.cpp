@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "editor/blockpropsform.h"
 #include "editor/editorforms.h"
 #include "editor/mainform.h"
 #include "editor/qttext.h"
@@ -244,11 +245,22 @@ TPars* TLists::RowPar(const QTreeWidgetItem* row) { return NodeObject<TPars>(row
 
 void TLists::EditItemClick() {
     TPars* par = RowPar(ParsView->currentItem());
-    if (!par || !FEditEntry) return;
+    if (!par) return;
     auto* block = static_cast<TAlgoBlock*>(par->GetOwner());
-    if (!block || !FEditEntry(*block, *par)) return;
+    if (!block) return;
+    const std::string listName = par->GetListName();
+    if (!BlockPropsForm().Execute(block, nullptr, 1,
+                                  MainForm ? MainForm->GetPortability() : nullptr, par))
+        return;
+    // The dialog may have removed the entry with an array element; then the
+    // list it was in is shown without it.
+    bool kept = false;
+    for (TPars* p = block->GetPars(); p && !kept; p = ChainNext(p)) kept = p == par;
     // The entry stays in view under the list it may have moved to.
-    Refill(FDevice, par->GetListName(), par);
+    if (kept)
+        Refill(FDevice, par->GetListName(), par);
+    else
+        Refill(FDevice, listName, nullptr);
 }
 
 void TLists::FindItemClick() {

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 
 class QAction;
@@ -34,6 +33,9 @@ class TLists : public QDialog {
     // The entries of a list node; a device node shows none.
     void ShowList(QTreeWidgetItem* node);
 
+    // The selected entry's block in the block properties dialog, on its
+    // parameters page with the entry selected; the entry stays in view
+    // afterwards, under the list it may have moved to.
     void EditItemClick();
     void FindItemClick();
     void ClipbClick();
@@ -45,12 +47,6 @@ class TLists : public QDialog {
     // The row's parameter; nullptr for none.
     static TPars* RowPar(const QTreeWidgetItem* row);
     TAlgoBlock* GetCurrentDevice() const { return FDevice; }
-
-    // Edits par's block on the properties dialog's page of lists with par
-    // selected; true when the user confirmed. The block properties dialog
-    // unless set otherwise.
-    using TEntryEditor = std::function<bool(TAlgoBlock& block, TPars& par)>;
-    void SetEntryEditor(TEntryEditor editor) { FEditEntry = std::move(editor); }
 
     QTreeWidget* ListsTree;
     QTreeWidget* ParsView;
@@ -71,7 +67,6 @@ class TLists : public QDialog {
     TAlgoBlock* FProject = nullptr;
     // The device whose list the rows show; none after a refill.
     TAlgoBlock* FDevice = nullptr;
-    TEntryEditor FEditEntry;
 };
 
 // The window, made on first use as a tool window of the main window.

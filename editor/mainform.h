@@ -211,7 +211,8 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The block clipboard of the diagrams' Copy, Cut and Paste.
     TBlockClipboard Clipboard;
-    // Find, the lists preview, help and the desktop's file browser.
+    // Find, the lists preview, help and the desktop's file browser; the
+    // simulation and the print of the active diagram.
     void FindItemClick();
     void PreviewListsItemClick();
     void HelpOnHelp1Execute() { ShowHelp("index"); }
@@ -222,6 +223,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     void ShowHelpByName(const std::string& functionName);
     void ExplProjectsDirOpenClick();
     void ExplBlocksDirOpenClick();
+    void Simu1Click();
+    void PrintExecute();
 
     // The block library browser (libbrowser.cpp).
     // Fills LibTree anew: the library, the custom blocks folder, then the

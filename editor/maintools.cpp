@@ -1,7 +1,10 @@
 // The main window's commands that hand work to other windows and programs:
-// Find, the lists preview, help and the desktop's file browser.
+// Find, the lists preview, help, the desktop's file browser, the simulation
+// and the print of the active diagram.
 #include <QAction>
 
+#include "editor/childwin.h"
+#include "editor/errorrep.h"
 #include "editor/findform.h"
 #include "editor/listspreview.h"
 #include "editor/mainform.h"
@@ -15,6 +18,8 @@ void TMainForm::ConnectToolCommands() {
     connect(Help2, &QAction::triggered, this, &TMainForm::HelpOnHelp1Execute);
     connect(ExplProjectsDirOpen, &QAction::triggered, this, &TMainForm::ExplProjectsDirOpenClick);
     connect(ExplBlocksDirOpen, &QAction::triggered, this, &TMainForm::ExplBlocksDirOpenClick);
+    connect(Simu1, &QAction::triggered, this, &TMainForm::Simu1Click);
+    connect(PrintReport1, &QAction::triggered, this, &TMainForm::PrintExecute);
 }
 
 void TMainForm::FindItemClick() { FindForm().Execute(Block); }
@@ -36,3 +41,14 @@ void TMainForm::ShowHelpByName(const std::string& functionName) {
 void TMainForm::ExplProjectsDirOpenClick() { OpenWithDesktop(Projects); }
 
 void TMainForm::ExplBlocksDirOpenClick() { OpenWithDesktop(CustomBlocks); }
+
+void TMainForm::Simu1Click() {
+    TMDIChild* diagram = ActiveDiagram();
+    if (!diagram) return;
+    if (ErrorRepForm) ErrorRepForm->Clear();
+    diagram->StartSimulator(Folders.Program);
+}
+
+void TMainForm::PrintExecute() {
+    if (TMDIChild* diagram = ActiveDiagram()) diagram->PrintDiagram();
+}

@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "editor/qttext.h"
 #include "editor/shellcommands.h"
+#include "xml/i18n.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& e
     QBuffer bmpBuffer(&bmp);
     bmpBuffer.open(QIODevice::WriteOnly);
     if (bitmap.isNull() || !bitmap.save(&bmpBuffer, "BMP")) {
-        error = Tr("The picture is too large").toStdString();
+        error = I18N.Translate("The picture is too large");
         return false;
     }
     if (!WriteNoFollow(folder + "/" + kPrintBitmapName, bmp, error)) return false;
@@ -86,7 +86,7 @@ bool PrintBitmap(const QImage& bitmap, const std::string& folder, std::string& e
     const std::string pdfPath = folder + "/" + kPrintPdfName;
     if (!WriteNoFollow(pdfPath, pdf, error)) return false;
     if (!StartDetached({"lp", pdfPath})) {
-        error = "lp: " + Tr("cannot be started").toStdString();
+        error = "lp: " + I18N.Translate("cannot be started");
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <QAction>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -280,6 +282,24 @@ TEST_F(TLibBrowserTest, ThePopupOffersRemovalAndHelpForTheNodeUnderThePress) {
         ASSERT_EQ(form->HelpShown.size(), 1u) << row.Caption;
         EXPECT_EQ(form->HelpShown[0]->GetFunction(), row.Help);
     }
+    // F1 in the tree is help on the item under the last press; the
+    // window's general help stays out of it.
+    QSignalSpy generalHelp(form->Help2, &QAction::triggered);
+    form->activateWindow();
+    form->LibTree->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return form->LibTree->hasFocus(); }));
+    for (const auto& row : rows) {
+        Press(*form, Node(*form, row.Caption), Qt::RightButton);
+        form->HelpShown.clear();
+        QTest::keyClick(form->LibTree, Qt::Key_F1);
+        if (!row.Help) {
+            EXPECT_TRUE(form->HelpShown.empty()) << row.Caption;
+            continue;
+        }
+        ASSERT_EQ(form->HelpShown.size(), 1u) << row.Caption;
+        EXPECT_EQ(form->HelpShown[0]->GetFunction(), row.Help);
+    }
+    EXPECT_EQ(generalHelp.count(), 0);
     // A left press selects the item a drag from the tree carries.
     Press(*form, Node(*form, "Adder - ADD"), Qt::LeftButton);
     ASSERT_NE(form->SelectedLibFunction(), nullptr);

@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QTreeWidget>
 
+#include "editor/blockpropsform.h"
 #include "model/extralist.h"
 #include "model/valuetext.h"
+#include "tests/editor/dialogsteps.h"
 #include "tests/editor/toolsfixture.h"
 
 namespace {
@@ -131,20 +133,49 @@ TEST_F(ListsPreview, ExtraListsNameTheirMembers) {
     EXPECT_EQ(Column(*Form().ParsView, 0), std::vector<std::string>{"w"});
 }
 
-TEST_F(ListsPreview, EditKeepsTheEntryInView) {
+TEST_F(ListsPreview, EditOpensThePropertiesDialogAndKeepsTheEntryInView) {
     TPars& mid = P::Par(Block, "F");
-    Form().SetEntryEditor([&](TAlgoBlock& block, TPars& par) {
-        EXPECT_EQ(&block, &Block);
-        EXPECT_EQ(&par, &mid);
-        par.SetListName("L2");
-        return true;
-    });
+    TBlockPropsForm& dialog = BlockPropsForm();
     Form().ShowList(ListNode("L1"));
     Form().ParsView->setCurrentItem(Row("mid"));
+    // The user moves the entry to the list L2 in the dialog.
+    WhileShown(dialog, [&] {
+        EXPECT_EQ(dialog.PageControl->currentIndex(), 1);
+        EXPECT_EQ(dialog.SelectedPar(), &mid);
+        const int l2 = dialog.ListCombo->findText("L2");
+        ASSERT_GE(l2, 0);
+        dialog.ListCombo->setCurrentIndex(l2);
+        emit dialog.ListCombo->activated(l2);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
     Form().EditItemClick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(mid.GetListName(), "L2");
     EXPECT_EQ(Form().ListsTree->currentItem()->text(0).toStdString(), "L2");
     EXPECT_EQ(Column(*Form().ParsView, 0), std::vector<std::string>{"mid"});
     EXPECT_EQ(TLists::RowPar(Form().ParsView->currentItem()), &mid);
+}
+
+TEST_F(ListsPreview, AnEntryRemovedInTheDialogLeavesItsListShownWithoutIt) {
+    auto arrayItem = MakeItem("CAPTION = \"Arr\"; FUNCTION = \"ARR\";\n"
+                              "ARRAY = IN{ IO = INPUT; TYPE = INT; DIM = 2; DIMMIN = 1; DIMMAX = 4; }\n");
+    TAlgoBlock& holder = *Dev.AddChild(arrayItem.get(), true);
+    P::Enter(P::Par(holder, "IN[2]"), "L1", "gone");
+    Form().Refill(&Dev, "L1", nullptr);
+    Form().ParsView->setCurrentItem(Row("gone"));
+    TBlockPropsForm& dialog = BlockPropsForm();
+    User.Buttons = {mbYes};
+    // The array shrinks to one element: the entry's parameter is freed.
+    WhileShown(dialog, [&] {
+        dialog.PageControl->setCurrentIndex(2);
+        Type(dialog.ArrDimEdit, "1");
+        QTest::keyClick(dialog.ArrDimEdit, Qt::Key_Return);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Form().EditItemClick();
+    EXPECT_EQ(Form().ListsTree->currentItem()->text(0).toStdString(), "L1");
+    EXPECT_EQ(Column(*Form().ParsView, 0), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    EXPECT_EQ(Form().ParsView->currentItem(), nullptr);
 }
 
 TEST_F(ListsPreview, FindBlockShowsTheEntrysBlock) {

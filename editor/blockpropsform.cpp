@@ -352,7 +352,7 @@ TBlockPropsForm::TBlockPropsForm(QWidget* parent) : QDialog(parent) {
             &TBlockPropsForm::RemoveListActionExecute);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this, [this] {
-        // Help pages come with the main window's help command.
+        if (MainForm && FBlock) MainForm->ShowHelpByName(FBlock->GetFunctionName());
     });
 
     // A field acts when it is left or Enter is pressed in it; not while

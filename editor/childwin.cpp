@@ -838,7 +838,9 @@ void TMDIChild::Cut1Click() {
     if (FGestures) FGestures->Copy(true);
 }
 
-void TMDIChild::Help1Click() {}
+void TMDIChild::Help1Click() {
+    if (MainForm && FPopupBlock) MainForm->ShowHelpByName(FPopupBlock->GetFunctionName());
+}
 
 void TMDIChild::CommentPopupPopup() {
     Paste1->setEnabled(FGestures && FGestures->CanPaste());

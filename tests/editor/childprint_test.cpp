@@ -3,6 +3,7 @@
 // tree opens a device's diagram, and the main window's commands act on it.
 #include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -144,7 +145,7 @@ TEST_F(DiagramPrint, PrintReportAndSimulatorWorkOnTheActiveDiagram) {
     EXPECT_TRUE(User.Shown.empty());
     EXPECT_FALSE(fs::exists(PrintFolder()));
 
-    Form->MdiArea->setActiveSubWindow(Form->MdiArea->subWindowList().front());
+    Form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
     ASSERT_EQ(Form->ActiveDiagram(), window);
     Form->PrintReport1->trigger();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Temp / "bin/lp.log"); }));

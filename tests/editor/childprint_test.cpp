@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's path; the tests run programs by path only.
-std::string Tool(const char* name) {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name)).toStdString();
-}
-
 class DiagramPrint : public TEditorTest {
   protected:
     DiagramPrint() {

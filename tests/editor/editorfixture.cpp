@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <QAbstractEventDispatcher>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -84,6 +85,10 @@ bool WaitFor(const std::function<bool()>& condition) {
         QTest::qWait(5);
     }
     return true;
+}
+
+std::string Tool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name)).toStdString();
 }
 
 std::string Shown(const std::string& bytes) {

@@ -87,3 +87,5 @@ class TEditorTest : public testing::Test {
 bool WaitFor(const std::function<bool()>& condition);
 // A file's bytes as a C++ literal would show them, for readable failures.
 std::string Shown(const std::string& bytes);
+// A program's path found on PATH; the tests run programs by path only.
+std::string Tool(const char* name);

@@ -28,9 +28,6 @@ namespace {
 class DiagramPrint : public TEditorTest {
   protected:
     DiagramPrint() {
-        char* here = getcwd(nullptr, 0);
-        FStartFolder = here ? here : "/";
-        free(here);
         const char* path = getenv("PATH");
         FPath = path ? path : "";
         const char* tmp = getenv("TMPDIR");
@@ -57,7 +54,6 @@ class DiagramPrint : public TEditorTest {
             unsetenv("TMPDIR");
         else
             setenv("TMPDIR", FTmp.c_str(), 1);
-        if (chdir(FStartFolder.c_str()) != 0) ADD_FAILURE() << FStartFolder;
     }
 
     // The real main window with a copy of the two-device sample opened as
@@ -95,7 +91,6 @@ class DiagramPrint : public TEditorTest {
     std::unique_ptr<TMainForm> Form;
 
   private:
-    std::string FStartFolder;
     std::string FPath;
     std::string FTmp;
 };

@@ -44,6 +44,10 @@ testing::Environment* const EditorEnvironment =
 }  // namespace
 
 TEditorTest::TEditorTest() {
+    // Commands that run programs move into the program folder, which this
+    // test removes; the next test starts where this one did.
+    std::error_code ignored;
+    FStartFolder = fs::current_path(ignored);
     fs::path staged = StagedProgramFolder();
     fs::create_directories(ProgramFolder());
     for (const char* folder : {"CONFIG", "METAS"})
@@ -56,7 +60,12 @@ TEditorTest::TEditorTest() {
     I18N.Clear();
 }
 
-TEditorTest::~TEditorTest() { I18N.Clear(); }
+TEditorTest::~TEditorTest() {
+    I18N.Clear();
+    std::error_code failed;
+    fs::current_path(FStartFolder, failed);
+    if (failed) ADD_FAILURE() << "cannot return to " << FStartFolder;
+}
 
 TEditorFolders TEditorTest::Folders() const {
     return TEditorFolders::ForProgramFolder(ProgramFolder());

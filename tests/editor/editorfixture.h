@@ -3,6 +3,7 @@
 // answers scripted.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ class TEditorTest : public testing::Test {
 
     TTempFolder Temp;
     TScriptedUser User;
+
+  private:
+    std::filesystem::path FStartFolder;
 };
 
 // Processes events until the condition holds; false when it does not within

@@ -5,17 +5,12 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 #include "tests/editor/editorfixture.h"
 #include "tests/model/projecttree.h"
 
 class TToolsTest : public TEditorTest {
   protected:
     TToolsTest() {
-        char* here = getcwd(nullptr, 0);
-        FStartFolder = here ? here : "/";
-        free(here);
         Main = Start();
         Tree = std::make_unique<TProjectTree>();
     }
@@ -23,7 +18,6 @@ class TToolsTest : public TEditorTest {
         // The tree goes first, while the windows can still hear of it.
         Tree.reset();
         Main.reset();
-        if (chdir(FStartFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << FStartFolder;
     }
 
     // A device numbered netNum and called name, below the project.
@@ -35,7 +29,4 @@ class TToolsTest : public TEditorTest {
 
     std::unique_ptr<TTestMainForm> Main;
     std::unique_ptr<TProjectTree> Tree;
-
-  private:
-    std::string FStartFolder;
 };

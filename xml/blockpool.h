@@ -45,6 +45,19 @@ class TBlockArena {
 #endif
         return TakeSlow(size, align);
     }
+    // size bytes at an even address, for texts: they are packed closer than
+    // objects, and the lowest address bit stays free for their holders.
+    void* TakeText(size_t size) {
+        size = (size + 1) & ~size_t{1};
+#ifndef TOVALIK_PLAIN_ALLOCATION
+        if (static_cast<size_t>(FEnd - FAt) >= size) {
+            void* block = FAt;
+            FAt += size;
+            return block;
+        }
+#endif
+        return TakeSlow(size, 2);
+    }
     // Marks a block whose object is gone, so that sanitizer builds catch a
     // later use; nothing otherwise.
     static void Retire(void* block, size_t size);

@@ -340,9 +340,7 @@ bool TXMLParent::ReadElement(const TXMLElement* element) {
 
 bool TXMLParent::ReadElementAt(const TXMLElement* element, int32_t depth) {
     if (!element || depth > kXMLMaxDepth) return false;
-    const TPtrList& children = element->GetChildren();
-    for (TListNode* node = children.GetNode(0); node; node = node->GetNext()) {
-        auto* child = static_cast<const TXMLElement*>(node->GetItem());
+    for (const TXMLElement* child = element->GetFirstChild(); child; child = child->GetNext()) {
         // Looked up afresh for every child: reading an item may register the
         // rows again.
         const TXMLClassRow* found = FTable ? FTable->Find(child->GetName()) : nullptr;

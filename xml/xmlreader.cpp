@@ -252,97 +252,223 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
-void FreeElementItem(void* item) {
-    TXMLElement::Free(static_cast<TXMLElement*>(item));
-}
-
-// Room for a list node in front of each element of a document, so that an
-// element and the node that links it are cut and walked together.
-constexpr size_t kRecordAlign = alignof(TListNode) > alignof(TXMLElement) ? alignof(TListNode)
-                                                                          : alignof(TXMLElement);
-constexpr size_t kNodeRoom = (sizeof(TListNode) + kRecordAlign - 1) & ~(kRecordAlign - 1);
-
-// How far ahead of the record being freed the walk asks for memory.
+// How far ahead of the element being freed the walk asks for memory.
 constexpr size_t kReleaseLookahead = 1024;
+
+// One-character names, the most of this dialect's, point here instead of
+// taking room in the document; each sits at an even address.
+struct TOneCharNames {
+    alignas(2) char Names[256][2];
+    constexpr TOneCharNames() : Names() {
+        for (int c = 0; c < 256; ++c) Names[c][0] = static_cast<char>(c);
+    }
+};
+constexpr TOneCharNames kOneCharNames;
 
 }  // namespace
 
-// One read document: its elements, and the nodes that link them, are cut
-// from Arena in document order.
+// One read document: its elements are cut from Elements in document order,
+// their names and texts from Texts. A read element carries behind itself the
+// pointers its flags announce: the root its document, then an element with an
+// encoding that encoding's text.
 struct TXMLDocument {
-    TBlockArena Arena;
-    TXMLElement* Root = nullptr;
+    TBlockArena Elements;
+    TBlockArena Texts;
 
-    static TXMLElement* NewRoot() {
-        auto* document = new TXMLDocument;
-        auto* root =
-            ::new (document->Arena.Take(sizeof(TXMLElement), alignof(TXMLElement))) TXMLElement;
-        root->FDocument = document;
-        document->Root = root;
-        return root;
+    static TXMLElement::TKind KindOf(const TXMLElement* element) {
+        return static_cast<TXMLElement::TKind>(element->FChildren.FOwnerKind);
+    }
+    static size_t RecordSize(const TXMLElement* element) {
+        size_t slots = (KindOf(element) == TXMLElement::kReadRoot ? 1 : 0) +
+                       (element->FChildren.FOwnerHasEncoding ? 1 : 0);
+        return sizeof(TXMLElement) + slots * sizeof(void*);
+    }
+    static const void* Slot(const TXMLElement* element, size_t index) {
+        const void* value;
+        std::memcpy(&value,
+                    reinterpret_cast<const char*>(element) + sizeof(TXMLElement) +
+                        index * sizeof(void*),
+                    sizeof value);
+        return value;
+    }
+    static TXMLDocument* DocumentOf(const TXMLElement* element) {
+        return static_cast<TXMLDocument*>(const_cast<void*>(Slot(element, 0)));
+    }
+    static const char* EncodingOf(const TXMLElement* element) {
+        if (!element->FChildren.FOwnerHasEncoding) return nullptr;
+        return static_cast<const char*>(
+            Slot(element, KindOf(element) == TXMLElement::kReadRoot ? 1 : 0));
     }
 
-    // A new element appended to parent's children.
-    TXMLElement* NewChild(TXMLElement* parent) {
-        char* block = static_cast<char*>(Arena.Take(kNodeRoom + sizeof(TXMLElement), kRecordAlign));
-        auto* element = ::new (block + kNodeRoom) TXMLElement;
-        element->FDocument = this;
-        parent->FChildren.AddNode(TListNode::Place(block, element, FreeElementItem));
+    // The root of a new document, with the encoding of the instructions in
+    // front of it.
+    static TXMLElement* NewRoot(const TOwnedString& encoding) {
+        auto* document = new TXMLDocument;
+        return document->NewElement(TXMLElement::kReadRoot, encoding);
+    }
+
+    TXMLElement* NewElement(TXMLElement::TKind kind, const TOwnedString& encoding) {
+        const bool hasEncoding = encoding.HasValue();
+        const void* slots[2];
+        size_t n = 0;
+        if (kind == TXMLElement::kReadRoot) slots[n++] = this;
+        if (hasEncoding) slots[n++] = CopyText(encoding.View());
+        char* block = static_cast<char*>(
+            Elements.Take(sizeof(TXMLElement) + n * sizeof(void*), alignof(TXMLElement)));
+        auto* element = ::new (block) TXMLElement;
+        element->FChildren.FOwnerKind = kind;
+        element->FChildren.FOwnerHasEncoding = hasEncoding;
+        if (n > 0) std::memcpy(block + sizeof(TXMLElement), slots, n * sizeof(void*));
         return element;
     }
 
-    // Destroys element's subtree, walking only what the arena cannot give
-    // back by itself: texts too long to sit in their holder, and nodes and
-    // elements added by hand.
+    // A new element behind last among parent's children (the first when
+    // last is nullptr).
+    TXMLElement* NewChild(TXMLElement* parent, TXMLElement* last) {
+        auto* element =
+            ::new (Elements.Take(sizeof(TXMLElement), alignof(TXMLElement))) TXMLElement;
+        element->FChildren.FOwnerKind = TXMLElement::kRead;
+        Link(parent, last, element);
+        return element;
+    }
+
+    static void Link(TXMLElement* parent, TXMLElement* last, TXMLElement* element) {
+        if (last)
+            last->FNext = element;
+        else
+            parent->FChildren.FFirst = element;
+        ++parent->FChildren.FCount;
+    }
+
+    char* CopyText(std::string_view text) {
+        auto* copy = static_cast<char*>(Texts.TakeText(text.size() + 1));
+        if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = '\0';
+        return copy;
+    }
+
+    void SetName(TXMLElement* element, std::string_view name) {
+        element->FName.Borrow(name.size() == 1
+                                  ? kOneCharNames.Names[static_cast<unsigned char>(name[0])]
+                                  : CopyText(name));
+    }
+
+    void SetText(TXMLElement* element, std::string_view text) {
+        char* copy = CopyText(text);
+        if (Find(text.data(), text.size(), '&')) DecodeEntities(copy);
+        element->FText.Borrow(copy);
+    }
+
+    // Gives back what element's subtree holds outside the arena: texts set
+    // by hand, and elements added by hand (made ones, other documents).
     static void ReleaseTree(TXMLElement* element) {
-        for (TListNode* node = element->FChildren.GetFirst(); node;) {
-            TListNode* next = node->GetNext();
-            // The records were cut in the order of this walk: what lies a
+        for (TXMLElement* child = element->FChildren.FFirst; child;) {
+            TXMLElement* next = child->FNext;
+            // The elements were cut in the order of this walk: what lies a
             // little ahead in memory is what the walk reads next.
-            __builtin_prefetch(reinterpret_cast<const char*>(node) + kReleaseLookahead);
-            if (node->IsPlaced())
-                ReleaseTree(static_cast<TXMLElement*>(node->GetItem()));
+            __builtin_prefetch(reinterpret_cast<const char*>(child) + kReleaseLookahead);
+            if (KindOf(child) == TXMLElement::kRead)
+                ReleaseTree(child);
             else
-                TListNode::Destroy(node);
-            node = next;
+                delete child;
+            child = next;
         }
-        // The list's nodes are dealt with and its memory goes with the arena,
-        // so of the element only the texts may hold memory of their own. The
-        // walk writes nothing into memory about to be given back.
-        element->FName.~TOwnedString();
-        element->FText.~TOwnedString();
-        element->FEncoding.~TOwnedString();
+        element->FName.~TXMLText();
+        element->FText.~TXMLText();
     }
 };
 
-// ReleaseTree never runs ~TXMLElement: it destroys the three texts by hand
-// and lets the arena take the rest. This mirror of the members stops the
-// build when a member is added, so whoever adds one decides how it is freed
-// there.
+// ReleaseTree never runs ~TXMLElement on a read element: it gives back the
+// texts and the children added by hand and lets the arena take the rest.
+// This mirror of the members stops the build when a member is added, so
+// whoever adds one decides how it is freed there.
 struct TXMLElementMembers {
-    TOwnedString Name;
-    TOwnedString Text;
-    TOwnedString Encoding;
-    TPtrList Children;
-    TXMLDocument* Document;
+    TXMLText Name;
+    TXMLText Text;
+    TXMLElement* Next;
+    TXMLChildren Children;
 };
 static_assert(sizeof(TXMLElement) == sizeof(TXMLElementMembers),
               "a new member of TXMLElement must be released in ReleaseTree");
+static_assert(sizeof(TXMLElement) % alignof(void*) == 0);
+
+TXMLElement::~TXMLElement() {
+    for (TXMLElement* child = FChildren.FFirst; child;) {
+        TXMLElement* next = child->FNext;
+        delete child;
+        child = next;
+    }
+}
 
 void TXMLElement::operator delete(TXMLElement* element, std::destroying_delete_t) {
     if (!element) return;
-    TXMLDocument* document = element->FDocument;
-    if (!document) {
-        element->~TXMLElement();
-        GivePoolBlock(element, sizeof(TXMLElement));
-    } else if (element == document->Root) {
-        TXMLDocument::ReleaseTree(element);
-        delete document;
-    } else {
-        // Taken out of its tree early: the memory goes with the root.
-        element->~TXMLElement();
-        TBlockArena::Retire(element, sizeof(TXMLElement));
+    switch (TXMLDocument::KindOf(element)) {
+        case kMade:
+            element->~TXMLElement();
+            GivePoolBlock(element, sizeof(TXMLElement));
+            break;
+        case kReadRoot: {
+            TXMLDocument* document = TXMLDocument::DocumentOf(element);
+            TXMLDocument::ReleaseTree(element);
+            delete document;
+            break;
+        }
+        case kRead:
+            // Deleted from its tree early: the memory goes with the root.
+            TXMLDocument::ReleaseTree(element);
+            TBlockArena::Retire(element, TXMLDocument::RecordSize(element));
+            break;
     }
+}
+
+const char* TXMLElement::GetEncoding() const {
+    return TXMLDocument::EncodingOf(this);
+}
+
+TXMLElement* TXMLElement::GetChild(int32_t index) const {
+    if (index < 0 || index >= FChildren.FCount) return nullptr;
+    TXMLElement* child = FChildren.FFirst;
+    while (index-- > 0 && child) child = child->FNext;
+    return child;
+}
+
+void TXMLChildren::Add(TXMLElement* element) {
+    if (!element) return;
+    element->FNext = nullptr;
+    if (!FFirst) {
+        FFirst = element;
+    } else {
+        TXMLElement* last = FFirst;
+        while (last->FNext) last = last->FNext;
+        last->FNext = element;
+    }
+    ++FCount;
+}
+
+void TXMLChildren::Delete(int32_t index) {
+    if (index < 0 || index >= FCount || !FFirst) return;
+    TXMLElement* element = FFirst;
+    if (index == 0) {
+        FFirst = element->FNext;
+    } else {
+        TXMLElement* before = FFirst;
+        for (int32_t i = 1; i < index && before->FNext; ++i) before = before->FNext;
+        element = before->FNext;
+        if (!element) return;
+        before->FNext = element->FNext;
+    }
+    --FCount;
+    element->FNext = nullptr;
+    delete element;
+}
+
+void TXMLText::Assign(std::string_view text) {
+    // The copy is made before the old value goes: text may lie inside it.
+    char* copy = new char[text.size() + 1];
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    FreeOwned();
+    FValue = reinterpret_cast<uintptr_t>(copy) | kOwned;
 }
 
 struct TXMLElementReader {
@@ -671,20 +797,14 @@ struct TXMLElementReader {
         return true;
     }
 
-    static void AssignDecoded(std::string_view text, TOwnedString& holder) {
-        holder.Assign(text);
-        if (Find(text.data(), text.size(), '&')) DecodeEntities(holder.Data());
-    }
-
     // Reads the element whose start tag is in Tag (haveTag) or comes next,
     // as the root of a new document.
     TXMLElement* ReadRoot(bool haveTag) {
         if (!haveTag && !ReadTagSkippingComments()) return nullptr;
         TOwnedString encoding;
         if (!SkipInstructions(encoding)) return nullptr;
-        TXMLElement* root = TXMLDocument::NewRoot();
-        Document = root->FDocument;
-        root->FEncoding = std::move(encoding);
+        TXMLElement* root = TXMLDocument::NewRoot(encoding);
+        Document = TXMLDocument::DocumentOf(root);
         if (ReadBody(root, 1)) return root;
         TXMLElement::Free(root);
         return nullptr;
@@ -693,13 +813,14 @@ struct TXMLElementReader {
     // Fills element, already linked into the document, from its start tag
     // in Tag and what follows it up to its end tag.
     bool ReadBody(TXMLElement* element, int32_t depth) {
-        element->FName.Assign(Tag.Name);
+        Document->SetName(element, Tag.Name);
         // Tag's views go with the next tag read; the element's own copy stays.
         const std::string_view elementName(element->FName.Get(), Tag.Name.size());
+        TXMLElement* last = nullptr;
         for (const auto& [name, value] : Tag.Attributes) {
-            TXMLElement* child = Document->NewChild(element);
-            child->FName.Assign(name);
-            if (!value.empty()) AssignDecoded(value, child->FText);
+            last = Document->NewChild(element, last);
+            Document->SetName(last, name);
+            if (!value.empty()) Document->SetText(last, value);
         }
         if (Tag.Kind == tkEmpty) return true;
 
@@ -710,16 +831,22 @@ struct TXMLElementReader {
         OpenerRead = scan == TScan::Found;
         if (OpenerRead) MarkBefore();
         std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
-        if (!text.empty()) AssignDecoded(text, element->FText);
+        if (!text.empty()) Document->SetText(element, text);
 
         for (;;) {
             if (!ReadTagSkippingComments(elementName)) return false;
             if (Tag.Kind == tkClose && Tag.Name == elementName) return true;
             if (depth + 1 > kXMLMaxDepth) return false;
-            TOwnedString encoding;
-            if (Tag.Kind == tkInstruction && !SkipInstructions(encoding)) return false;
-            TXMLElement* child = Document->NewChild(element);
-            if (encoding.HasValue()) child->FEncoding = std::move(encoding);
+            TXMLElement* child;
+            if (Tag.Kind == tkInstruction) {
+                TOwnedString encoding;
+                if (!SkipInstructions(encoding)) return false;
+                child = Document->NewElement(TXMLElement::kRead, encoding);
+                TXMLDocument::Link(element, last, child);
+            } else {
+                child = Document->NewChild(element, last);
+            }
+            last = child;
             if (!ReadBody(child, depth + 1)) return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <istream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "xml/ptrlist.h"
 #include "xml/textutils.h"
@@ -113,19 +114,98 @@ struct TXMLReadError {
     std::string Message(const std::string& source, const std::string& detail = "") const;
 };
 
+// A text of an element: no value, a copy owned by the holder, or a copy that
+// lives in the arena of the element's document (the reader's texts, which go
+// with the document in one step).
+class TXMLText {
+  public:
+    TXMLText() = default;
+    ~TXMLText() { FreeOwned(); }
+    TXMLText(const TXMLText&) = delete;
+    TXMLText& operator=(const TXMLText&) = delete;
+
+    // nullptr when there is no value.
+    const char* Get() const { return reinterpret_cast<const char*>(FValue & ~kOwned); }
+    bool HasValue() const { return FValue != 0; }
+    // Empty when there is no value.
+    std::string_view View() const {
+        const char* text = Get();
+        return text ? std::string_view(text) : std::string_view();
+    }
+    // Copies text; nullptr leaves the value as it is.
+    void Assign(const char* text) {
+        if (text) Assign(std::string_view(text));
+    }
+    void Assign(std::string_view text);
+    // Drops the value.
+    void Reset() {
+        FreeOwned();
+        FValue = 0;
+    }
+
+  private:
+    friend struct TXMLDocument;
+    // Buffers from new[] are aligned, so their lowest address bit is free to
+    // mark them as owned; borrowed texts are placed at even addresses.
+    static constexpr uintptr_t kOwned = 1;
+    void FreeOwned() {
+        if (FValue & kOwned) delete[] reinterpret_cast<char*>(FValue & ~kOwned);
+    }
+    // Takes a text that outlives the holder, at an even address.
+    void Borrow(const char* text) {
+        FreeOwned();
+        FValue = reinterpret_cast<uintptr_t>(text);
+    }
+
+    uintptr_t FValue = 0;
+};
+
+class TXMLElement;
+
+// The children of an element, linked through the elements themselves: a
+// read tree costs no node per element. Adding takes the element over;
+// deleting frees it with its subtree.
+class TXMLChildren {
+  public:
+    TXMLChildren() = default;
+    TXMLChildren(const TXMLChildren&) = delete;
+    TXMLChildren& operator=(const TXMLChildren&) = delete;
+
+    int32_t GetCount() const { return FCount; }
+    // nullptr when there are no children.
+    TXMLElement* GetFirst() const { return FFirst; }
+    // Appends an element that is in no list yet, walking to the current last
+    // one; nothing for nullptr.
+    void Add(TXMLElement* element);
+    // Nothing for an index outside the list.
+    void Delete(int32_t index);
+
+  private:
+    friend class TXMLElement;
+    friend struct TXMLDocument;
+    friend struct TXMLElementReader;
+    TXMLElement* FFirst = nullptr;
+    int32_t FCount = 0;
+    // Of the owning element, kept here in room the count leaves: how it was
+    // made (TXMLElement::TKind) and whether an encoding follows it.
+    uint8_t FOwnerKind = 0;
+    bool FOwnerHasEncoding = false;
+};
+
 // A read document lives in one arena owned by its root: freeing the root gives
-// the whole tree back at once, so no element of it may outlive its root,
-// wherever it was moved. Elements made with new are freed one by one; either
-// kind may be added to the other's children.
+// the whole tree back at once, so no element of it may outlive its root.
+// Elements made with new are freed one by one; either kind may be added to
+// the other's children.
 class TXMLElement final {
   public:
     TXMLElement() = default;
+    ~TXMLElement();
     TXMLElement(const TXMLElement&) = delete;
     TXMLElement& operator=(const TXMLElement&) = delete;
     static void* operator new(size_t size);
     static void operator delete(void* element, size_t size);
     // delete of an element: by hand, of a read root, or of a read element
-    // taken out of its tree before the root goes.
+    // deleted from its tree before the root goes.
     static void operator delete(TXMLElement* element, std::destroying_delete_t);
 
     // The next element of the stream with its whole subtree, or nullptr when
@@ -141,29 +221,35 @@ class TXMLElement final {
     static TXMLElement* ReadFile(const std::string& path);
     static void Free(TXMLElement* element) { delete element; }
 
-    // TXMLElement items: attributes first, then content elements.
-    TPtrList& GetChildren() { return FChildren; }
-    const TPtrList& GetChildren() const { return FChildren; }
-    TXMLElement* GetChild(int32_t index) const { return FChildren.ItemAs<TXMLElement>(index); }
+    // Attributes first, then content elements.
+    TXMLChildren& GetChildren() { return FChildren; }
+    const TXMLChildren& GetChildren() const { return FChildren; }
+    TXMLElement* GetFirstChild() const { return FChildren.FFirst; }
+    // The next of the parent's children; nullptr for the last.
+    TXMLElement* GetNext() const { return FNext; }
+    // Walks from the first child: loops over all children go by GetNext.
+    // nullptr outside the list.
+    TXMLElement* GetChild(int32_t index) const;
     const char* GetName() const { return FName.Get(); }
     // nullptr when the element has no text (or blanks only).
     const char* GetText() const { return FText.Get(); }
     // Copy into holder with AssignString (no text leaves it as it is).
     void GetName(TOwnedString* holder) const { AssignString(FName.Get(), holder); }
     void GetText(TOwnedString* holder) const { AssignString(FText.Get(), holder); }
-    // Encoding of an instruction that stood before the start tag; nullptr when none.
-    const char* GetEncoding() const { return FEncoding.Get(); }
+    // Encoding of an instruction that stood before the start tag of a read
+    // element; nullptr when none.
+    const char* GetEncoding() const;
 
-    TOwnedString FName;
-    TOwnedString FText;
-    TOwnedString FEncoding;
+    TXMLText FName;
+    TXMLText FText;
 
   private:
+    friend class TXMLChildren;
     friend struct TXMLElementReader;
     friend struct TXMLDocument;
-    TPtrList FChildren;
-    // The document whose arena holds this element; nullptr when made by new.
-    TXMLDocument* FDocument = nullptr;
+    enum TKind : uint8_t { kMade, kRead, kReadRoot };
+    TXMLElement* FNext = nullptr;
+    TXMLChildren FChildren;
 };
 
 // Space, tab, LF, CR, 0x04 and 0x1A.

@@ -345,8 +345,7 @@ TEST(Mapping, HandBuiltTreeDeeperThanTheCapFails) {
     for (int i = 0; i < kXMLMaxDepth + 1; ++i) {
         auto* child = new TXMLElement;
         child->FName.Assign("T");
-        at->GetChildren().Add(child,
-                              [](void* e) { TXMLElement::Free(static_cast<TXMLElement*>(e)); });
+        at->GetChildren().Add(child);
         at = child;
     }
     SamplePtr sample(TSample::Create(), TSample::Free);

@@ -106,6 +106,14 @@ const ReadCase kReadCases[] = {
     {"only_text", "hello", "FAIL"},
     {"nested", "<r><a><b><c>deep</c></b></a></r>", "r{a{b{c=deep}}}"},
     {"bytes_as_they_stand", "<r>\xe0\xff\x80</r>", "r=\xe0\xff\x80"},
+    // Names and texts of every length keep their bytes and their order.
+    {"names_of_every_length",
+     "<root><a>1</a><\xe0>2</\xe0><ab/><" + Repeat('n', 40) + ">" + Repeat('t', 40) + "</" +
+         Repeat('n', 40) + "><b>3</b></root>",
+     "root{a=1,\xe0=2,ab," + Repeat('n', 40) + "=" + Repeat('t', 40) + ",b=3}"},
+    {"long_attribute_decoded",
+     "<x " + Repeat('N', 20) + "=\"" + Repeat('v', 20) + "&lt;&amp;" + Repeat('w', 20) + "\"/>",
+     "x{" + Repeat('N', 20) + "=" + Repeat('v', 20) + "<&" + Repeat('w', 20) + "}"},
     // Limits: a tag and the text skipped before one hold 9999 characters, an
     // element's leading text 10000 (the rest goes with the skip).
     {"tag_of_9999", "<a" + Repeat(' ', 9998) + "></a>", "a"},
@@ -204,10 +212,6 @@ TEST(Reader, TwoDocumentsOnOnePipe) {
     EXPECT_EQ(ReadFrom(in), nullptr);
 }
 
-void FreeElement(void* element) {
-    TXMLElement::Free(static_cast<TXMLElement*>(element));
-}
-
 TEST(Reader, ReadTreeTakesChangesByHand) {
     // A read tree is freed with its root; whatever was put into it, taken out
     // of it or replaced in it by hand must be freed exactly once all the same.
@@ -222,18 +226,69 @@ TEST(Reader, ReadTreeTakesChangesByHand) {
     auto* made = new TXMLElement;
     made->FName.Assign("m");
     made->FText.Assign(longText);
-    made->GetChildren().Add(second.release(), FreeElement);
-    c->GetChildren().Add(made, FreeElement);
+    made->GetChildren().Add(second.release());
+    c->GetChildren().Add(made);
     EXPECT_EQ(Dump(root.get()), "r{c=" + longText + "{m=" + longText + "{s{t=3}}},d}");
+    EXPECT_EQ(c->GetChildren().GetCount(), 1);
 
-    static int freed;
-    freed = 0;
-    root->GetChild(1)->GetChildren().Add(new int(0), [](void* item) {
-        ++freed;
-        delete static_cast<int*>(item);
-    });
+    // Under the sanitizers a leak or a second free of any of these fails.
+    auto* late = new TXMLElement;
+    late->FName.Assign(longText);
+    root->GetChild(1)->GetChildren().Add(late);
+    root->GetChild(1)->FName.Assign(longText);
+    root->GetChild(1)->FName.Reset();
     root.reset();
-    EXPECT_EQ(freed, 1);
+}
+
+TEST(Reader, ChildrenDeletedByIndex) {
+    // index deleted -> what stays; outside the list nothing changes.
+    const struct {
+        int32_t index;
+        const char* tree;
+    } rows[] = {{-1, "r{a,b=2,c}"}, {0, "r{b=2,c}"}, {1, "r{a,c}"}, {2, "r{a,b=2}"},
+                {3, "r{a,b=2,c}"}};
+    for (const auto& row : rows) {
+        std::istringstream in("<r><a/><b>2</b><c/></r>");
+        ElementPtr root = ReadFrom(in);
+        ASSERT_TRUE(root);
+        root->GetChildren().Delete(row.index);
+        EXPECT_EQ(Dump(root.get()), row.tree) << row.index;
+        int32_t walked = 0;
+        for (TXMLElement* child = root->GetFirstChild(); child; child = child->GetNext()) {
+            EXPECT_EQ(root->GetChild(walked), child) << row.index;
+            ++walked;
+        }
+        EXPECT_EQ(root->GetChildren().GetCount(), walked) << row.index;
+        EXPECT_EQ(root->GetChild(walked), nullptr);
+        EXPECT_EQ(root->GetChild(-1), nullptr);
+        // A child added after a deletion goes behind the last one left.
+        auto* added = new TXMLElement;
+        added->FName.Assign("z");
+        root->GetChildren().Add(added);
+        EXPECT_EQ(root->GetChild(walked), added) << row.index;
+    }
+}
+
+TEST(Reader, ReadTextsReplacedByHand) {
+    const std::string longText = "a text long enough for the heap";
+    std::istringstream in("<r><a>" + longText + "</a><b>1</b></r>");
+    ElementPtr root = ReadFrom(in);
+    ASSERT_TRUE(root);
+    TXMLElement* a = root->GetChild(0);
+    TXMLElement* b = root->GetChild(1);
+    // A value taken from the holder's own text stays whole.
+    a->FText.Assign(std::string_view(a->GetText() + 2, 4));
+    EXPECT_STREQ(a->GetText(), "text");
+    a->FText.Assign(a->GetText());
+    EXPECT_STREQ(a->GetText(), "text");
+    a->FText.Assign(static_cast<const char*>(nullptr));
+    EXPECT_STREQ(a->GetText(), "text");
+    b->FText.Reset();
+    EXPECT_EQ(b->GetText(), nullptr);
+    EXPECT_FALSE(b->FText.HasValue());
+    b->FText.Assign("");
+    EXPECT_TRUE(b->FText.HasValue());
+    EXPECT_EQ(Dump(root.get()), "r{a=text,b=}");
 }
 
 TEST(Reader, DoesNotThrowOnStreamsThatWould) {

@@ -17,11 +17,11 @@ inline std::string Dump(const TXMLElement* e) {
     std::string out = e->GetName();
     if (e->GetText()) out += std::string("=") + e->GetText();
     if (e->GetEncoding()) out += std::string("@") + e->GetEncoding();
-    if (e->GetChildren().GetCount() > 0) {
+    if (const TXMLElement* child = e->GetFirstChild()) {
         out += "{";
-        for (int32_t i = 0; i < e->GetChildren().GetCount(); ++i) {
-            if (i > 0) out += ",";
-            out += Dump(e->GetChild(i));
+        for (; child; child = child->GetNext()) {
+            out += Dump(child);
+            if (child->GetNext()) out += ",";
         }
         out += "}";
     }

@@ -46,9 +46,8 @@ bool ParseIdentity(std::string_view text, std::int64_t* id) {
 
 template <class F>
 void ForEachChild(const TXMLElement& element, F&& visit) {
-    const TPtrList& children = element.GetChildren();
-    for (TListNode* node = children.GetNode(0); node; node = node->GetNext())
-        visit(static_cast<const TXMLElement*>(node->GetItem()));
+    for (const TXMLElement* child = element.GetFirstChild(); child; child = child->GetNext())
+        visit(child);
 }
 
 // A parameter value carried from one slot kind to another: flags as 1 or 0,

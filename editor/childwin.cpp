@@ -172,6 +172,13 @@ void TPaintBox::Resize(int width, int height) {
     resize(width, height);
 }
 
+void TPaintBox::Clear() {
+    FCanvas->Flush();
+    FBitmap.fill(Qt::white);
+    MarkOwn(rect());
+    update();
+}
+
 void TPaintBox::Drawn(const QRect& rect) {
     QRect shown = rect.intersected(FBitmap.rect());
     if (shown.isEmpty()) return;
@@ -262,8 +269,10 @@ TMDIChild::TMDIChild(QWidget* parent)
             [this] { ScrollMoved(); });
 
     // The surface is over the paint box's canvas, which outlives every
-    // bitmap the paint box takes.
+    // bitmap the paint box takes. That bitmap keeps the whole page and is
+    // what scrolls into view, so every draw and erase reaches all of it.
     EImage = std::make_unique<TExtImage>(Image->GetCanvas());
+    EImage->SetWholePage(true);
     EImage->SetViewSize(FScroll->viewport()->width(), FScroll->viewport()->height());
     FGrid = std::make_unique<TDispersedMatrix>(Image->GetCanvas(), 100);
 
@@ -643,6 +652,11 @@ bool TMDIChild::IsTimer1Armed() const { return Timer1->isActive(); }
 
 void TMDIChild::Timer1Timer() {
     Timer1->stop();
+    // Each redraw starts from an empty page, as a paint box's starts from
+    // its background: drawn over again, the bitmap would keep what no erase
+    // reaches (pin captions of a moved block) and smoothed text would
+    // darken with every pass.
+    Image->Clear();
     if (EBlock) {
         EBlock->UpdateMovedLines(*EBlock);
         EBlock->UpdateAllLines();

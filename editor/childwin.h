@@ -82,6 +82,8 @@ class TPaintBox : public QWidget {
     TCanvas* GetCanvas();
     // New size in pixels; the content goes (white).
     void Resize(int width, int height);
+    // An empty (white) page, shown without asking for a redraw.
+    void Clear();
     // What the last paint showed that the window's own drawing had not
     // asked for.
     int ForeignExposes() const { return FForeignExposes; }

@@ -162,13 +162,13 @@ void TExtImage::DrawText(std::string_view text, int32_t x0, int32_t y0, int32_t 
 }
 
 bool TExtImage::IsPointVisible(int32_t x, int32_t y) const {
-    if (FPrint) return true;
+    if (FPrint || FWholePage) return true;
     return -FControlLeft <= x && x <= FViewWidth - FControlLeft && -FControlTop <= y &&
            y <= FViewHeight - FControlTop;
 }
 
 bool TExtImage::IsSegmentVisible(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    if (FPrint) return true;
+    if (FPrint || FWholePage) return true;
     if (x1 < x0 || (x1 == x0 && y1 < y0)) {
         std::swap(x0, x1);
         std::swap(y0, y1);

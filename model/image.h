@@ -84,6 +84,11 @@ class TExtImage {
         FViewWidth = width;
         FViewHeight = height;
     }
+    // A surface over a bitmap that keeps the whole page draws all of it,
+    // in view or not: a part left undrawn (or unerased) while out of view
+    // would show stale strokes when it scrolls in or is read as a picture.
+    void SetWholePage(bool whole) { FWholePage = whole; }
+    bool IsWholePage() const { return FWholePage; }
     // Bitmap size of a print surface.
     void SetWidth(int32_t width) { FWidth = width; }
     void SetHeight(int32_t height) { FHeight = height; }
@@ -162,6 +167,7 @@ class TExtImage {
     int32_t FViewWidth = 0;
     int32_t FViewHeight = 0;
     bool FPrint = false;
+    bool FWholePage = false;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     int32_t FControlLeft = 0;

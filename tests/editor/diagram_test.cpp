@@ -372,19 +372,6 @@ class SampleDiagramTest : public TEditorTest {
     TAlgoBlock *And = nullptr, *Timer = nullptr, *Adder = nullptr;
 };
 
-// Pixels that differ by more than a small step in some channel.
-int64_t CountDifferent(const QImage& a, const QImage& b) {
-    int64_t count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
-                std::abs(qBlue(p) - qBlue(q)) > 40)
-                ++count;
-        }
-    return count;
-}
-
 TEST_F(SampleDiagramTest, TheDeviceDiagramLooksAsReviewed) {
     TMDIChild* window = Open();
     QImage shot = window->Snapshot().convertToFormat(QImage::Format_RGB32);
@@ -400,7 +387,7 @@ TEST_F(SampleDiagramTest, TheDeviceDiagramLooksAsReviewed) {
     ASSERT_EQ(expected.size(), shot.size());
     // Text may come out a little differently with another font build; the
     // drawing must not.
-    EXPECT_LT(CountDifferent(shot, expected), shot.width() * shot.height() / 200);
+    EXPECT_LT(CountDifferent(shot, expected, 40), shot.width() * shot.height() / 200);
 }
 
 TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {

@@ -1,5 +1,6 @@
 #include "tests/editor/editorfixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,4 +114,47 @@ std::string Shown(const std::string& bytes) {
             text += char(c);
     }
     return text;
+}
+
+int64_t CountDifferent(const QImage& a, const QImage& b, int step) {
+    if (a.size() != b.size()) return int64_t(std::max(a.width(), b.width())) *
+                                      std::max(a.height(), b.height());
+    int64_t count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > step || std::abs(qGreen(p) - qGreen(q)) > step ||
+                std::abs(qBlue(p) - qBlue(q)) > step)
+                ++count;
+        }
+    return count;
+}
+
+testing::AssertionResult SamePicture(const QImage& actual, const QImage& expected,
+                                     const std::string& name) {
+    // Both come from the same drawing code in one process: only rounding in
+    // the pictures' smoothing may differ.
+    int64_t different = CountDifferent(actual, expected, 8);
+    if (different == 0) return testing::AssertionSuccess();
+    std::string base = testing::TempDir() + "tovalik-" + name;
+    actual.save(QString::fromStdString(base + "-actual.png"), "PNG");
+    expected.save(QString::fromStdString(base + "-expected.png"), "PNG");
+    // The differing pixels in red over a faded copy of the expected picture.
+    if (actual.size() == expected.size()) {
+        QImage marks = expected.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < marks.height(); ++y)
+            for (int x = 0; x < marks.width(); ++x) {
+                QRgb p = actual.pixel(x, y), q = expected.pixel(x, y);
+                bool differs = std::abs(qRed(p) - qRed(q)) > 8 ||
+                               std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                               std::abs(qBlue(p) - qBlue(q)) > 8;
+                int grey = 192 + qGray(q) / 4;
+                marks.setPixel(x, y, differs ? qRgb(255, 0, 0) : qRgb(grey, grey, grey));
+            }
+        marks.save(QString::fromStdString(base + "-diff.png"), "PNG");
+    }
+    return testing::AssertionFailure()
+           << different << " pixels of " << name << " differ (" << actual.width() << "x"
+           << actual.height() << " against " << expected.width() << "x" << expected.height()
+           << "); see " << base << "-actual.png, -expected.png and -diff.png";
 }

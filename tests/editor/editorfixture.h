@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "editor/errorrep.h"
@@ -93,3 +95,12 @@ bool WaitFor(const std::function<bool()>& condition);
 std::string Shown(const std::string& bytes);
 // A program's path found on PATH; the tests run programs by path only.
 std::string Tool(const char* name);
+
+// Pixels that differ by more than step in some channel; images of another
+// size differ in every pixel.
+int64_t CountDifferent(const QImage& a, const QImage& b, int step);
+// Success when no pixel of the two pictures differs by more than a small
+// step; otherwise both are saved under the test temporary folder, by name,
+// and the failure says where.
+testing::AssertionResult SamePicture(const QImage& actual, const QImage& expected,
+                                     const std::string& name);

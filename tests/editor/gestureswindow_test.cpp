@@ -1,7 +1,9 @@
 // The gestures through the real windows: the main window, a diagram window
 // of a sample project, and the mouse as QTest drives it.
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -34,6 +36,19 @@ class GesturesWindow : public TEditorTest {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
+    }
+    // The window's whole page once its deferred redraw has run: the
+    // drawing with the pictures over it.
+    static QImage Page(TMDIChild& window) {
+        EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Closes the window and waits until it is gone.
+    static void Close(TMDIChild* window) {
+        QPointer<TMDIChild> gone(window);
+        window->CloseWindow();
+        EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
     }
     // The control a user would hit at a paint box pixel, and the point there.
     static std::pair<QWidget*, QPoint> Under(TMDIChild& window, QPoint inBox) {
@@ -122,6 +137,12 @@ TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopen
         EXPECT_EQ(moved->GetY(), dropped.Y);
         EXPECT_FALSE(TDragController::Instance().IsArmed());
         ExpectLinesAtPins(*moved);
+        // Nothing is left where the block stood, and its lines are drawn
+        // where they now run, as a window opened afresh draws them.
+        QImage dragged = Page(*window);
+        Close(window);
+        window = Open(device);
+        EXPECT_TRUE(SamePicture(dragged, Page(*window), "dragged-block"));
         ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
         window->close();
         QTest::qWait(1);

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -89,6 +91,23 @@ class PropsWindowTest : public TEditorTest {
         ASSERT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+    // The window's whole page as it holds it, in sight or not: the drawing
+    // with the pictures and text regions over it.
+    static QImage Page(TMDIChild& window) {
+        Settle(window);
+        return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The page of a window opened afresh on block, its open window closed
+    // first.
+    QImage FreshPage(TAlgoBlock* block) {
+        if (TMDIChild* open = Form->BlockWindow(block)) {
+            QPointer<TMDIChild> gone(open);
+            open->CloseWindow();
+            EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
+        }
+        TMDIChild* window = Window(block);
+        return window ? Page(*window) : QImage();
+    }
     // The child's body picture, scrolled into view.
     static TEventImage* Picture(TMDIChild& window, TAlgoBlock& child) {
         TEventImage* body = window.PictureOf(child.GetBodySlot());
@@ -104,6 +123,21 @@ class PropsWindowTest : public TEditorTest {
         TEventImage* body = Picture(window, child);
         ASSERT_NE(body, nullptr);
         QTest::mouseClick(body, Qt::RightButton, {}, body->rect().center());
+    }
+    // A left click on the child, which selects it.
+    static void Select(TMDIChild& window, TAlgoBlock& child) {
+        TEventImage* body = Picture(window, child);
+        ASSERT_NE(body, nullptr);
+        QTest::mouseClick(body, Qt::LeftButton, {}, body->rect().center());
+        ASSERT_TRUE(child.IsSelected());
+    }
+    // The device's window with its ALARM block selected.
+    TMDIChild* AlarmSelected() {
+        TMDIChild* window = Window(Boiler());
+        TAlgoBlock* alarm = Find(Boiler(), "ALARM");
+        if (!window || !alarm) return nullptr;
+        Select(*window, *alarm);
+        return window;
     }
     // The caption typed over the Block page's and the dialog closed by Esc.
     void Recaption(const QString& caption) {
@@ -179,9 +213,12 @@ TEST_F(PropsWindowTest, ADoubleClickedBlockKeepsWhatTheDialogChangedThroughSaveA
     EXPECT_EQ(alarm->GetCaption(), "Sum alarm");
     EXPECT_EQ(Value(*alarm, "LOW"), "-25");
 
-    // The diagram was drawn again with the new caption.
+    // The diagram was drawn again with the new caption, as a window opened
+    // afresh draws it.
     Settle(*window);
     EXPECT_NE(window->Snapshot(), before);
+    QImage redrawn = Page(*window);
+    EXPECT_TRUE(SamePicture(redrawn, FreshPage(Boiler()), "device-after-double-click"));
 
     Form->SaveAll1->trigger();
     Form->CloseAllItem->trigger();
@@ -212,6 +249,11 @@ TEST_F(PropsWindowTest, ADeviceRenamedFromItsBlockMenuIsRenamedInTheTreeAndItsWi
     Settle(*own);
     Settle(*project);
     EXPECT_EQ(ToCodePage(own->windowTitle()), boiler->GetTitle());
+    // The project's page shows the device's new caption, and nothing else
+    // changed, as windows opened afresh show them.
+    QImage projectPage = Page(*project), ownPage = Page(*own);
+    EXPECT_TRUE(SamePicture(projectPage, FreshPage(Form->GetBlock()), "project-after-rename"));
+    EXPECT_TRUE(SamePicture(ownPage, FreshPage(boiler), "device-after-rename"));
 }
 
 TEST_F(PropsWindowTest, TheBlockMenuActsOnTheActiveWindowsBlock) {
@@ -242,12 +284,60 @@ TEST_F(PropsWindowTest, TheBlockMenuActsOnTheActiveWindowsBlock) {
     Form->IOConnectionsItem->trigger();
     EXPECT_TRUE(shown);
 
+    // A block selected in the device's window stays drawn whole.
+    TAlgoBlock* alarm = Find(boiler, "ALARM");
+    ASSERT_NE(alarm, nullptr);
+    Select(*own, *alarm);
+    ASSERT_EQ(Form->ActiveDiagram(), own);
+
     Recaption("Heater");
     Form->BlockPropertiesItem->trigger();
     EXPECT_EQ(boiler->GetCaption(), "Heater");
     EXPECT_EQ(TreeText(boiler), FormatCaptionComment(*boiler));
     Settle(*own);
     EXPECT_EQ(ToCodePage(own->windowTitle()), boiler->GetTitle());
+    // The dialog drew the device in its owner's diagram only: both pages are
+    // what windows opened afresh show.
+    QImage ownPage = Page(*own), projectPage = Page(*project);
+    EXPECT_TRUE(SamePicture(ownPage, FreshPage(boiler), "device-after-block-menu"));
+    EXPECT_TRUE(SamePicture(projectPage, FreshPage(Form->GetBlock()), "project-after-block-menu"));
+}
+
+// A device window closed and opened again shows its page as it was, the
+// selected block with its pins and captions.
+TEST_F(PropsWindowTest, AWindowOpenedAgainShowsItsPageAsBefore) {
+    OpenSample();
+    TMDIChild* window = AlarmSelected();
+    ASSERT_NE(window, nullptr);
+    // The selection draws the block over itself; the page is compared once
+    // the window has drawn it afresh.
+    window->Repaint();
+    QImage before = Page(*window);
+    EXPECT_TRUE(SamePicture(FreshPage(Boiler()), before, "device-reopened"));
+}
+
+// A selected block deleted while it is scrolled out of sight leaves nothing
+// behind on the page.
+TEST_F(PropsWindowTest, ABlockDeletedOutOfSightLeavesNothingBehind) {
+    OpenSample();
+    TMDIChild* window = AlarmSelected();
+    ASSERT_NE(window, nullptr);
+    TAlgoBlock* alarm = Find(Boiler(), "ALARM");
+    TEventImage* body = window->PictureOf(alarm->GetBodySlot());
+    ASSERT_NE(body, nullptr);
+    window->GetScrollArea()->horizontalScrollBar()->setValue(0);
+    window->GetScrollArea()->verticalScrollBar()->setValue(0);
+    window->Repaint();
+    Settle(*window);
+    QRect inSight(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
+                  window->GetScrollArea()->viewport()->size());
+    ASSERT_FALSE(inSight.intersects(body->geometry()));
+    int32_t pid = alarm->GetPID();
+
+    Form->DeleteItem->trigger();
+    ASSERT_EQ(Boiler()->FindChildByPID(pid), nullptr);
+    QImage after = Page(*window);
+    EXPECT_TRUE(SamePicture(after, FreshPage(Boiler()), "device-after-delete"));
 }
 
 TEST_F(PropsWindowTest, IOConnectionsFromTheBlockMenuBindTheDevicesTerminals) {
@@ -299,3 +389,4 @@ TEST_F(PropsWindowTest, RepaintImagesShowsTheSlotsAtOnce) {
 }
 
 }  // namespace
+

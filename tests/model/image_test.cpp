@@ -205,6 +205,16 @@ TEST_P(CullingTest, LinesOutsideTheWindowAreSkipped) {
     TExtImage print(&printCanvas, 10, 10);
     print.Line(row.X0, row.Y0, row.X1, row.Y1);
     EXPECT_EQ(printCanvas.Ops().size(), 1u);
+
+    // So does a window's surface over a bitmap of its whole page.
+    TRecordingCanvas pageCanvas;
+    TExtImage page(&pageCanvas);
+    page.SetControlSize(5000, 5000);
+    page.SetViewSize(200, 100);
+    page.SetControlPos(row.Left, row.Top);
+    page.SetWholePage(true);
+    page.Line(row.X0, row.Y0, row.X1, row.Y1);
+    EXPECT_EQ(pageCanvas.Ops().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

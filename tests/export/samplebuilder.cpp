@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "model/extralist.h"
 #include "model/funcpar.h"
@@ -19,58 +21,233 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a line leaves (or reaches) a pin on diagram: the outer end of a
-// child's pin stub, or the diagram's own pin on the frame of its page.
-TUnitPoint PinEnd(const TAlgoBlock& diagram, const TExtImage& page, const TPars& par,
-                  bool leaving) {
-    auto* block = static_cast<const TAlgoBlock*>(par.GetOwner());
-    bool own = block == &diagram;
-    TIODirection side = own == leaving ? ioInput : ioOutput;
-    int32_t index = 0, count = 0;
-    for (const TPars* at = block->GetPars(); at; at = ChainNext(at))
-        if (at->IsVisibleAs(side)) {
-            if (at == &par) index = count;
-            ++count;
-        }
-    if (own) {
-        int32_t xFrom, xTo, y;
-        page.GetFramePinPos(side == ioOutput, TExtImage::PinFraction(index, count), xFrom, xTo, y);
-        return {leaving ? xTo : xFrom, y};
-    }
-    TUnitPoint pin = block->GetPinPosition(index, side == ioOutput ? 1 : 0);
-    return {leaving ? pin.X + 10 : pin.X, pin.Y};
-}
+// A straight run of a route, from (X0, Y0) to (X1, Y1), along one axis.
+struct TRun {
+    int32_t X0, Y0, X1, Y1;
+    bool Horizontal() const { return Y0 == Y1; }
+    int32_t Low() const { return Horizontal() ? std::min(X0, X1) : std::min(Y0, Y1); }
+    int32_t High() const { return Horizontal() ? std::max(X0, X1) : std::max(Y0, Y1); }
+    int32_t Across() const { return Horizontal() ? Y0 : X0; }
+};
 
-// The diagram's lines as a user draws them: out of the source's pin along
-// its row, across in the middle, into the target's pin. The diagram's own
-// pins lie where the editor's page of the diagram (at 96 pixels per inch)
-// puts them, so that opening it moves no end.
-void RouteLines(TAlgoBlock& diagram) {
-    TExtImage page(nullptr);
-    auto units = [](int32_t mm) {
-        return int32_t(std::trunc(double(mm * 96) * (1.0 / 25.4) + 1.0));
-    };
-    page.SetUnscaledSize(units(diagram.GetWorkspWidth()), units(diagram.GetWorkspHeight()));
-    auto route = [&](TPars& holder) {
-        TLine* line = holder.GetLine();
-        if (!line || !line->GetOwner1() || !line->GetSections()) return;
-        TUnitPoint from = PinEnd(diagram, page, *line->GetOwner1(), true);
-        TUnitPoint to = PinEnd(diagram, page, holder, false);
-        line->GetSections()->SetStart(from.X, from.Y);
-        line->GetSections()->SetEnd(to.X, from.Y);
-        // Bends the one section in its middle when the rows differ.
-        line->SetY1(to.Y);
-    };
-    // Arrays resized after a block was placed change its height as the
-    // window will draw it.
-    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
-        child->FitHeightToPins();
-    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
-        for (TPars* par = child->GetPars(); par; par = ChainNext(par))
-            if (par->IsVisibleAs(ioInput)) route(*par);
-    for (TPars* par = diagram.GetPars(); par; par = ChainNext(par))
-        if (par->IsVisibleAs(ioOutput)) route(*par);
-}
+// A place no line may cross: a block with room for its caption and pin
+// markers, or the diagram's own pin columns and the page's edges. Owner is
+// the block (or the frame's side) whose pins lines may leave through it.
+struct TKeepOut {
+    TUnitRect Area;
+    const void* Owner;
+    bool Crossed(const TRun& run) const {
+        if (run.Horizontal())
+            return run.Y0 > Area.Top && run.Y0 < Area.Bottom && run.High() > Area.Left &&
+                   run.Low() < Area.Right;
+        return run.X0 > Area.Left && run.X0 < Area.Right && run.High() > Area.Top &&
+               run.Low() < Area.Bottom;
+    }
+};
+
+// The diagram's lines as a user draws them: out of the source's pin, along
+// a free column next to it, into the target's pin, or round the blocks in
+// between along a free row when the way is not clear. No two sources share
+// a stretch of line and no line crosses a block, so the window draws every
+// line apart. The diagram's own pins lie where the editor's page of the
+// diagram (at 96 pixels per inch) puts them, so that opening it moves no end.
+class TLineRouter {
+  public:
+    explicit TLineRouter(TAlgoBlock& diagram) : FDiagram(diagram), FPage(nullptr) {
+        auto units = [](int32_t mm) {
+            return int32_t(std::trunc(double(mm * 96) * (1.0 / 25.4) + 1.0));
+        };
+        FPage.SetUnscaledSize(units(diagram.GetWorkspWidth()), units(diagram.GetWorkspHeight()));
+        FFrame = FPage.GetFrameRect();
+        // Arrays resized after a block was placed change its height as the
+        // window will draw it.
+        for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+            child->FitHeightToPins();
+        constexpr int32_t far = 1 << 20;
+        FKeepOuts.push_back({{-far, -far, FFrame.Left + 5, far}, &FLeftPins});
+        FKeepOuts.push_back({{FFrame.Right - 5, -far, far, far}, &FRightPins});
+        FKeepOuts.push_back({{-far, -far, far, FFrame.Top + 5}, nullptr});
+        FKeepOuts.push_back({{-far, FFrame.Bottom - 5, far, far}, nullptr});
+        for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child)) {
+            TUnitRect outline = child->GetOutline();
+            FKeepOuts.push_back({{outline.Left - 5, outline.Top - 30, outline.Right + 5,
+                                  outline.Bottom + 10},
+                                 child});
+            AddMarkers(*child);
+        }
+        // Room in front of every pin for its own line to leave or arrive.
+        for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+            for (TPars* par = child->GetPars(); par; par = ChainNext(par)) {
+                if (par->IsVisibleAs(ioInput)) AddExit(*par, false);
+                if (par->IsVisibleAs(ioOutput)) AddExit(*par, true);
+            }
+        for (TPars* par = diagram.GetPars(); par; par = ChainNext(par)) {
+            if (par->IsVisibleAs(ioInput)) AddExit(*par, true);
+            if (par->IsVisibleAs(ioOutput)) AddExit(*par, false);
+        }
+    }
+
+    // Routes every line held in the diagram; false, with the first line that
+    // found no free way in *error, when one did not.
+    bool RouteAll(std::string* error) {
+        std::vector<TPars*> holders;
+        for (TAlgoBlock* child = FDiagram.GetItems(); child; child = ChainNext(child))
+            for (TPars* par = child->GetPars(); par; par = ChainNext(par))
+                if (par->IsVisibleAs(ioInput)) holders.push_back(par);
+        for (TPars* par = FDiagram.GetPars(); par; par = ChainNext(par))
+            if (par->IsVisibleAs(ioOutput)) holders.push_back(par);
+        for (TPars* holder : holders) {
+            TLine* line = holder->GetLine();
+            if (!line || !line->GetOwner1()) continue;
+            if (!Route(*line, *holder)) {
+                *error = "no free way for the line into " + holder->GetParameterName() +
+                         " of " + static_cast<TAlgoBlock*>(holder->GetOwner())->GetFunctionName();
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    // Where a line leaves (or reaches) a pin: the outer end of a child's pin
+    // stub, or the diagram's own pin on the frame of its page.
+    TUnitPoint PinEnd(const TPars& par, bool leaving) const {
+        auto* block = static_cast<const TAlgoBlock*>(par.GetOwner());
+        bool own = block == &FDiagram;
+        TIODirection side = own == leaving ? ioInput : ioOutput;
+        int32_t index = 0, count = 0;
+        for (const TPars* at = block->GetPars(); at; at = ChainNext(at))
+            if (at->IsVisibleAs(side)) {
+                if (at == &par) index = count;
+                ++count;
+            }
+        if (own) {
+            int32_t xFrom, xTo, y;
+            FPage.GetFramePinPos(side == ioOutput, TExtImage::PinFraction(index, count), xFrom,
+                                 xTo, y);
+            return {leaving ? xTo : xFrom, y};
+        }
+        TUnitPoint pin = block->GetPinPosition(index, side == ioOutput ? 1 : 0);
+        return {leaving ? pin.X + 10 : pin.X, pin.Y};
+    }
+    // The keep-out a line may pass through at its pin: the pin's block, or
+    // the frame's side of the diagram's own pin.
+    const void* PinOwner(const TPars& par, bool leaving) const {
+        if (par.GetOwner() != &FDiagram) return par.GetOwner();
+        return leaving ? &FLeftPins : &FRightPins;
+    }
+    void AddExit(const TPars& par, bool leaving) {
+        TUnitPoint at = PinEnd(par, leaving);
+        FKeepOuts.push_back({leaving ? TUnitRect{at.X - 1, at.Y - 5, at.X + 20, at.Y + 5}
+                                     : TUnitRect{at.X - 20, at.Y - 5, at.X + 1, at.Y + 5},
+                             &par});
+    }
+    // The names a block writes beside its pins: terminals and link numbers.
+    void AddMarkers(const TAlgoBlock& child) {
+        for (int32_t side = 0; side < 2; ++side) {
+            TIODirection direction = side ? ioOutput : ioInput;
+            int32_t index = 0;
+            for (const TPars* par = child.GetPars(); par; par = ChainNext(par)) {
+                if (!par->IsVisibleAs(direction)) continue;
+                TUnitPoint pin = child.GetPinPosition(index++, side);
+                if (!child.FindTerminalOfPar(par) && par->GetLinks().GetCount() == 0) continue;
+                int32_t x = side ? pin.X + 10 : pin.X;
+                TUnitRect text = side ? TUnitRect{x, pin.Y - 10, x + 50, pin.Y + 10}
+                                      : TUnitRect{x - 50, pin.Y - 10, x, pin.Y + 10};
+                FKeepOuts.push_back({text, &child});
+            }
+        }
+    }
+
+    bool Route(TLine& line, TPars& holder) {
+        const TPars& source = *line.GetOwner1();
+        TUnitPoint from = PinEnd(source, true), to = PinEnd(holder, false);
+        const void* start = PinOwner(source, true);
+        const void* end = PinOwner(holder, false);
+        auto fits = [&](const std::vector<TUnitPoint>& points) {
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                TRun run{points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y};
+                if (run.Low() == run.High()) return false;
+                bool first = i == 0, last = i + 2 == points.size();
+                for (const TKeepOut& keepOut : FKeepOuts)
+                    if (keepOut.Crossed(run) && keepOut.Owner != &source &&
+                        keepOut.Owner != &holder && !(first && keepOut.Owner == start) &&
+                        !(last && keepOut.Owner == end))
+                        return false;
+                if (!Free(run, &source)) return false;
+            }
+            return true;
+        };
+        auto byDistance = [](int32_t from, int32_t to, int32_t nearTo) {
+            std::vector<int32_t> steps;
+            for (int32_t at = from; at <= to; at += 10) steps.push_back(at);
+            std::stable_sort(steps.begin(), steps.end(), [nearTo](int32_t a, int32_t b) {
+                return std::abs(a - nearTo) < std::abs(b - nearTo);
+            });
+            return steps;
+        };
+        std::vector<TUnitPoint> found;
+        if (from.Y == to.Y && fits({from, to})) found = {from, to};
+        // One column across, as near the middle as is free.
+        if (found.empty() && to.X - from.X >= 20)
+            for (int32_t x : byDistance(from.X + 10, to.X - 10, (from.X + to.X) / 2)) {
+                std::vector<TUnitPoint> points{from, {x, from.Y}, {x, to.Y}, to};
+                if (from.Y != to.Y && fits(points)) {
+                    found = points;
+                    break;
+                }
+            }
+        // Out beside the source, along a free row, in beside the target.
+        if (found.empty()) {
+            std::vector<int32_t> outs = byDistance(from.X + 10, from.X + 200, from.X);
+            std::vector<int32_t> ins = byDistance(to.X - 200, to.X - 10, to.X);
+            for (int32_t y : byDistance(FFrame.Top + 10, FFrame.Bottom - 10, from.Y)) {
+                for (int32_t out : outs) {
+                    for (int32_t in : ins) {
+                        std::vector<TUnitPoint> points{from, {out, from.Y}, {out, y},
+                                                       {in, y},   {in, to.Y},   to};
+                        if (fits(points)) {
+                            found = points;
+                            break;
+                        }
+                    }
+                    if (!found.empty()) break;
+                }
+                if (!found.empty()) break;
+            }
+        }
+        if (found.empty()) return false;
+        for (size_t i = 0; i + 1 < found.size(); ++i)
+            Take({found[i].X, found[i].Y, found[i + 1].X, found[i + 1].Y}, &source);
+        line.Clear();
+        for (size_t i = 0; i + 1 < found.size(); ++i)
+            line.AddSection(true)->SetPoints(found[i].X, found[i].Y, found[i + 1].X,
+                                             found[i + 1].Y);
+        return true;
+    }
+
+    // No stretch of the run is taken by a line of another source.
+    bool Free(const TRun& run, const TPars* source) const {
+        auto taken = FTaken.find({run.Horizontal(), run.Across()});
+        if (taken == FTaken.end()) return true;
+        for (const auto& [low, high, owner] : taken->second)
+            if (owner != source && low < run.High() && run.Low() < high) return false;
+        return true;
+    }
+    void Take(const TRun& run, const TPars* source) {
+        FTaken[{run.Horizontal(), run.Across()}].push_back({run.Low(), run.High(), source});
+    }
+
+    TAlgoBlock& FDiagram;
+    TExtImage FPage;
+    TUnitRect FFrame;
+    // Stand-ins for the owners of the frame's pin columns.
+    const char FLeftPins = 0, FRightPins = 0;
+    std::vector<TKeepOut> FKeepOuts;
+    // Stretches taken, by direction and the coordinate across it.
+    std::map<std::pair<bool, int32_t>, std::vector<std::tuple<int32_t, int32_t, const TPars*>>>
+        FTaken;
+};
 
 }  // namespace
 
@@ -285,8 +462,9 @@ bool TSampleProject::Save(const std::string& folder, const std::string& name,
         *error = projectFolder + ": " + failure.message();
         return false;
     }
-    RouteLines(*FRoot);
-    for (auto& [block, blockFolder] : FFolders) RouteLines(*block);
+    if (!TLineRouter(*FRoot).RouteAll(error)) return false;
+    for (auto& [block, blockFolder] : FFolders)
+        if (!TLineRouter(*block).RouteAll(error)) return false;
     if (!FRoot->SaveAll()) {
         *error = "cannot save " + FRoot->GetFileName();
         return false;

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/dispmatrix.h"
 #include "model/libfunction.h"
+#include "model/line.h"
+#include "model/linesection.h"
+#include "model/pars.h"
 #include "model/modelhost.h"
 #include "tests/export/exportenvironment.h"
 #include "tests/export/samplebuilder.h"
@@ -79,6 +83,65 @@ TEST_P(SampleProject, IsStoredAsTheBuilderMakesIt) {
         EXPECT_TRUE(ReadWholeFile((stored / file).string()) ==
                     ReadWholeFile(built / file))
             << file << " differs; rebuild with TOVALIK_REBASE=1";
+}
+
+// The diagrams of the project: the root's and every container's below it.
+std::vector<TAlgoBlock*> Diagrams(TAlgoBlock& root) {
+    std::vector<TAlgoBlock*> diagrams{&root};
+    for (size_t at = 0; at < diagrams.size(); ++at)
+        for (TAlgoBlock* child = diagrams[at]->GetItems(); child; child = ChainNext(child))
+            if (child->GetContainer()) diagrams.push_back(child);
+    return diagrams;
+}
+
+// The lines a diagram holds: into its children's inputs and its own outputs.
+std::vector<const TLine*> LinesOf(const TAlgoBlock& diagram) {
+    std::vector<const TLine*> lines;
+    for (const TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        for (const TPars* par = child->GetPars(); par; par = ChainNext(par))
+            if (par->IsVisibleAs(ioInput) && par->GetLine()) lines.push_back(par->GetLine());
+    for (const TPars* par = diagram.GetPars(); par; par = ChainNext(par))
+        if (par->IsVisibleAs(ioOutput) && par->GetLine()) lines.push_back(par->GetLine());
+    return lines;
+}
+
+// Every line of every diagram is drawn apart from the others: no cell of the
+// window's grid carries lines of two sources (the window would draw it as a
+// clash), and no line runs through a block.
+TEST_P(SampleProject, DrawsEveryLineApart) {
+    const TSampleDefinition& sample = GetParam();
+    TTempFolder built;
+    TSampleProject project(FLibrary, FDescription, sample.ProjectName);
+    sample.Build(project);
+    std::string error;
+    ASSERT_TRUE(project.Save(built.Path(), sample.Name, &error)) << error;
+    for (TAlgoBlock* diagram : Diagrams(project.Root())) {
+        const std::string name = diagram->GetDeviceName() + " " + diagram->GetFunctionName();
+        TDispersedMatrix grid(nullptr, 100);
+        diagram->RegisterLines(&grid);
+        for (const auto& [y, row] : grid.Rows())
+            for (const auto& [x, point] : row.Points())
+                for (int32_t direction = 0; direction < 4; ++direction) {
+                    const auto& nodes = point.Nodes(direction);
+                    for (const auto& node : nodes)
+                        EXPECT_EQ(node->Owner, nodes.front()->Owner)
+                            << name << ": two sources at " << x << "," << y;
+                }
+        diagram->RegisterLines(nullptr);
+        for (const TLine* line : LinesOf(*diagram))
+            for (TLineSection* s = line->GetSections(); s; s = s->GetNext())
+                for (const TAlgoBlock* child = diagram->GetItems(); child; child = ChainNext(child)) {
+                    TUnitRect box = child->GetOutline();
+                    bool across = std::max(s->GetX0(), s->GetX1()) > box.Left &&
+                                  std::min(s->GetX0(), s->GetX1()) < box.Right &&
+                                  std::max(s->GetY0(), s->GetY1()) > box.Top &&
+                                  std::min(s->GetY0(), s->GetY1()) < box.Bottom;
+                    EXPECT_FALSE(across) << name << ": a line from (" << s->GetX0() << ","
+                                         << s->GetY0() << ") to (" << s->GetX1() << ","
+                                         << s->GetY1() << ") crosses "
+                                         << child->GetFunctionName();
+                }
+    }
 }
 
 class SampleExport : public testing::TestWithParam<TSampleDefinition> {

@@ -21,6 +21,7 @@
 #include "model/libfunction.h"
 #include "model/line.h"
 #include "model/pars.h"
+#include "model/rowcomment.h"
 #include "tests/editor/editorfixture.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +210,41 @@ TEST_F(GesturesWindow, ALibraryItemDroppedOnATextRegionOfAScrolledWindowLandsUnd
     EXPECT_EQ(device.GetItems()->GetY(), RoundToMultiple(expected.Y, 10));
     window->close();
     QTest::qWait(1);
+}
+
+// A text region dragged with the mouse lands where it is dropped, by as
+// many drawing units as the mouse moved pixels at the window's zoom.
+TEST_F(GesturesWindow, ATextRegionDraggedWithTheMouseMovesByWhatTheMouseMoved) {
+    auto main = Start();
+    for (float zoom : {1.0f, 2.0f}) {
+        TAlgoBlock device(nullptr, nullptr, false);
+        device.SetLevel(blDevice);
+        TMDIChild* window = Open(&device);
+        window->Zoom(zoom);
+        QTest::qWait(1);
+        TTextRegionView* region = window->GetTextRegions().Add(device, 200, 150, window->GetScale());
+        ASSERT_NE(region, nullptr);
+        region->Render(true);
+        region->Place();
+        TEventImage* picture = region->GetPicture();
+        ASSERT_TRUE(picture->isVisible());
+        int32_t left = region->Comment().GetLeft(), top = region->Comment().GetTop();
+
+        QPoint press(3, 2), moved(60, 40);
+        QTest::mousePress(picture, Qt::LeftButton, {}, press);
+        ASSERT_TRUE(TDragController::Instance().IsArmed());
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(picture, press + moved * step / 4);
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, press + moved);
+        EXPECT_FALSE(TDragController::Instance().IsArmed());
+        EXPECT_EQ(region->Comment().GetLeft(), left + 60 * 100 / window->GetScale()) << zoom;
+        EXPECT_EQ(region->Comment().GetTop(), top + 40 * 100 / window->GetScale()) << zoom;
+        // The record the block stores takes the new place too.
+        ASSERT_NE(region->Comment().GetRecord(), nullptr);
+        EXPECT_EQ(region->Comment().GetRecord()->RegionLeft, region->Comment().GetLeft());
+        EXPECT_EQ(region->Comment().GetRecord()->RegionTop, region->Comment().GetTop());
+        Close(window);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr size_t kGrain = alignof(std::max_align_t);
-constexpr size_t kClasses = 256 / kGrain;
+constexpr size_t kClasses = 512 / kGrain;
 constexpr size_t kChunk = 64 * 1024;
 
 size_t ClassOf(size_t size) {

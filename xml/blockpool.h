@@ -1,7 +1,8 @@
 // Fixed-size blocks for the small objects made by the hundred thousand (list
-// nodes, elements built by hand). Each thread keeps the blocks it frees for
-// its next allocations; the memory is kept for reuse, not returned. Sanitizer
-// builds use the ordinary allocator so that every misuse still shows.
+// nodes, elements built by hand, mapped objects). Each thread keeps the
+// blocks it frees for its next allocations; the memory is kept for reuse,
+// not returned. Sanitizer builds use the ordinary allocator so that every
+// misuse still shows.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,8 @@
 #endif
 #endif
 
-// A block of size bytes (at most 256), suitably aligned for any object.
+// A block of size bytes, suitably aligned for any object; the pool keeps
+// blocks of up to 512 bytes, larger ones come from the ordinary allocator.
 void* TakePoolBlock(size_t size);
 // Returns a block taken with the same size.
 void GivePoolBlock(void* block, size_t size);

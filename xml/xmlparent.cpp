@@ -12,6 +12,7 @@
 #include <locale.h>
 
 #include "xml/atomicfile.h"
+#include "xml/blockpool.h"
 #include "xml/codepage.h"
 #include "xml/xmlreader.h"
 
@@ -332,6 +333,14 @@ std::vector<TXMLFieldDesc> TXMLParent::GetFields() const {
     rows.reserve(FTable->Rows.size());
     for (const TXMLClassRow& row : FTable->Rows) rows.push_back(WithTarget(this, row));
     return rows;
+}
+
+void* TXMLParent::operator new(size_t size) {
+    return TakePoolBlock(size);
+}
+
+void TXMLParent::operator delete(void* object, size_t size) {
+    GivePoolBlock(object, size);
 }
 
 bool TXMLParent::ReadElement(const TXMLElement* element) {

@@ -68,6 +68,10 @@ class TXMLParent {
     // The table points into the object itself.
     TXMLParent(const TXMLParent&) = delete;
     TXMLParent& operator=(const TXMLParent&) = delete;
+    // Reading a project makes these by the ten thousand: they come from the
+    // small-block pool instead of one malloc each.
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
 
     // Builds the class's table (RegisterFields).
     virtual void DefineFields() = 0;

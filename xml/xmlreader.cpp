@@ -26,7 +26,7 @@ inline bool IsNameStart(char c) {
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string_view Trimmed(const char* begin, const char* end) {
+inline std::string_view Trimmed(const char* begin, const char* end) {
     while (begin < end && IsBlank(*begin)) ++begin;
     while (end > begin && IsBlank(end[-1])) --end;
     return std::string_view(begin, static_cast<size_t>(end - begin));
@@ -252,6 +252,12 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+inline bool HasBlank(std::string_view text) {
+    for (char c : text)
+        if (IsBlank(c)) return true;
+    return false;
+}
+
 // How far ahead of the element being freed the walk asks for memory.
 constexpr size_t kReleaseLookahead = 1024;
 
@@ -342,7 +348,12 @@ struct TXMLDocument {
 
     char* CopyText(std::string_view text) {
         auto* copy = static_cast<char*>(Texts.TakeText(text.size() + 1));
-        if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+        // Most texts are a few characters: copied without a call.
+        if (text.size() <= 16) {
+            for (size_t i = 0; i < text.size(); ++i) copy[i] = text[i];
+        } else {
+            std::memcpy(copy, text.data(), text.size());
+        }
         copy[text.size()] = '\0';
         return copy;
     }
@@ -777,6 +788,16 @@ struct TXMLElementReader {
             Tag.HasEncoding = false;
             return true;
         }
+        // A start tag of a short name alone, as the system writes nearly
+        // all, needs no parsing.
+        if (text.size() <= 16 && !text.empty() && IsNameStart(text[0]) && text.back() != '/' &&
+            !HasBlank(text)) {
+            Tag.Kind = tkOpen;
+            Tag.Name = text;
+            Tag.Attributes.clear();
+            Tag.HasEncoding = false;
+            return true;
+        }
         return TXMLTagParser::Parse(text.data(), text.size(), Tag);
     }
 
@@ -835,7 +856,9 @@ struct TXMLElementReader {
 
         for (;;) {
             if (!ReadTagSkippingComments(elementName)) return false;
-            if (Tag.Kind == tkClose && Tag.Name == elementName) return true;
+            if (Tag.Kind == tkClose && Tag.Name.size() == elementName.size() &&
+                SameBytes(Tag.Name.data(), elementName.data(), elementName.size()))
+                return true;
             if (depth + 1 > kXMLMaxDepth) return false;
             TXMLElement* child;
             if (Tag.Kind == tkInstruction) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "tests/xml/xmltestutils.h"
 #include "xml/xmlreader.h"
@@ -336,6 +338,48 @@ TEST(Mapping, ObjectsAreFreedThroughTheBase) {
                  [](void* item) { delete static_cast<TXMLParent*>(item); });
     }
     EXPECT_EQ(destroyed, 1);
+}
+
+// Objects of sizes below, near and above the pooled ones, made and freed
+// through the base in turns: none may share memory with another.
+template <size_t N>
+struct TPayload : TXMLParent {
+    void DefineFields() override {}
+    unsigned char Bytes[N];
+};
+
+TEST(Mapping, ObjectsOfEverySizeKeepTheirOwnMemory) {
+    struct TLive {
+        TXMLParent* object;
+        unsigned char* bytes;
+        size_t size;
+        unsigned char mark;
+    };
+    std::vector<TLive> live;
+    auto make = [&](size_t round) {
+        unsigned char mark = static_cast<unsigned char>(round * 7 + 1);
+        auto add = [&](auto* object) {
+            std::fill(std::begin(object->Bytes), std::end(object->Bytes), mark);
+            live.push_back({object, object->Bytes, sizeof object->Bytes, mark});
+        };
+        switch (round % 4) {
+            case 0: add(TXMLParent::Make<TPayload<8>>()); break;
+            case 1: add(TXMLParent::Make<TPayload<200>>()); break;
+            case 2: add(TXMLParent::Make<TPayload<470>>()); break;
+            default: add(TXMLParent::Make<TPayload<700>>()); break;
+        }
+    };
+    for (size_t round = 0; round < 400; ++round) make(round);
+    for (size_t i = 0; i < live.size(); i += 2) {
+        delete live[i].object;
+        live[i].object = nullptr;
+    }
+    for (size_t round = 400; round < 800; ++round) make(round + 1);
+    for (const TLive& item : live) {
+        if (!item.object) continue;
+        for (size_t i = 0; i < item.size; ++i) ASSERT_EQ(item.bytes[i], item.mark);
+        delete item.object;
+    }
 }
 
 TEST(Mapping, HandBuiltTreeDeeperThanTheCapFails) {

@@ -1,6 +1,9 @@
 #include "xml/blockpool.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -13,12 +16,39 @@
 #define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
 #endif
 
+namespace {
+
+// Chunks of this size and more ask the system for huge pages where it offers
+// them: a large document then fills its memory with one page fault per
+// 2 MiB instead of one per 4 KiB page, which is most of what reading costs
+// beyond the parsing itself.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+void* NewChunk(size_t size) {
+    if (size < kHugePage) return ::operator new(size);
+    void* chunk = std::aligned_alloc(kHugePage, (size + kHugePage - 1) & ~(kHugePage - 1));
+    if (!chunk) throw std::bad_alloc();
+    madvise(chunk, size, MADV_HUGEPAGE);
+    return chunk;
+}
+
+void DeleteChunk(void* chunk, size_t size) {
+    if (size < kHugePage)
+        ::operator delete(chunk);
+    else
+        std::free(chunk);
+}
+
+}  // namespace
+
 #ifndef TOVALIK_PLAIN_ALLOCATION
 namespace {
 
 constexpr size_t kGrain = alignof(std::max_align_t);
 constexpr size_t kClasses = 512 / kGrain;
-constexpr size_t kChunk = 64 * 1024;
+// A thread's chunks grow from the first to the last size as it takes more.
+constexpr size_t kFirstChunk = 64 * 1024;
+constexpr size_t kLastChunk = kHugePage;
 
 size_t ClassOf(size_t size) {
     return (size + kGrain - 1) / kGrain - 1;
@@ -37,6 +67,7 @@ struct TThreadPools {
     TFreeBlock* Free[kClasses] = {};
     char* At = nullptr;
     char* End = nullptr;
+    size_t NextChunk = kFirstChunk;
 
     void* Take(size_t index) {
         if (TFreeBlock* block = Free[index]) {
@@ -45,8 +76,9 @@ struct TThreadPools {
         }
         size_t size = (index + 1) * kGrain;
         if (static_cast<size_t>(End - At) < size) {
-            At = static_cast<char*>(::operator new(kChunk));
-            End = At + kChunk;
+            At = static_cast<char*>(NewChunk(NextChunk));
+            End = At + NextChunk;
+            if (NextChunk < kLastChunk) NextChunk *= 2;
             std::lock_guard<std::mutex> hold(gChunksLock);
             gChunks->push_back(At);
         }
@@ -94,7 +126,7 @@ namespace {
 
 // Chunks grow with the document up to this size; a small settings file costs
 // one small chunk.
-constexpr size_t kLargestChunk = 1024 * 1024;
+constexpr size_t kLargestChunk = kHugePage;
 
 }  // namespace
 
@@ -102,7 +134,7 @@ TBlockArena::~TBlockArena() {
     for (TChunk* chunk = FChunks; chunk;) {
         TChunk* next = chunk->Next;
         ASAN_UNPOISON_MEMORY_REGION(chunk, chunk->Size);
-        ::operator delete(chunk);
+        DeleteChunk(chunk, chunk->Size);
         chunk = next;
     }
 }
@@ -110,14 +142,14 @@ TBlockArena::~TBlockArena() {
 void* TBlockArena::TakeSlow(size_t size, size_t align) {
     size_t skip = static_cast<size_t>(-reinterpret_cast<uintptr_t>(FAt)) & (align - 1);
     if (static_cast<size_t>(FEnd - FAt) < skip + size + kGap) {
-        // A chunk from operator new is aligned for any object, and so is the
-        // room behind its head.
+        // A chunk is aligned for any object, and so is the room behind its
+        // head.
         constexpr size_t kAny = alignof(std::max_align_t);
         constexpr size_t kHead = (sizeof(TChunk) + kAny - 1) & ~(kAny - 1);
         size_t chunkSize = FNextSize;
         while (chunkSize < kHead + size + kGap) chunkSize *= 2;
         if (FNextSize < kLargestChunk) FNextSize *= 2;
-        auto* chunk = static_cast<TChunk*>(::operator new(chunkSize));
+        auto* chunk = static_cast<TChunk*>(NewChunk(chunkSize));
         chunk->Next = FChunks;
         chunk->Size = chunkSize;
         FChunks = chunk;

@@ -240,6 +240,27 @@ TEST(Reader, ReadTreeTakesChangesByHand) {
     root.reset();
 }
 
+TEST(Reader, ALargeDocumentKeepsEveryElement) {
+    // Enough elements for the document's memory to come in its largest
+    // chunks, several of them.
+    constexpr int kCount = 150000;
+    std::string text = "<r>";
+    for (int i = 0; i < kCount; ++i)
+        text += "<e" + std::to_string(i % 3) + ">" + std::to_string(i) + "</e" +
+                std::to_string(i % 3) + ">";
+    text += "</r>";
+    std::istringstream in(text);
+    ElementPtr root = ReadFrom(in);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetChildren().GetCount(), kCount);
+    int i = 0;
+    for (const TXMLElement* child = root->GetFirstChild(); child; child = child->GetNext(), ++i) {
+        ASSERT_EQ(child->GetName(), "e" + std::to_string(i % 3));
+        ASSERT_EQ(child->GetText(), std::to_string(i));
+    }
+    EXPECT_EQ(i, kCount);
+}
+
 TEST(Reader, ChildrenDeletedByIndex) {
     // index deleted -> what stays; outside the list nothing changes.
     const struct {

@@ -178,12 +178,21 @@ struct TXMLTagParser {
 
 namespace {
 
+// An element being read: its last child so far, and its name for its end tag.
+struct TOpenElement {
+    TXMLElement* Element;
+    TXMLElement* Last;
+    const char* Name;
+    size_t NameLength;
+};
+
 // The buffers of one thread's reads: runs that straddle two fillings of the
 // stream's buffer are gathered here, so a document costs no allocation
 // beyond its arena.
 struct TReadBuffers {
     char Tag[kXMLTagLimit + 1];
     char Text[kXMLTextLimit + 1];
+    TOpenElement Open[kXMLMaxDepth];
 };
 
 TReadBuffers& Buffers() {
@@ -291,10 +300,10 @@ struct TXMLDocument {
     }
     static const void* Slot(const TXMLElement* element, size_t index) {
         const void* value;
-        std::memcpy(&value,
-                    reinterpret_cast<const char*>(element) + sizeof(TXMLElement) +
-                        index * sizeof(void*),
-                    sizeof value);
+        std::memcpy(
+            &value,
+            reinterpret_cast<const char*>(element) + sizeof(TXMLElement) + index * sizeof(void*),
+            sizeof value);
         return value;
     }
     static TXMLDocument* DocumentOf(const TXMLElement* element) {
@@ -550,9 +559,8 @@ struct TXMLElementReader {
         while (to - p >= 64) {
             __m128i lanes = _mm_setzero_si128();
             for (int i = 0; i < 63 && to - p >= 64; ++i, p += 64)
-                lanes = _mm_sub_epi8(
-                    lanes, _mm_add_epi8(_mm_add_epi8(ends(0), ends(16)),
-                                        _mm_add_epi8(ends(32), ends(48))));
+                lanes = _mm_sub_epi8(lanes, _mm_add_epi8(_mm_add_epi8(ends(0), ends(16)),
+                                                         _mm_add_epi8(ends(32), ends(48))));
             const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
             count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
         }
@@ -826,52 +834,160 @@ struct TXMLElementReader {
         if (!SkipInstructions(encoding)) return nullptr;
         TXMLElement* root = TXMLDocument::NewRoot(encoding);
         Document = TXMLDocument::DocumentOf(root);
-        if (ReadBody(root, 1)) return root;
+        if (ReadBody(root)) return root;
         TXMLElement::Free(root);
         return nullptr;
     }
 
-    // Fills element, already linked into the document, from its start tag
-    // in Tag and what follows it up to its end tag.
-    bool ReadBody(TXMLElement* element, int32_t depth) {
-        Document->SetName(element, Tag.Name);
-        // Tag's views go with the next tag read; the element's own copy stays.
-        const std::string_view elementName(element->FName.Get(), Tag.Name.size());
-        TXMLElement* last = nullptr;
-        for (const auto& [name, value] : Tag.Attributes) {
-            last = Document->NewChild(element, last);
-            Document->SetName(last, name);
-            if (!value.empty()) Document->SetText(last, value);
-        }
-        if (Tag.Kind == tkEmpty) return true;
-
-        std::string_view raw;
-        TScan scan = Scan('<', B.Text, kXMLTextLimit, &raw);
-        if (scan == TScan::End) return false;
-        // A longer text loses the rest with the skip before the next tag.
-        OpenerRead = scan == TScan::Found;
-        if (OpenerRead) MarkBefore();
-        std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
-        if (!text.empty()) Document->SetText(element, text);
-
+    // Reads the root, already made, from its start tag in Tag up to its end
+    // tag. The open elements are kept in B.Open, one frame per level, and
+    // the plain part of the document goes through ReadPlainRun.
+    bool ReadBody(TXMLElement* root) {
+        TOpenElement* const base = B.Open;
+        TOpenElement* top = base;
+        TXMLElement* element = root;
         for (;;) {
-            if (!ReadTagSkippingComments(elementName)) return false;
-            if (Tag.Kind == tkClose && Tag.Name.size() == elementName.size() &&
-                SameBytes(Tag.Name.data(), elementName.data(), elementName.size()))
-                return true;
-            if (depth + 1 > kXMLMaxDepth) return false;
-            TXMLElement* child;
-            if (Tag.Kind == tkInstruction) {
-                TOwnedString encoding;
-                if (!SkipInstructions(encoding)) return false;
-                child = Document->NewElement(TXMLElement::kRead, encoding);
-                TXMLDocument::Link(element, last, child);
-            } else {
-                child = Document->NewChild(element, last);
+            // element, already linked, has its start tag in Tag.
+            top->Element = element;
+            top->Last = nullptr;
+            Document->SetName(element, Tag.Name);
+            // Tag's views go with the next tag read; the element's own copy
+            // stays.
+            top->Name = element->FName.Get();
+            top->NameLength = Tag.Name.size();
+            for (const auto& [name, value] : Tag.Attributes) {
+                top->Last = Document->NewChild(element, top->Last);
+                Document->SetName(top->Last, name);
+                if (!value.empty()) Document->SetText(top->Last, value);
             }
-            last = child;
-            if (!ReadBody(child, depth + 1)) return false;
+            bool closed = Tag.Kind == tkEmpty;
+            if (!closed) {
+                std::string_view raw;
+                TScan scan = Scan('<', B.Text, kXMLTextLimit, &raw);
+                if (scan == TScan::End) return false;
+                // A longer text loses the rest with the skip before the next
+                // tag.
+                OpenerRead = scan == TScan::Found;
+                if (OpenerRead) MarkBefore();
+                std::string_view text = Trimmed(raw.data(), raw.data() + raw.size());
+                if (!text.empty()) Document->SetText(element, text);
+            }
+            for (;;) {
+                if (closed) {
+                    if (top == base) return true;
+                    --top;
+                    closed = false;
+                    continue;
+                }
+                if (ReadPlainRun(top)) return true;
+                const std::string_view name(top->Name, top->NameLength);
+                if (!ReadTagSkippingComments(name)) return false;
+                if (Tag.Kind == tkClose && Tag.Name.size() == name.size() &&
+                    SameBytes(Tag.Name.data(), name.data(), name.size())) {
+                    closed = true;
+                    continue;
+                }
+                if (top - base + 2 > kXMLMaxDepth) return false;
+                TXMLElement* child;
+                if (Tag.Kind == tkInstruction) {
+                    TOwnedString encoding;
+                    if (!SkipInstructions(encoding)) return false;
+                    child = Document->NewElement(TXMLElement::kRead, encoding);
+                    TXMLDocument::Link(top->Element, top->Last, child);
+                } else {
+                    child = Document->NewChild(top->Element, top->Last);
+                }
+                top->Last = child;
+                ++top;
+                element = child;
+                break;
+            }
         }
+    }
+
+    // The run of the document that lies whole in the buffer and holds only
+    // plain start tags, their texts and end tags, which is nearly all the
+    // system writes: read with the cursor and the mark in registers, one
+    // look at each tag. Stops, with the reader as the general path would
+    // have left it, before anything else; true when that was the root's
+    // end tag.
+    [[gnu::always_inline]] bool ReadPlainRun(TOpenElement*& top) {
+#if defined(__SSE2__)
+        const char* p = At;
+        const char* const end = End;
+        bool opener = OpenerRead;
+        const char* mark = nullptr;  // the last "<" consumed
+        bool rootClosed = false;
+        const __m128i closing = _mm_set1_epi8('>');
+        const __m128i space = _mm_set1_epi8(' ');
+        for (;;) {
+            if (!opener) {
+                const char* lt = Find(p, Room(p, end, kXMLTagLimit), '<');
+                if (!lt) break;
+                mark = lt;
+                p = lt + 1;
+                opener = true;
+            }
+            // The tag is looked at sixteen bytes at a time: its end, and any
+            // blank (all of them lie at or below the space) or other control
+            // byte, which leaves the tag to the general path.
+            if (end - p < 16) break;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned ends =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, closing)));
+            if (!ends) break;
+            const size_t length = static_cast<size_t>(__builtin_ctz(ends));
+            if (p[0] == '/') {
+                if (length - 1 != top->NameLength || !SameBytes(p + 1, top->Name, top->NameLength))
+                    break;
+                p += length + 1;
+                opener = false;
+                if (top == B.Open) {
+                    rootClosed = true;
+                    break;
+                }
+                --top;
+                continue;
+            }
+            const unsigned controls = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes)));
+            if (length == 0 || !IsNameStart(p[0]) || p[length - 1] == '/' ||
+                (controls & ((1u << length) - 1)) != 0 || top - B.Open + 2 > kXMLMaxDepth)
+                break;
+            const char* text = p + length + 1;
+            const char* lt = Find(text, Room(text, end, kXMLTextLimit), '<');
+            if (!lt) break;
+            TXMLElement* child = Document->NewChild(top->Element, top->Last);
+            top->Last = child;
+            ++top;
+            top->Element = child;
+            top->Last = nullptr;
+            Document->SetName(child, std::string_view(p, length));
+            top->Name = child->FName.Get();
+            top->NameLength = length;
+            const std::string_view trimmed = Trimmed(text, lt);
+            if (!trimmed.empty()) Document->SetText(child, trimmed);
+            mark = lt;
+            p = lt + 1;
+        }
+        At = p;
+        OpenerRead = opener;
+        if (mark) {
+            MarkAt = mark;
+            MarkPending = true;
+        }
+        return rootClosed;
+#else
+        (void)top;
+        return false;
+#endif
+    }
+
+    // How far from p a run of at most max characters and its delimiter may
+    // reach within the buffer.
+    static size_t Room(const char* p, const char* end, size_t max) {
+        size_t available = static_cast<size_t>(end - p);
+        return available < max + 1 ? available : max + 1;
     }
 };
 

@@ -114,6 +114,20 @@ const ReadCase kReadCases[] = {
     {"long_attribute_decoded",
      "<x " + Repeat('N', 20) + "=\"" + Repeat('v', 20) + "&lt;&amp;" + Repeat('w', 20) + "\"/>",
      "x{" + Repeat('N', 20) + "=" + Repeat('v', 20) + "<&" + Repeat('w', 20) + "}"},
+    // Long enough that plain tags are read straight from the buffer, with
+    // every tag that plain reading leaves to the full parser in between.
+    {"plain_run_with_other_tags",
+     "<r>\n<A>\n<I>1</I>\n<" + Repeat('n', 14) + ">14</" + Repeat('n', 14) + ">\n<" +
+         Repeat('o', 15) + ">15</" + Repeat('o', 15) + ">\n<" + Repeat('p', 16) + ">16</" +
+         Repeat('p', 16) +
+         ">\n<e/>\n<a >x</a >\n<b A=\"1\">y</b>\n<!-- c -->\n<t>  a &amp; b  "
+         "</t>\n<c\x01"
+         "d>\x04z\x1a</c\x01"
+         "d>\n<?xml encoding='KOI8-R' ?><k>v</k>\n<u></w></w></u>\n"
+         "<T></T>\n</A>\n<Z>last</Z>\n</r>\n",
+     "r{A{I=1," + Repeat('n', 14) + "=14," + Repeat('o', 15) + "=15," + Repeat('p', 16) +
+         "=16,e,a=x,b=y{A=1},t=a & b,c\x01"
+         "d=z,k=v@KOI8-R,u{w},T},Z=last}"},
     // Limits: a tag and the text skipped before one hold 9999 characters, an
     // element's leading text 10000 (the rest goes with the skip).
     {"tag_of_9999", "<a" + Repeat(' ', 9998) + "></a>", "a"},
@@ -266,8 +280,8 @@ TEST(Reader, ChildrenDeletedByIndex) {
     const struct {
         int32_t index;
         const char* tree;
-    } rows[] = {{-1, "r{a,b=2,c}"}, {0, "r{b=2,c}"}, {1, "r{a,c}"}, {2, "r{a,b=2}"},
-                {3, "r{a,b=2,c}"}};
+    } rows[] = {
+        {-1, "r{a,b=2,c}"}, {0, "r{b=2,c}"}, {1, "r{a,c}"}, {2, "r{a,b=2}"}, {3, "r{a,b=2,c}"}};
     for (const auto& row : rows) {
         std::istringstream in("<r><a/><b>2</b><c/></r>");
         ElementPtr root = ReadFrom(in);
@@ -359,13 +373,20 @@ TEST_P(ReaderFailure, SaysWhere) {
 
 const WhereCase kWhereCases[] = {
     {"read", "<r/>", "READ"},
-    {"bad_name_on_line_3", "<r>\n<a>1</a>\n  <b A>2</b></r>", "x.xml:3:3: not a complete XML document"},
+    {"bad_name_on_line_3", "<r>\n<a>1</a>\n  <b A>2</b></r>",
+     "x.xml:3:3: not a complete XML document"},
     {"bad_pair_in_root", "<r A/>", "x.xml:1:1: not a complete XML document"},
-    {"after_crlf", "<r>\r\n<a>1</a>\r\n\t<x A=\"1/></r>",
-     "x.xml:3:2: not a complete XML document"},
+    {"after_crlf", "<r>\r\n<a>1</a>\r\n\t<x A=\"1/></r>", "x.xml:3:2: not a complete XML document"},
     {"tag_opened_by_the_text_scan", "<r>text<>\n</r>", "x.xml:1:8: not a complete XML document"},
     {"too_deep", Nested(kXMLMaxDepth + 1),
      "x.xml:1:" + std::to_string(3 * kXMLMaxDepth + 1) + ": not a complete XML document"},
+    {"broken_after_a_plain_run",
+     "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<A>\n<I>2</I>\n  <b A>2</b></A></r>",
+     "x.xml:8:3: not a complete XML document"},
+    {"empty_tag_after_a_plain_run", "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<>\n</r>",
+     "x.xml:6:1: not a complete XML document"},
+    {"ends_after_a_plain_run", "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<A>\n<I>2</I>",
+     "x.xml: not a complete XML document: it ends early"},
     {"tag_too_long", "<r>\n\n<a" + Repeat(' ', 9999) + "></a></r>",
      "x.xml:3:1: not a complete XML document"},
     {"skip_too_long", "<r><a/>\n" + Repeat('x', 10000) + "</r>",

@@ -261,6 +261,22 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+#if defined(__SSE2__)
+// Which of the sixteen bytes are c, one bit each.
+inline unsigned Hits(__m128i bytes, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+
+// Which of the sixteen bytes are blanks.
+inline unsigned Blanks(__m128i bytes) {
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r'))),
+        _mm_or_si128(is('\x04'), is('\x1a')));
+    return static_cast<unsigned>(_mm_movemask_epi8(blank));
+}
+#endif
+
 inline bool HasBlank(std::string_view text) {
     for (char c : text)
         if (IsBlank(c)) return true;
@@ -357,9 +373,17 @@ struct TXMLDocument {
 
     char* CopyText(std::string_view text) {
         auto* copy = static_cast<char*>(Texts.TakeText(text.size() + 1));
-        // Most texts are a few characters: copied without a call.
-        if (text.size() <= 16) {
-            for (size_t i = 0; i < text.size(); ++i) copy[i] = text[i];
+        // Most texts are a few characters: copied without a call, in two
+        // words that may overlap.
+        const size_t n = text.size();
+        if (n >= 8 && n <= 16) {
+            std::memcpy(copy, text.data(), 8);
+            std::memcpy(copy + n - 8, text.data() + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(copy, text.data(), 4);
+            std::memcpy(copy + n - 4, text.data() + n - 4, 4);
+        } else if (n < 4) {
+            for (size_t i = 0; i < n; ++i) copy[i] = text[i];
         } else {
             std::memcpy(copy, text.data(), text.size());
         }
@@ -374,8 +398,13 @@ struct TXMLDocument {
     }
 
     void SetText(TXMLElement* element, std::string_view text) {
+        SetText(element, text, Find(text.data(), text.size(), '&') != nullptr);
+    }
+
+    // decode: the text holds an entity.
+    void SetText(TXMLElement* element, std::string_view text, bool decode) {
         char* copy = CopyText(text);
-        if (Find(text.data(), text.size(), '&')) DecodeEntities(copy);
+        if (decode) DecodeEntities(copy);
         element->FText.Borrow(copy);
     }
 
@@ -918,8 +947,6 @@ struct TXMLElementReader {
         bool opener = OpenerRead;
         const char* mark = nullptr;  // the last "<" consumed
         bool rootClosed = false;
-        const __m128i closing = _mm_set1_epi8('>');
-        const __m128i space = _mm_set1_epi8(' ');
         for (;;) {
             if (!opener) {
                 const char* lt = Find(p, Room(p, end, kXMLTagLimit), '<');
@@ -928,15 +955,16 @@ struct TXMLElementReader {
                 p = lt + 1;
                 opener = true;
             }
-            // The tag is looked at sixteen bytes at a time: its end, and any
-            // blank (all of them lie at or below the space) or other control
-            // byte, which leaves the tag to the general path.
+            // Sixteen bytes from the tag's start mostly hold the tag, and
+            // the text behind a start tag or the run behind an end tag up to
+            // the next "<" too: one look gives where each ends.
             if (end - p < 16) break;
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned ends =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, closing)));
+            const unsigned ends = Hits(bytes, '>');
             if (!ends) break;
-            const size_t length = static_cast<size_t>(__builtin_ctz(ends));
+            const unsigned length = static_cast<unsigned>(__builtin_ctz(ends));
+            // The "<"s behind the tag, from the byte behind its ">".
+            const unsigned opens = Hits(bytes, '<') >> length >> 1;
             if (p[0] == '/') {
                 if (length - 1 != top->NameLength || !SameBytes(p + 1, top->Name, top->NameLength))
                     break;
@@ -947,16 +975,40 @@ struct TXMLElementReader {
                     break;
                 }
                 --top;
+                if (opens) {
+                    mark = p + __builtin_ctz(opens);
+                    p = mark + 1;
+                    opener = true;
+                }
                 continue;
             }
-            const unsigned controls = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes)));
+            const unsigned blanks = Blanks(bytes);
             if (length == 0 || !IsNameStart(p[0]) || p[length - 1] == '/' ||
-                (controls & ((1u << length) - 1)) != 0 || top - B.Open + 2 > kXMLMaxDepth)
+                (blanks & ((1u << length) - 1)) != 0 || top - B.Open + 2 > kXMLMaxDepth)
                 break;
             const char* text = p + length + 1;
-            const char* lt = Find(text, Room(text, end, kXMLTextLimit), '<');
-            if (!lt) break;
+            const char* lt;
+            std::string_view trimmed;
+            bool decode;
+            if (opens) {
+                // The text lies in the sixteen bytes: trimmed and looked at
+                // for entities without a walk.
+                const unsigned size = static_cast<unsigned>(__builtin_ctz(opens));
+                lt = text + size;
+                const unsigned inText = (1u << size) - 1;
+                const unsigned solid = ~(blanks >> length >> 1) & inText;
+                if (solid) {
+                    const unsigned first = static_cast<unsigned>(__builtin_ctz(solid));
+                    const unsigned last = 31 - static_cast<unsigned>(__builtin_clz(solid));
+                    trimmed = std::string_view(text + first, last + 1 - first);
+                }
+                decode = ((Hits(bytes, '&') >> length >> 1) & inText) != 0;
+            } else {
+                lt = Find(text, Room(text, end, kXMLTextLimit), '<');
+                if (!lt) break;
+                trimmed = Trimmed(text, lt);
+                decode = Find(trimmed.data(), trimmed.size(), '&') != nullptr;
+            }
             TXMLElement* child = Document->NewChild(top->Element, top->Last);
             top->Last = child;
             ++top;
@@ -965,8 +1017,7 @@ struct TXMLElementReader {
             Document->SetName(child, std::string_view(p, length));
             top->Name = child->FName.Get();
             top->NameLength = length;
-            const std::string_view trimmed = Trimmed(text, lt);
-            if (!trimmed.empty()) Document->SetText(child, trimmed);
+            if (!trimmed.empty()) Document->SetText(child, trimmed, decode);
             mark = lt;
             p = lt + 1;
         }

@@ -128,6 +128,11 @@ const ReadCase kReadCases[] = {
      "r{A{I=1," + Repeat('n', 14) + "=14," + Repeat('o', 15) + "=15," + Repeat('p', 16) +
          "=16,e,a=x,b=y{A=1},t=a & b,c\x01"
          "d=z,k=v@KOI8-R,u{w},T},Z=last}"},
+    {"short_texts_in_plain_run",
+     "<r>\n<a> x&lt;y </a>\n<b>\t\n</b><c>x</c>\n\n<d>&amp;</d>\r\n<e> 1234567890 </e><f>1234567890"
+     "12</f><g>\x1a\x04</g>   <h>&quot;&x</h>\n<i>a b</i>\n<" +
+         Repeat('j', 12) + "> 1 </" + Repeat('j', 12) + ">\n</r>",
+     "r{a=x<y,b,c=x,d=&,e=1234567890,f=123456789012,g,h=\",i=a b," + Repeat('j', 12) + "=1}"},
     // Limits: a tag and the text skipped before one hold 9999 characters, an
     // element's leading text 10000 (the rest goes with the skip).
     {"tag_of_9999", "<a" + Repeat(' ', 9998) + "></a>", "a"},

@@ -83,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPeekThenFillBuf filling(text, 1 + size % 5);
     std::istream filled(&filling);
     // Documents back to back, as on a pipe.
+    // A failure is told alike too, with its place.
     for (int i = 0; i < 4; ++i) {
-        TXMLElement* root = TXMLElement::Read(in);
-        const std::string tree = root ? Dump(root) : "FAIL";
+        TXMLReadError error;
+        TXMLElement* root = TXMLElement::Read(in, nullptr, &error);
+        const std::string tree = root ? Dump(root) : error.Message("x");
         for (std::istream* other : {&chunked, &filled}) {
-            TXMLElement* again = TXMLElement::Read(*other);
-            if ((again ? Dump(again) : "FAIL") != tree) std::abort();
+            TXMLElement* again = TXMLElement::Read(*other, nullptr, &error);
+            if ((again ? Dump(again) : error.Message("x")) != tree) std::abort();
             TXMLElement::Free(again);
         }
         if (!root) break;

@@ -2,6 +2,7 @@
 // read, answered and the engine's state changed as they come.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,10 +37,18 @@ const char kExport[] =
 class TDiscard : public TReplySink {
   public:
     bool Write(const std::string& reply) override {
-        // One reply: a token, then one line.
+        // One reply: a token, then one line; a text set by SETPAR may carry
+        // line ends into a cycle's document, which must then still read as
+        // one whole document with the line end right behind it.
         if (reply.size() < 7 || (reply.compare(0, 6, "<<SUC;") != 0 && reply.compare(0, 6, "<<FLR;") != 0) ||
-            reply.find('\n') != reply.size() - 1)
+            reply.back() != '\n')
             std::abort();
+        if (reply.find('\n') == reply.size() - 1) return true;
+        if (reply.compare(0, 6, "<<SUC;") != 0) std::abort();
+        std::istringstream in(reply.substr(6));
+        std::unique_ptr<TXMLElement> document(TXMLElement::Read(in));
+        std::string rest(std::istreambuf_iterator<char>(in), {});
+        if (!document || rest != "\n") std::abort();
         return true;
     }
 };

@@ -116,17 +116,23 @@ std::string Shown(const std::string& bytes) {
     return text;
 }
 
+namespace {
+
+// Whether two pixels differ by more than step in any channel.
+bool Differs(QRgb p, QRgb q, int step) {
+    return std::abs(qRed(p) - qRed(q)) > step || std::abs(qGreen(p) - qGreen(q)) > step ||
+           std::abs(qBlue(p) - qBlue(q)) > step;
+}
+
+}  // namespace
+
 int64_t CountDifferent(const QImage& a, const QImage& b, int step) {
     if (a.size() != b.size()) return int64_t(std::max(a.width(), b.width())) *
                                       std::max(a.height(), b.height());
     int64_t count = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > step || std::abs(qGreen(p) - qGreen(q)) > step ||
-                std::abs(qBlue(p) - qBlue(q)) > step)
-                ++count;
-        }
+        for (int x = 0; x < a.width(); ++x)
+            if (Differs(a.pixel(x, y), b.pixel(x, y), step)) ++count;
     return count;
 }
 
@@ -134,7 +140,8 @@ testing::AssertionResult SamePicture(const QImage& actual, const QImage& expecte
                                      const std::string& name) {
     // Both come from the same drawing code in one process: only rounding in
     // the pictures' smoothing may differ.
-    int64_t different = CountDifferent(actual, expected, 8);
+    constexpr int kRounding = 8;
+    int64_t different = CountDifferent(actual, expected, kRounding);
     if (different == 0) return testing::AssertionSuccess();
     std::string base = testing::TempDir() + "tovalik-" + name;
     actual.save(QString::fromStdString(base + "-actual.png"), "PNG");
@@ -144,12 +151,10 @@ testing::AssertionResult SamePicture(const QImage& actual, const QImage& expecte
         QImage marks = expected.convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < marks.height(); ++y)
             for (int x = 0; x < marks.width(); ++x) {
-                QRgb p = actual.pixel(x, y), q = expected.pixel(x, y);
-                bool differs = std::abs(qRed(p) - qRed(q)) > 8 ||
-                               std::abs(qGreen(p) - qGreen(q)) > 8 ||
-                               std::abs(qBlue(p) - qBlue(q)) > 8;
+                QRgb q = expected.pixel(x, y);
                 int grey = 192 + qGray(q) / 4;
-                marks.setPixel(x, y, differs ? qRgb(255, 0, 0) : qRgb(grey, grey, grey));
+                marks.setPixel(x, y, Differs(actual.pixel(x, y), q, kRounding) ? qRgb(255, 0, 0)
+                                                                       : qRgb(grey, grey, grey));
             }
         marks.save(QString::fromStdString(base + "-diff.png"), "PNG");
     }

@@ -88,7 +88,6 @@ class TExtImage {
     // in view or not: a part left undrawn (or unerased) while out of view
     // would show stale strokes when it scrolls in or is read as a picture.
     void SetWholePage(bool whole) { FWholePage = whole; }
-    bool IsWholePage() const { return FWholePage; }
     // Bitmap size of a print surface.
     void SetWidth(int32_t width) { FWidth = width; }
     void SetHeight(int32_t height) { FHeight = height; }

@@ -2,6 +2,8 @@
 // and the small projects of the export program's golden cases.
 #include "tests/export/samplebuilder.h"
 
+#include "model/pars.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,14 @@ void BindTerminals(TSampleProject& p, TAlgoBlock& device, std::initializer_list<
         p.Bind(device, name,
                p.Par(device, name.substr(0, digits) + "[" + name.substr(digits) + "]"));
     }
+}
+
+// The schedule's holidays under a label that fits beside the pin: the
+// block is no wider than any other.
+void ShortLabels(TAlgoBlock& sched) {
+    for (TPars* par = sched.GetPars(); par; par = ChainNext(par))
+        if (par->GetParameterName().rfind("HOLIDAY[", 0) == 0)
+            par->SetAlias("HDAY" + par->GetParameterName().substr(7));
 }
 
 // One CTRL51 master without blocks or bound terminals.
@@ -39,6 +49,7 @@ void BuildTwoDevices(TSampleProject& p) {
     p.Set(sched, "ON[1]", "06:00", true);
     p.Set(sched, "OFF[1]", "21:30", true);
     p.Set(sched, "HOLIDAY[1]", "01.01");
+    ShortLabels(sched);
     TAlgoBlock& add = p.Block(master, "ADD");
     TAlgoBlock& alarm = p.Block(master, "ALARM");
     p.Line(p.Par(add, "OUT"), p.Par(alarm, "IN"));
@@ -107,6 +118,7 @@ void BuildAllEntries(TSampleProject& p) {
     p.Set(sched, "OFF[2]", "22:00", true);
     p.Set(sched, "HOLIDAY[1]", "01.01", true);
     p.Set(sched, "HOLIDAY[2]", "25.12", true);
+    ShortLabels(sched);
     TAlgoBlock& delay = p.Block(device, "DELAY");
     p.Line(p.Par(sched, "OUT"), p.Par(delay, "IN"));
     p.Set(delay, "SEC", "30");
@@ -249,18 +261,18 @@ void BuildSimulation(TSampleProject& p) {
     const char* times[] = {"0", "30", "90"};
     for (int i = 0; i < 3; ++i) {
         const std::string element = "[" + std::to_string(i + 1) + "]";
-        p.Set(program, "VALUES" + element, values[i]);
-        p.Set(program, "TIMES" + element, times[i]);
+        p.Set(program, "VAL" + element, values[i]);
+        p.Set(program, "TIME" + element, times[i]);
     }
     p.Set(program, "UNIT", "1", true);
     p.Set(program, "RUN", "TRUE");
     p.Set(program, "START", "TRUE");
-    p.Set(program, "MANVALUE", "20");
+    p.Set(program, "MVAL", "20");
     p.Set(program, "REPEAT", "0", true);
 
     // The controller and its valve's filter feed each other.
     TAlgoBlock& pid = p.Block(device, "Pid");
-    for (auto [name, value] : {std::pair{"DEADZONE", "0"}, {"K", "2"}, {"TI", "120"}, {"TD", "0"},
+    for (auto [name, value] : {std::pair{"DZONE", "0"}, {"K", "2"}, {"TI", "120"}, {"TD", "0"},
                                {"MIN", "0"}, {"MAX", "100"}})
         p.Set(pid, name, value, true);
     TAlgoBlock& filter = p.Block(device, "Filter");
@@ -293,7 +305,7 @@ void BuildSimulation(TSampleProject& p) {
     // The program's manual value comes from the device's first analog input,
     // which gives that pin the engine's FLOAT form.
     p.Set(device, "AI[1]", "12,5");
-    p.Line(p.Par(device, "AI[1]"), p.Par(program, "MANVALUE"));
+    p.Line(p.Par(device, "AI[1]"), p.Par(program, "MVAL"));
     p.Line(p.Par(pulses, "ON"), p.Par(device, "DO[1]"));
     BindTerminals(p, device, {"AI1", "DO1"});
 
@@ -308,9 +320,9 @@ void BuildSimulation(TSampleProject& p) {
                                 {p.Par(pid, "VALUE"), "Valve", "%", 1},
                                 {p.Par(pid, "K"), "Valve gain", "", 2},
                                 {p.Par(pulses, "ON"), "Pulse", "", 0},
-                                {p.Par(button, "PRESSED"), "Pump button", "", 0},
+                                {p.Par(button, "PRESS"), "Pump button", "", 0},
                                 {p.Par(weekly, "DAY"), "Day off", "", 0},
-                                {p.Par(program, "SEGMENT"), "Segment", "", 0},
+                                {p.Par(program, "SEG"), "Segment", "", 0},
                                 {p.Par(daily, "TO"), "Work ends", "", 0},
                                 {p.Par(clock, "NOW"), "Clock", "", 0},
                                 {p.Par(date, "IN"), "Holiday", "", 0},
@@ -318,6 +330,87 @@ void BuildSimulation(TSampleProject& p) {
                                 {p.Par(outside, "IN"), "Outside air", "C", 1},
                                 {p.Par(alarm, "IN"), "Alarm input", "", 0}})
         p.Join(p.Enter(watch.Par, "", watch.Name, watch.Units, watch.Dot), "_WATCH", watch.Name);
+}
+
+// A room heating loop for the simulator, the sample to run first: the time
+// program gives the room setpoint (night, a morning ramp, day, an evening
+// ramp), the PID takes the control error (setpoint less measured value) and
+// drives the valve, and the plant turns the valve into room temperature:
+// the radiator's lag, its heat gain, the outside air added as a disturbance,
+// the room's lag and the sensor's dead time. The measured value goes back,
+// negated, to the summing point of the error. Every set value is constant
+// except the outside air, which the user changes while the loop runs.
+void BuildHeating(TSampleProject& p) {
+    TAlgoBlock& device = p.Device("CTRL51", "Heating", "Room heating", 1, nrMaster);
+    auto named = [&](const char* function, const char* caption) -> TAlgoBlock& {
+        TAlgoBlock& block = p.Block(device, function);
+        block.SetCaption(caption);
+        return block;
+    };
+    // Times in minutes from midnight; the program repeats every day.
+    TAlgoBlock& program = named("Program", "Setpoint");
+    const char* values[] = {"17", "17", "21", "21", "17", "17"};
+    const char* times[] = {"0", "360", "390", "1320", "1350", "1440"};
+    p.Resize(program, "VAL", 6);
+    p.Resize(program, "TIME", 6);
+    for (int i = 0; i < 6; ++i) {
+        const std::string element = "[" + std::to_string(i + 1) + "]";
+        p.Set(program, "VAL" + element, values[i], true);
+        p.Set(program, "TIME" + element, times[i], true);
+    }
+    p.Set(program, "UNIT", "1", true);
+    p.Set(program, "RUN", "TRUE", true);
+    p.Set(program, "START", "TRUE", true);
+    p.Set(program, "MVAL", "17", true);
+    p.Set(program, "MAN", "FALSE", true);
+    p.Set(program, "REPEAT", "0", true);
+
+    TAlgoBlock& error = named("SpDayCorrection", "Error");
+    TAlgoBlock& pid = named("Pid", "Controller");
+    for (auto [name, value] : {std::pair{"HOLD", "FALSE"}, {"DZONE", "0"}, {"K", "8"},
+                               {"TI", "1800"}, {"TD", "0"}, {"MIN", "0"}, {"MAX", "100"}})
+        p.Set(pid, name, value, true);
+    TAlgoBlock& radiator = named("Filter", "Radiator");
+    TAlgoBlock& gain = named("Gain", "Heat gain");
+    TAlgoBlock& outside = named("SetAn", "Outside air");
+    TAlgoBlock& balance = named("SpDayCorrection", "Heat balance");
+    TAlgoBlock& room = named("Filter", "Room");
+    TAlgoBlock& sensor = named("TimeDelay", "Sensor");
+    TAlgoBlock& negate = named("Gain", "Negated");
+
+    p.Line(p.Par(program, "VALUE"), p.Par(error, "BASE"));
+    p.Line(p.Par(negate, "Y"), p.Par(error, "CORR"));
+    p.Line(p.Par(error, "OUT"), p.Par(pid, "X"));
+    p.Line(p.Par(pid, "VALUE"), p.Par(radiator, "X"));
+    p.Line(p.Par(radiator, "Y"), p.Par(gain, "A"));
+    p.Line(p.Par(outside, "OUT"), p.Par(balance, "BASE"));
+    p.Line(p.Par(gain, "Y"), p.Par(balance, "CORR"));
+    p.Line(p.Par(balance, "OUT"), p.Par(room, "X"));
+    p.Line(p.Par(room, "Y"), p.Par(sensor, "X"));
+    p.Line(p.Par(sensor, "Y"), p.Par(negate, "A"));
+    // Summing points: a day correction on every day of the week, without a
+    // ramp, adds its two inputs.
+    for (TAlgoBlock* sum : {&error, &balance}) {
+        p.Set(*sum, "RAMP", "0", true);
+        p.Set(*sum, "DAYS", "127", true);
+    }
+    p.Set(radiator, "T", "300", true);
+    p.Set(gain, "B", "0,4", true);
+    p.Set(outside, "IN", "0");
+    p.Set(room, "T", "1800", true);
+    p.Set(sensor, "DELAY", "60", true);
+    p.Set(negate, "B", "-1", true);
+
+    struct TWatch {
+        TPars& Par;
+        const char* Name;
+        const char* Units;
+    };
+    for (const TWatch& watch : {TWatch{p.Par(program, "VALUE"), "Setpoint", "C"},
+                                {p.Par(sensor, "Y"), "Measured value", "C"},
+                                {p.Par(pid, "VALUE"), "Valve", "%"},
+                                {p.Par(outside, "IN"), "Outside air", "C"}})
+        p.Join(p.Enter(watch.Par, "", watch.Name, watch.Units, 1), "_WATCH", watch.Name);
 }
 
 // Golden cases of the export program.
@@ -379,6 +472,7 @@ const std::vector<TSampleDefinition>& SampleDefinitions() {
         {"io-module", "", "data/samples", BuildIoModule},
         {"bad-portability", "", "data/samples", BuildBadPortability},
         {"simulation", "Demo plant", "data/samples", BuildSimulation},
+        {"heating", "Room heating", "data/samples", BuildHeating},
         {"project", "Checks", "tests/export/golden/compile-checks", BuildChecks},
         {"project", "Watch", "tests/export/golden/simulate-watch", BuildWatch},
         {"project", "", "tests/export/golden/text-devices", BuildText},
@@ -418,26 +512,26 @@ const TSimItem kSimItems[] = {
     {"Program",
      "Program",
      "Values in time",
-     {{"VALUES", "INPUT", "FLOAT", 3},
-      {"TIMES", "INPUT", "INT", 3},
+     {{"VAL", "INPUT", "FLOAT", 3},
+      {"TIME", "INPUT", "INT", 3},
       {"UNIT", "INPUT", "INT"},
       {"RUN", "INPUT", "BOOL"},
       {"START", "INPUT", "BOOL"},
-      {"MANVALUE", "INPUT", "FLOAT"},
-      {"MANUAL", "INPUT", "BOOL"},
+      {"MVAL", "INPUT", "FLOAT"},
+      {"MAN", "INPUT", "BOOL"},
       {"REPEAT", "INPUT", "INT"},
       {"VALUE", "OUTPUT", "FLOAT"},
       {"DONE", "OUTPUT", "BOOL"},
-      {"SEGMENT", "OUTPUT", "INT"},
-      {"POSITION", "OUTPUT", "FLOAT"},
-      {"TONEXT", "OUTPUT", "FLOAT"},
+      {"SEG", "OUTPUT", "INT"},
+      {"POS", "OUTPUT", "FLOAT"},
+      {"NEXT", "OUTPUT", "FLOAT"},
       {"LEFT", "OUTPUT", "INT"}}},
     {"Pid",
      "PID",
      "PID controller",
      {{"X", "INPUT", "FLOAT"},
       {"HOLD", "INPUT", "BOOL"},
-      {"DEADZONE", "INPUT", "FLOAT"},
+      {"DZONE", "INPUT", "FLOAT"},
       {"K", "INPUT", "FLOAT"},
       {"TI", "INPUT", "FLOAT"},
       {"TD", "INPUT", "FLOAT"},
@@ -458,7 +552,20 @@ const TSimItem kSimItems[] = {
     {"WeeklySet", "Weekly day", "Today is the day of the week",
      {{"DAY", "INPUT", "INT"}, {"TODAY", "OUTPUT", "BOOL"}}},
     {"Button", "Button", "Push button",
-     {{"PRESSED", "INPUT", "BOOL"}, {"OUT", "OUTPUT", "BOOL"}}},
+     {{"PRESS", "INPUT", "BOOL"}, {"OUT", "OUTPUT", "BOOL"}}},
+    {"Gain", "Gain", "Product of two values",
+     {{"A", "INPUT", "FLOAT"}, {"B", "INPUT", "FLOAT"}, {"Y", "OUTPUT", "FLOAT"}}},
+    {"SpDayCorrection",
+     "Day correction",
+     "Setpoint corrected on days of the week",
+     {{"BASE", "INPUT", "FLOAT"},
+      {"CORR", "INPUT", "FLOAT"},
+      {"RAMP", "INPUT", "FLOAT"},
+      {"DAYS", "INPUT", "INT"},
+      {"OUT", "OUTPUT", "FLOAT"},
+      {"ACTIVE", "OUTPUT", "BOOL"}}},
+    {"TimeDelay", "Dead time", "Value delayed by a time",
+     {{"X", "INPUT", "FLOAT"}, {"DELAY", "INPUT", "FLOAT"}, {"Y", "OUTPUT", "FLOAT"}}},
 };
 
 std::string DescriptionText(const TSimItem& item) {

@@ -1,0 +1,9 @@
+FILE = "heating.m\\heating.m.ab";
+CAPTION = "Project";
+COMMENT = "Room heating";
+FUNCTION = "MAIN";
+LEVEL = PROJECT;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = FALSE;

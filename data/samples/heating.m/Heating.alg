@@ -1,0 +1,169 @@
+FILE = "Heating\\Heating.ab";
+CAPTION = "CTRL51";
+COMMENT = "8051 controller";
+FUNCTION = "CTRL51";
+LEVEL = DEVICE;
+UNDERLEVEL = PROJECT;
+CONTAINER = TRUE;
+MODEL = FALSE;
+LIST = TRUE;
+ARRAY = DI{
+IO = INPUT;
+VISIBLE = TRUE;
+COMMENT = "digital inputs";
+DIM = 8;
+DIMMIN = 8;
+DIMMAX = 8;
+TYPE = BOOL;
+}
+ARRAY = DO{
+IO = OUTPUT;
+VISIBLE = TRUE;
+COMMENT = "digital outputs";
+DIM = 8;
+DIMMIN = 8;
+DIMMAX = 8;
+TYPE = BOOL;
+}
+ARRAY = AI{
+IO = INPUT;
+VISIBLE = TRUE;
+COMMENT = "analog inputs";
+DIM = 4;
+DIMMIN = 4;
+DIMMAX = 4;
+TYPE = FLOAT;
+}
+ARRAY = AO{
+IO = OUTPUT;
+VISIBLE = TRUE;
+COMMENT = "analog outputs";
+DIM = 2;
+DIMMIN = 2;
+DIMMAX = 2;
+TYPE = FLOAT;
+}
+ARRAY = BIN{
+IO = INPUT;
+VISIBLE = TRUE;
+COMMENT = "crosses devices";
+DIM = 2;
+DIMMIN = 2;
+DIMMAX = 2;
+TYPE = BOOL;
+}
+ARRAY = BOUT{
+IO = OUTPUT;
+VISIBLE = TRUE;
+COMMENT = "crosses devices";
+DIM = 2;
+DIMMIN = 2;
+DIMMAX = 2;
+TYPE = BOOL;
+}
+ARRAY = FIN{
+IO = INPUT;
+VISIBLE = TRUE;
+COMMENT = "crosses devices";
+DIM = 2;
+DIMMIN = 2;
+DIMMAX = 2;
+TYPE = FLOAT;
+}
+ARRAY = FOUT{
+IO = OUTPUT;
+VISIBLE = TRUE;
+COMMENT = "crosses devices";
+DIM = 2;
+DIMMIN = 2;
+DIMMAX = 2;
+TYPE = FLOAT;
+}
+TERMINAL = 0{
+NAME = "DI1";
+ARRAY = "DI";
+}
+TERMINAL = 1{
+NAME = "DI2";
+ARRAY = "DI";
+}
+TERMINAL = 2{
+NAME = "DI3";
+ARRAY = "DI";
+}
+TERMINAL = 3{
+NAME = "DI4";
+ARRAY = "DI";
+}
+TERMINAL = 4{
+NAME = "DI5";
+ARRAY = "DI";
+}
+TERMINAL = 5{
+NAME = "DI6";
+ARRAY = "DI";
+}
+TERMINAL = 6{
+NAME = "DI7";
+ARRAY = "DI";
+}
+TERMINAL = 7{
+NAME = "DI8";
+ARRAY = "DI";
+}
+TERMINAL = 8{
+NAME = "DO1";
+ARRAY = "DO";
+}
+TERMINAL = 9{
+NAME = "DO2";
+ARRAY = "DO";
+}
+TERMINAL = 10{
+NAME = "DO3";
+ARRAY = "DO";
+}
+TERMINAL = 11{
+NAME = "DO4";
+ARRAY = "DO";
+}
+TERMINAL = 12{
+NAME = "DO5";
+ARRAY = "DO";
+}
+TERMINAL = 13{
+NAME = "DO6";
+ARRAY = "DO";
+}
+TERMINAL = 14{
+NAME = "DO7";
+ARRAY = "DO";
+}
+TERMINAL = 15{
+NAME = "DO8";
+ARRAY = "DO";
+}
+TERMINAL = 16{
+NAME = "AI1";
+ARRAY = "AI";
+}
+TERMINAL = 17{
+NAME = "AI2";
+ARRAY = "AI";
+}
+TERMINAL = 18{
+NAME = "AI3";
+ARRAY = "AI";
+}
+TERMINAL = 19{
+NAME = "AI4";
+ARRAY = "AI";
+}
+TERMINAL = 20{
+NAME = "AO1";
+ARRAY = "AO";
+}
+TERMINAL = 21{
+NAME = "AO2";
+ARRAY = "AO";
+}

@@ -399,6 +399,11 @@ void TMDIChild::SetBlock(TAlgoBlock* block) {
     block->RegisterLines(FGrid.get());
     HookChildren();
     SetWorkspaceSizeMm(block->GetWorkspWidth(), block->GetWorkspHeight());
+    // Children read from a file have not been drawn yet: their pins lie
+    // where their drawing will put them only once their heights fit, and
+    // lines moved to any other place would be a change nobody made.
+    for (TAlgoBlock* child = block->GetItems(); child; child = ChainNext(child))
+        child->FitHeightToPins();
     block->AnchorInputLines(*EImage);
     block->AnchorOutputLines(*EImage);
     block->UpdateAllLines();

@@ -147,11 +147,6 @@ class InstalledSampleTest : public TEditorTest,
 
 TEST_P(InstalledSampleTest, OpensUnchangedAndSavesBackByteForByte) {
     const std::map<std::string, std::string> installed = FilesBelow(Projects());
-    // Opening these still moves lines at the device pins of their project
-    // diagram (and, in heating, splits a straight line): the windows are
-    // checked, the files are not yet.
-    const bool moves = GetParam() == "two-devices" || GetParam() == "io-module" ||
-                       GetParam() == "heating";
     Form = std::make_unique<TMainForm>(Folders(), "");
     MainForm = Form.get();
     CreateForms(Form.get());
@@ -159,7 +154,6 @@ TEST_P(InstalledSampleTest, OpensUnchangedAndSavesBackByteForByte) {
 
     OpenFromProjectsPage();
     ShowEveryDiagram();
-    if (moves) GTEST_SKIP() << "opening " << GetParam() << " still moves line ends";
     // Should it ask, the answer leaves the files as they are.
     User.Buttons.push_back(mbNoToAll);
     Form->CloseAllItem->trigger();

@@ -151,13 +151,13 @@ class SampleExport : public testing::TestWithParam<TSampleDefinition> {
 };
 
 // The program's export of the stored project is the stored sample (the
-// simulation sample's is the one export no hand wrote), and nothing in it
+// simulation exports, of simulation and heating, no hand wrote), and nothing in it
 // keeps a compile or a simulation from going on.
 TEST_P(SampleExport, IsTheHandWrittenExport) {
     const TSampleDefinition& sample = GetParam();
     const fs::path folder = SourceDir() / sample.Folder;
     const fs::path project = folder / (sample.Name + ".m") / (sample.Name + ".m.ab");
-    const bool simulation = sample.Name == "simulation";
+    const bool simulation = sample.Name == "simulation" || sample.Name == "heating";
     TTempFolder out;
     const TProgramRun run =
         RunProgram({(StageDir() / "TOVALIK/tovalik-export").string(),

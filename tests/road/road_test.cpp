@@ -155,9 +155,11 @@ class Road : public testing::Test {
 
 std::vector<std::string> Samples() {
     std::vector<std::string> names;
-    // simulation.xml is the simulation export's sample, which no build takes.
+    // simulation.xml and heating.xml are simulation exports, which no build
+    // takes.
     for (const auto& entry : fs::directory_iterator(SourceDir() / "data/samples"))
-        if (entry.path().extension() == ".xml" && entry.path().filename() != "simulation.xml")
+        if (entry.path().extension() == ".xml" && entry.path().filename() != "simulation.xml" &&
+            entry.path().filename() != "heating.xml")
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, GorlixRerun,
                          });
 
 // The sample compilation exports that come with the installed library; the
-// simulation export among them is for the simulation engine, whose block
+// simulation exports among them are for the simulation engine, whose block
 // names the controller library does not know.
 TEST(GorlixSamples, EveryExportTranslates) {
     const std::filesystem::path samples = SourceDir() / "data" / "samples";
@@ -307,7 +307,9 @@ TEST(GorlixSamples, EveryExportTranslates) {
         << "the build stages the library beside gorlix";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-        if (entry.path().extension() != ".xml" || entry.path().stem() == "simulation") continue;
+        if (entry.path().extension() != ".xml" || entry.path().stem() == "simulation" ||
+            entry.path().stem() == "heating")
+            continue;
         TTempDir output;
         TProgramRun outcome = RunGorlix(StagedGorlix(), {entry.path().string(), output.Path() + "x"});
         EXPECT_EQ(outcome.ExitCode, 0) << entry.path() << ": " << outcome.Stderr;

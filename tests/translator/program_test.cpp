@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"UnknownDeviceType",
                    "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U></A>", 0,
                    "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"},
+        ExportCase{"UnknownDeviceTypeWithBlocks",
+                   "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U>"
+                   "<A><I>21</I><N>alarm</N><F>F</F></A></A>",
+                   0,
+                   "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
                    "type \"CTRL5n\" is not in the library; the device is left out\n"}));
 #undef DEVICE
 

@@ -642,14 +642,14 @@ struct TXMLElementReader {
     void Account(const char* to) {
         if (to <= ChunkStart) return;
         if (MarkPending && MarkAt < to) PlaceMark();
-        // The open elements that began in the stretch get their lines on the
-        // way: a few frames above the outermost that began before it.
+        // The open elements that began in the stretch, the top few frames,
+        // get their lines on the way.
         const uint64_t toOffset = ChunkOffset + static_cast<uint64_t>(to - ChunkStart);
         const char* counted = ChunkStart;
-        TOpenElement* frame = Top;
-        if (frame) {
-            while (frame >= B.Open && frame->Where >= ChunkOffset) --frame;
-            for (++frame; frame <= Top && frame->Where < toOffset; ++frame) {
+        if (Top) {
+            TOpenElement* frame = Top + 1;
+            while (frame > B.Open && frame[-1].Where >= ChunkOffset) --frame;
+            for (; frame <= Top && frame->Where < toOffset; ++frame) {
                 const char* at = ChunkStart + (frame->Where - ChunkOffset);
                 Lines += CountLineEnds(counted, at);
                 counted = at;

@@ -82,12 +82,7 @@ TResult TAlgoBlock::Load(std::istream& in, const std::string& source,
     TXMLReadError error;
     std::unique_ptr<TXMLElement, void (*)(TXMLElement*)> element(
         TXMLElement::Read(in, nullptr, &error), &TXMLElement::Free);
-    if (!element)
-        return TResult::Failure(error.Message(
-            source, error.Kind == TXMLReadError::Broken ? " (or nested deeper than " +
-                                                             std::to_string(kXMLMaxDepth) +
-                                                             " elements)"
-                                                       : ""));
+    if (!element) return TResult::Failure(error.Message(source));
     std::unique_ptr<TAlgoBlock> read(TAlgoBlock::Create());
     TReadReport report;
     if (!read->ReadElement(element.get()))
@@ -161,6 +156,9 @@ void TAlgoBlock::BindLibrary(
             child->BindLibrary(library, deviceRun, dropped);
             library.MarkUsed(entry);
         } else if (!child->Blocks().IsEmpty() || child->IsDevice() != deviceRun) {
+            // A device of an unknown type stays for the blocks inside it, but
+            // nothing is built for it: the user hears of it all the same.
+            if (deviceRun && child->IsDevice()) dropped(*child, *this);
             child->BindLibrary(library, deviceRun, dropped);
         } else {
             dropped(*child, *this);

@@ -20,6 +20,15 @@ constexpr int kAlarmSize = 26;
 constexpr int kTerminalSize = 25;
 constexpr int kEntryNameWidth = 24;
 constexpr int kUnitsWidth = 8;
+// The address of an entry that has none yet, in its two bytes 0xFFFF.
+constexpr int32_t kNoAddress = -1;
+
+// An entry the table lists: one with an address, and one of another device's
+// parameter, which the devices laid out before that device see without one
+// but which keeps its place in the numbering all the same.
+bool Listed(const TListItem& entry) {
+    return entry.Address() || entry.IsRemote();
+}
 
 struct TEntryRecord {
     int ListNumber;
@@ -95,7 +104,7 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
                 TPars* par = entry->GetPar();
                 if (par->HasRecord() || !belongs(*par)) continue;
                 // Nothing to point the firmware at: the entry cannot be shown.
-                if (!entry->Address()) continue;
+                if (!Listed(*entry)) continue;
                 entry->SetRecord(static_cast<int32_t>(records.size()));
                 par->SetHasRecord(true);
                 records.push_back({static_cast<int>(l), entry.get()});
@@ -110,7 +119,7 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
     std::vector<const TListItem*> alarms;
     if (const TParList* list = face ? device.FindList(face->GetAlarmList()) : nullptr)
         for (const auto& entry : list->Items())
-            if (entry->Address()) alarms.push_back(entry.get());
+            if (Listed(*entry)) alarms.push_back(entry.get());
     const std::vector<const TTerminal*> terminals[] = {
         ListedTerminals(device, TTerminalKind::DI),
         ListedTerminals(device, TTerminalKind::DO),
@@ -152,7 +161,7 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
         WriteReversed(out, list, 1);
         WriteFixedString(out, entry->GetName(), kEntryNameWidth);
         WriteReversed(out, entry->GetDot(), 1);
-        WriteReversed(out, *entry->Address(), 2);
+        WriteReversed(out, entry->Address().value_or(kNoAddress), 2);
         WriteFixedString(out, entry->GetUnits(), kUnitsWidth);
         int typeCode = TypeInfo(par.Type()).BaseIndex * 2 + (par.Class() == TMemoryClass::P);
         WriteReversed(out, typeCode, 1);
@@ -161,7 +170,7 @@ TResult WriteParameterTable(TAlgoBlock& device, const TAlgoBlock* master, std::o
     for (const TParList* list : lists) WriteFixedString(out, list->GetName(), kListNameSize);
     for (const TListItem* entry : alarms) {
         WriteFixedString(out, entry->GetName(), kEntryNameWidth);
-        WriteReversed(out, *entry->Address(), 2);
+        WriteReversed(out, entry->Address().value_or(kNoAddress), 2);
     }
     for (const auto& kind : terminals)
         for (const TTerminal* terminal : kind) {

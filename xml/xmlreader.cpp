@@ -74,6 +74,13 @@ struct TTagView {
     bool HasEncoding = false;
     std::string Encoding;
     std::string Instruction;  // an instruction's text, quotes made single
+    // The first "<" of the tag's text, kept only for a tag that opens an
+    // element: how many line ends stand before it in the text, and its
+    // distance from the tag's own "<" (when on that line) or from the last
+    // of those line ends.
+    bool HasLessThan = false;
+    int64_t LessThanLines = 0;
+    int64_t LessThanColumn = 0;
 };
 
 struct TXMLTagParser {
@@ -178,12 +185,16 @@ struct TXMLTagParser {
 
 namespace {
 
-// An element being read: its last child so far, and its name for its end tag.
+// An element being read: its last child so far, its name for its end tag,
+// and where its start tag began: the offset of its "<", and the line once
+// the lines up to there are counted.
 struct TOpenElement {
     TXMLElement* Element;
     TXMLElement* Last;
     const char* Name;
     size_t NameLength;
+    uint64_t Where;
+    int64_t Line;
 };
 
 // The buffers of one thread's reads: runs that straddle two fillings of the
@@ -277,9 +288,10 @@ inline unsigned Blanks(__m128i bytes) {
 }
 #endif
 
-inline bool HasBlank(std::string_view text) {
+// A blank ends a name; a "<" has no place in a tag.
+inline bool HasBlankOrLessThan(std::string_view text) {
     for (char c : text)
-        if (IsBlank(c)) return true;
+        if (IsBlank(c) || c == '<') return true;
     return false;
 }
 
@@ -547,9 +559,29 @@ struct TXMLElementReader {
     bool MarkPending = false;
     int64_t MarkLine = 1;
     int64_t MarkColumn = 1;
+    uint64_t MarkOffset = 0;  // once placed
     bool SawEnd = false;
     bool Unreadable = false;
     int ReadErrno = 0;
+    // The innermost open element (nullptr before the root), kept up to date
+    // before every call that may count lines or fail, so that the lines of
+    // the open elements are counted with the rest.
+    TOpenElement* Top = nullptr;
+    bool RootHandedOver = false;  // its start tag was read elsewhere: no line
+    // The outermost open element whose start tag was no proper one (an end
+    // tag of no open element, or a tag holding a "<"): the document can only
+    // end early, and the blame is its. Valid while that element is open,
+    // which its frame still holding Where tells.
+    struct TSuspect {
+        TOpenElement* Frame = nullptr;
+        uint64_t Where = 0;
+        TXMLReadError::TReason Reason = TXMLReadError::Unsaid;
+        int64_t Line = 0;
+        int64_t Column = 0;
+        std::string Name;
+    } Suspect;
+    TXMLReadError::TReason Reason = TXMLReadError::Unsaid;  // of a Broken read
+    TXMLReadError Failure;
 
     explicit TXMLElementReader(std::istream& in) : In(in), Source(in.rdbuf()), B(Buffers()) {
         if (Source) LookAtSource();
@@ -610,7 +642,21 @@ struct TXMLElementReader {
     void Account(const char* to) {
         if (to <= ChunkStart) return;
         if (MarkPending && MarkAt < to) PlaceMark();
-        Lines += CountLineEnds(ChunkStart, to);
+        // The open elements that began in the stretch, the top few frames,
+        // get their lines on the way.
+        const uint64_t toOffset = ChunkOffset + static_cast<uint64_t>(to - ChunkStart);
+        const char* counted = ChunkStart;
+        if (Top) {
+            TOpenElement* frame = Top + 1;
+            while (frame > B.Open && frame[-1].Where >= ChunkOffset) --frame;
+            for (; frame <= Top && frame->Where < toOffset; ++frame) {
+                const char* at = ChunkStart + (frame->Where - ChunkOffset);
+                Lines += CountLineEnds(counted, at);
+                counted = at;
+                frame->Line = Lines + 1;
+            }
+        }
+        Lines += CountLineEnds(counted, to);
         LineStart = LineStartBefore(to);
         ChunkOffset += static_cast<uint64_t>(to - ChunkStart);
         ChunkStart = to;
@@ -619,6 +665,7 @@ struct TXMLElementReader {
     // Works out the line and column of the mark, which lies in
     // [ChunkStart, End].
     void PlaceMark() {
+        MarkOffset = ChunkOffset + static_cast<uint64_t>(MarkAt - ChunkStart);
         MarkLine = Lines + CountLineEnds(ChunkStart, MarkAt) + 1;
         MarkColumn = static_cast<int64_t>(ChunkOffset + static_cast<uint64_t>(MarkAt - ChunkStart) -
                                           LineStartBefore(MarkAt)) +
@@ -646,6 +693,7 @@ struct TXMLElementReader {
     // before the get area and is placed at once; it ends no line. Kept out
     // of the tag's path, which must stay small enough to be inlined.
     [[gnu::noinline]] void MarkTaken() {
+        MarkOffset = ChunkOffset - 1;
         MarkLine = Lines + 1;
         MarkColumn = static_cast<int64_t>(ChunkOffset - 1 - LineStart) + 1;
         MarkPending = false;
@@ -657,18 +705,79 @@ struct TXMLElementReader {
         if (c == '\n') ++Lines, LineStart = ChunkOffset;
     }
 
+    // Notes where the element of frame began, from the mark on its start
+    // tag's "<"; and when that tag was no proper start tag, and no such
+    // element is open already, blames it.
+    void NoteStart(TOpenElement* frame) {
+        if (RootHandedOver && frame == B.Open) {
+            frame->Where = 0;
+            return;
+        }
+        if (MarkPending) {
+            frame->Where = ChunkOffset + static_cast<uint64_t>(MarkAt - ChunkStart);
+        } else {
+            frame->Where = MarkOffset;
+            frame->Line = MarkLine;
+        }
+        if ((Tag.Kind == tkClose || Tag.HasLessThan) && !SuspectOpen()) [[unlikely]]
+            NoteSuspect(frame);
+    }
+
+    bool SuspectOpen() const {
+        return Suspect.Frame && Top && Suspect.Frame <= Top &&
+               Suspect.Frame->Where == Suspect.Where;
+    }
+
+    [[gnu::noinline]] void NoteSuspect(TOpenElement* frame) {
+        // Counted up to here, so the mark is placed; the next count starts
+        // here, so a document of many such tags is still counted once.
+        Account(At);
+        if (MarkPending) PlaceMark();
+        Suspect.Frame = frame;
+        Suspect.Where = frame->Where;
+        if (Tag.HasLessThan) {
+            Suspect.Reason = TXMLReadError::LessThanInTag;
+            Suspect.Line = MarkLine + Tag.LessThanLines;
+            Suspect.Column =
+                Tag.LessThanLines == 0 ? MarkColumn + Tag.LessThanColumn : Tag.LessThanColumn;
+            Suspect.Name.clear();
+        } else {
+            Suspect.Reason = TXMLReadError::EndTagClosesNothing;
+            Suspect.Line = MarkLine;
+            Suspect.Column = MarkColumn;
+            Suspect.Name.assign(Tag.Name);
+        }
+    }
+
+    // Tells why the read failed; called before the partial tree goes, as
+    // the open elements' names live in it.
     void Report(TXMLReadError& error) {
+        error = TXMLReadError();
         if (Unreadable) {
             error.Kind = TXMLReadError::Unreadable;
             error.Errno = ReadErrno;
             return;
         }
+        if (SuspectOpen()) {
+            error.Kind = TXMLReadError::Broken;
+            error.Reason = Suspect.Reason;
+            error.Line = Suspect.Line;
+            error.Column = Suspect.Column;
+            error.Element = Suspect.Name;
+            return;
+        }
         if (SawEnd) {
             error.Kind = TXMLReadError::EndsEarly;
+            if (Top) {
+                Account(At);
+                error.Element.assign(Top->Name, Top->NameLength);
+                error.Line = RootHandedOver && Top == B.Open ? 0 : Top->Line;
+            }
             return;
         }
         if (MarkPending) PlaceMark();
         error.Kind = TXMLReadError::Broken;
+        error.Reason = Reason;
         error.Line = MarkLine;
         error.Column = MarkColumn;
     }
@@ -770,6 +879,7 @@ struct TXMLElementReader {
             // Committed, so the get area starts at the cursor (or there is
             // none) and a mark there is the byte about to be taken.
             if (MarkPending && MarkAt == At) {
+                MarkOffset = ChunkOffset;
                 MarkLine = Lines + 1;
                 MarkColumn = static_cast<int64_t>(ChunkOffset - LineStart) + 1;
                 MarkPending = false;
@@ -828,14 +938,28 @@ struct TXMLElementReader {
         // A start tag of a short name alone, as the system writes nearly
         // all, needs no parsing.
         if (text.size() <= 16 && !text.empty() && IsNameStart(text[0]) && text.back() != '/' &&
-            !HasBlank(text)) {
+            !HasBlankOrLessThan(text)) {
             Tag.Kind = tkOpen;
             Tag.Name = text;
             Tag.Attributes.clear();
             Tag.HasEncoding = false;
+            Tag.HasLessThan = false;
             return true;
         }
+        Tag.HasLessThan = false;
+        if (const char* lessThan = Find(text.data(), text.size(), '<')) [[unlikely]]
+            NoteLessThan(text, lessThan);
         return TXMLTagParser::Parse(text.data(), text.size(), Tag);
+    }
+
+    // Where in the tag's text its first "<" stands.
+    [[gnu::noinline]] void NoteLessThan(std::string_view text, const char* lessThan) {
+        Tag.HasLessThan = true;
+        Tag.LessThanLines = 0;
+        const char* lineStart = nullptr;
+        for (const char* p = text.data(); p < lessThan; ++p)
+            if (*p == '\n') ++Tag.LessThanLines, lineStart = p + 1;
+        Tag.LessThanColumn = lineStart ? lessThan - lineStart + 1 : lessThan - text.data() + 1;
     }
 
     [[gnu::always_inline]] bool ReadTagSkippingComments(std::string_view ending = {}) {
@@ -857,13 +981,24 @@ struct TXMLElementReader {
 
     // Reads the element whose start tag is in Tag (haveTag) or comes next,
     // as the root of a new document.
+    // On failure Failure tells why.
     TXMLElement* ReadRoot(bool haveTag) {
-        if (!haveTag && !ReadTagSkippingComments()) return nullptr;
+        TXMLElement* root = ReadRootOrNothing(haveTag);
+        Top = nullptr;
+        return root;
+    }
+
+    TXMLElement* ReadRootOrNothing(bool haveTag) {
+        RootHandedOver = haveTag && Tag.Kind != tkInstruction;
         TOwnedString encoding;
-        if (!SkipInstructions(encoding)) return nullptr;
+        if ((!haveTag && !ReadTagSkippingComments()) || !SkipInstructions(encoding)) {
+            Report(Failure);
+            return nullptr;
+        }
         TXMLElement* root = TXMLDocument::NewRoot(encoding);
         Document = TXMLDocument::DocumentOf(root);
         if (ReadBody(root)) return root;
+        Report(Failure);
         TXMLElement::Free(root);
         return nullptr;
     }
@@ -884,6 +1019,8 @@ struct TXMLElementReader {
             // stays.
             top->Name = element->FName.Get();
             top->NameLength = Tag.Name.size();
+            Top = top;
+            NoteStart(top);
             for (const auto& [name, value] : Tag.Attributes) {
                 top->Last = Document->NewChild(element, top->Last);
                 Document->SetName(top->Last, name);
@@ -909,6 +1046,7 @@ struct TXMLElementReader {
                     continue;
                 }
                 if (ReadPlainRun(top)) return true;
+                Top = top;
                 const std::string_view name(top->Name, top->NameLength);
                 if (!ReadTagSkippingComments(name)) return false;
                 if (Tag.Kind == tkClose && Tag.Name.size() == name.size() &&
@@ -916,7 +1054,10 @@ struct TXMLElementReader {
                     closed = true;
                     continue;
                 }
-                if (top - base + 2 > kXMLMaxDepth) return false;
+                if (top - base + 2 > kXMLMaxDepth) {
+                    Reason = TXMLReadError::TooDeep;
+                    return false;
+                }
                 TXMLElement* child;
                 if (Tag.Kind == tkInstruction) {
                     TOwnedString encoding;
@@ -947,6 +1088,8 @@ struct TXMLElementReader {
         bool opener = OpenerRead;
         const char* mark = nullptr;  // the last "<" consumed
         bool rootClosed = false;
+        // Offsets of the bytes of the buffer, which stays as it is here.
+        const uint64_t offsetBias = ChunkOffset - reinterpret_cast<uintptr_t>(ChunkStart);
         for (;;) {
             if (!opener) {
                 const char* lt = Find(p, Room(p, end, kXMLTagLimit), '<');
@@ -964,7 +1107,8 @@ struct TXMLElementReader {
             if (!ends) break;
             const unsigned length = static_cast<unsigned>(__builtin_ctz(ends));
             // The "<"s behind the tag, from the byte behind its ">".
-            const unsigned opens = Hits(bytes, '<') >> length >> 1;
+            const unsigned lessThans = Hits(bytes, '<');
+            const unsigned opens = lessThans >> length >> 1;
             if (p[0] == '/') {
                 if (length - 1 != top->NameLength || !SameBytes(p + 1, top->Name, top->NameLength))
                     break;
@@ -984,7 +1128,8 @@ struct TXMLElementReader {
             }
             const unsigned blanks = Blanks(bytes);
             if (length == 0 || !IsNameStart(p[0]) || p[length - 1] == '/' ||
-                (blanks & ((1u << length) - 1)) != 0 || top - B.Open + 2 > kXMLMaxDepth)
+                ((blanks | lessThans) & ((1u << length) - 1)) != 0 ||
+                top - B.Open + 2 > kXMLMaxDepth)
                 break;
             const char* text = p + length + 1;
             const char* lt;
@@ -1017,6 +1162,7 @@ struct TXMLElementReader {
             Document->SetName(child, std::string_view(p, length));
             top->Name = child->FName.Get();
             top->NameLength = length;
+            top->Where = offsetBias + reinterpret_cast<uintptr_t>(p - 1);
             if (!trimmed.empty()) Document->SetText(child, trimmed, decode);
             mark = lt;
             p = lt + 1;
@@ -1055,23 +1201,42 @@ TXMLElement* TXMLElement::Read(std::istream& in, TXMLTag* tag, TXMLReadError* er
     TXMLElementReader reader(in);
     if (tag) TXMLTagParser::FromTag(*tag, reader.Tag);
     TXMLElement* root = reader.ReadRoot(tag != nullptr);
-    if (error) {
-        *error = TXMLReadError();
-        if (!root) reader.Report(*error);
-    }
+    if (error) *error = root ? TXMLReadError() : reader.Failure;
     return root;
 }
 
-std::string TXMLReadError::Message(const std::string& source, const std::string& detail) const {
-    std::string document = "not a complete XML document" + detail;
+std::string TXMLReadError::Message(const std::string& source) const {
+    const std::string document = "not a complete XML document";
     switch (Kind) {
         case None:
             return {};
-        case Broken:
-            return source + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " +
-                   document;
-        case EndsEarly:
-            return source + ": " + document + ": it ends early";
+        case Broken: {
+            std::string message = source + ":" + std::to_string(Line) + ":" +
+                                  std::to_string(Column) + ": " + document;
+            switch (Reason) {
+                case Unsaid:
+                    break;
+                case LessThanInTag:
+                    message += ": \"<\" inside a tag";
+                    break;
+                case EndTagClosesNothing:
+                    message += ": the end tag </" + Element + "> closes no open element";
+                    break;
+                case TooDeep:
+                    message += ": elements nested deeper than " + std::to_string(kXMLMaxDepth);
+                    break;
+            }
+            return message;
+        }
+        case EndsEarly: {
+            std::string message = source + ": " + document + ": it ends early";
+            if (!Element.empty()) {
+                message += ": <" + Element + ">";
+                if (Line > 0) message += " of line " + std::to_string(Line);
+                message += " is not closed";
+            }
+            return message;
+        }
         case Unreadable:
             return source + ": cannot read" +
                    (Errno != 0 ? std::string(": ") + std::strerror(Errno) : std::string());

@@ -103,15 +103,30 @@ struct TXMLDocument;
 // document, or a source that could not be read at all (with its errno).
 struct TXMLReadError {
     enum TKind { None, Broken, EndsEarly, Unreadable };
+    // What is known of a broken document beyond its place.
+    enum TReason {
+        Unsaid,
+        LessThanInTag,        // a "<" inside a tag: a tag cut short
+        EndTagClosesNothing,  // an end tag of no open element
+        TooDeep,              // more than kXMLMaxDepth elements nested
+    };
     TKind Kind = None;
+    TReason Reason = Unsaid;
+    // Broken: the place. EndsEarly: Line is where Element, the innermost
+    // element left open, began (0 when not known); no Element when the input
+    // ends before the root's start tag is whole.
     int64_t Line = 0;
     int64_t Column = 0;
+    // EndsEarly: the element left open; EndTagClosesNothing: the end tag's
+    // name.
+    std::string Element;
     int Errno = 0;
 
     // One message about source: "x.xml:12:7: not a complete XML document",
-    // "x.xml: not a complete XML document: it ends early", "x.xml: cannot
-    // read: Is a directory"; detail follows the document part when given.
-    std::string Message(const std::string& source, const std::string& detail = "") const;
+    // "x.xml:12:7: not a complete XML document: \"<\" inside a tag", "x.xml:
+    // not a complete XML document: it ends early: <P> of line 3 is not
+    // closed", "x.xml: cannot read: Is a directory".
+    std::string Message(const std::string& source) const;
 };
 
 // A text of an element: no value, a copy owned by the holder, or a copy that

@@ -232,6 +232,7 @@ TEST_P(TStartFailureTest, OneLineAndExitOne) {
     TTempFolder folder;
     WriteWholeFile(folder / "garbage.xml", "<?xml version='1.0' ?>\n<A><I>1</I><P>");
     WriteWholeFile(folder / "root.xml", "<?xml version='1.0' ?>\n<r><I>1</I></r>");
+    WriteWholeFile(folder / "cut.xml", "<A>\n<I>1</I</A>");
     WriteWholeFile(folder / "noid.xml", "<A><F>MAIN</F><A><F>FILTER</F></A></A>");
     WriteWholeFile(folder / "twice.xml", "<A><I>1</I><A><I>1</I></A></A>");
     WriteWholeFile(folder / "source.xml",
@@ -254,7 +255,9 @@ const TStartRow kStartFailures[] = {
     {"NoArgument", {}, "usage"},
     {"TooMany", {"@", "lang.xml", "more"}, "usage"},
     {"MissingExport", {"missing.xml"}, "missing.xml"},
-    {"NotAnExport", {"garbage.xml"}, "garbage.xml"},
+    {"NotAnExport", {"garbage.xml"},
+     "garbage.xml: not a complete XML document: it ends early: <P> of line 2 is not closed"},
+    {"CutTag", {"cut.xml"}, "cut.xml:2:8: not a complete XML document: \"<\" inside a tag"},
     {"RootNotABlock", {"root.xml"}, "no block"},
     {"BlockWithoutIdentity", {"noid.xml"}, "identity"},
     {"IdentityTwice", {"twice.xml"}, "1 is used twice"},

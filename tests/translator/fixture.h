@@ -66,6 +66,8 @@ class TTranslation {
     TPars& Par(int blockId, int parId);
     bool HasBlock(int id) { return Root().FindBlock(id) != nullptr; }
     TParList& List(int blockId, const char* name);
+    // A file the run wrote, by its name behind the prefix "x".
+    std::string Output(const std::string& name) const { return ReadText(FOutput.Path() + "x" + name); }
 
   private:
     TLibraryFixture FLibrary;

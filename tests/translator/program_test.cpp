@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "broken.xml:3:3: not a complete XML document", 1},
         CommandCase{"BrokenStandardInputSaysWhere", {"-x", "@x"}, "<A>\n<A I></A></A>",
                     "gorlix: standard input:2:1: not a complete XML document", 1},
+        CommandCase{"CutTagSaysWhere", {"-x", "@x"}, "<A>\n<I>17</I</A>",
+                    "gorlix: standard input:2:9: not a complete XML document: \"<\" inside a "
+                    "tag", 1},
+        CommandCase{"EndsEarlySaysWhere", {"-x", "@x"}, "<A>\n<A><I>2</I>",
+                    "gorlix: standard input: not a complete XML document: it ends early: <A> of "
+                    "line 2 is not closed", 1},
         CommandCase{"UpperCaseXIsAFileName", {"-X", "@x"}, "",
                     "-X: cannot be opened: No such file or directory", 1},
         CommandCase{"MissingExport", {"@none.xml", "@x"}, "",
@@ -199,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not in the library; the block is left out\n"},
         ExportCase{"UnknownDeviceType",
                    "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U></A>", 0,
+                   "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"},
+        ExportCase{"UnknownDeviceTypeWithBlocks",
+                   "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U>"
+                   "<A><I>21</I><N>alarm</N><F>F</F></A></A>",
+                   0,
                    "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
                    "type \"CTRL5n\" is not in the library; the device is left out\n"}));
 #undef DEVICE

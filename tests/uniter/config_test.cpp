@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         TConfigCase{"not_xml", "no document",
                     "x.conf.xml: not a complete XML document: it ends early"},
         TConfigCase{"cut_short", "<r><D><N>SLAVE</N>",
-                    "x.conf.xml: not a complete XML document: it ends early"},
+                    "x.conf.xml: not a complete XML document: it ends early: <D> of line 1 is "
+                    "not closed"},
+        TConfigCase{"cut_tag", "<r>\n<D><K>200</K</K></D></r>",
+                    "x.conf.xml:2:13: not a complete XML document: \"<\" inside a tag"},
         TConfigCase{"broken_tag", "<r>\n<D><N>SLAVE</N></D>\n<D A></D></r>",
                     "x.conf.xml:3:1: not a complete XML document"},
         TConfigCase{"no_device", "<r></r>", "no DEVICE element"},

@@ -27,7 +27,10 @@ TEST(Ferbal, UnreadableConfigurationSaysWhy) {
         {"folder", nullptr, "x.conf.xml: cannot read: Is a directory"},
         {"broken", "<r>\n<D><N>SLAVE</N></D>\n <D A/></r>",
          "x.conf.xml:3:2: not a complete XML document"},
-        {"cut", "<r>\n<D>", "x.conf.xml: not a complete XML document: it ends early"},
+        {"cut", "<r>\n<D>",
+         "x.conf.xml: not a complete XML document: it ends early: <D> of line 2 is not closed"},
+        {"cut_tag", "<r>\n<D><K>200</K</K></D></r>",
+         "x.conf.xml:2:13: not a complete XML document: \"<\" inside a tag"},
     };
     for (const auto& c : cases) {
         TTempFolder dir;

@@ -62,6 +62,12 @@ std::string Repeat(char c, size_t n) {
     return std::string(n, c);
 }
 
+std::string RepeatText(const std::string& text, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
 const ReadCase kReadCases[] = {
     {"empty_root", "<r/>", "r"},
     {"attributes_become_children", "<x A=\"1\" B = \"2\"/>", "x{A=1,B=2}"},
@@ -384,19 +390,40 @@ const WhereCase kWhereCases[] = {
     {"after_crlf", "<r>\r\n<a>1</a>\r\n\t<x A=\"1/></r>", "x.xml:3:2: not a complete XML document"},
     {"tag_opened_by_the_text_scan", "<r>text<>\n</r>", "x.xml:1:8: not a complete XML document"},
     {"too_deep", Nested(kXMLMaxDepth + 1),
-     "x.xml:1:" + std::to_string(3 * kXMLMaxDepth + 1) + ": not a complete XML document"},
+     "x.xml:1:" + std::to_string(3 * kXMLMaxDepth + 1) +
+         ": not a complete XML document: elements nested deeper than " +
+         std::to_string(kXMLMaxDepth)},
     {"broken_after_a_plain_run",
      "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<A>\n<I>2</I>\n  <b A>2</b></A></r>",
      "x.xml:8:3: not a complete XML document"},
     {"empty_tag_after_a_plain_run", "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<>\n</r>",
      "x.xml:6:1: not a complete XML document"},
     {"ends_after_a_plain_run", "<r>\n<A>\n<I>1</I>\n<N>name</N>\n</A>\n<A>\n<I>2</I>",
-     "x.xml: not a complete XML document: it ends early"},
+     "x.xml: not a complete XML document: it ends early: <A> of line 6 is not closed"},
     {"tag_too_long", "<r>\n\n<a" + Repeat(' ', 9999) + "></a></r>",
      "x.xml:3:1: not a complete XML document"},
     {"skip_too_long", "<r><a/>\n" + Repeat('x', 10000) + "</r>",
      "x.xml:1:8: not a complete XML document"},
-    {"ends_inside_the_root", "<r>\n<a>1</a>", "x.xml: not a complete XML document: it ends early"},
+    {"ends_inside_the_root", "<r>\n<a>1</a>",
+     "x.xml: not a complete XML document: it ends early: <r> of line 1 is not closed"},
+    {"ends_inside_a_child_of_a_long_document",
+     "<r>\n" + RepeatText("<a>1</a>\r\n", 3000) + "<b>\n<c>x</c>\n<c>y</c>\n<c>z</c>",
+     "x.xml: not a complete XML document: it ends early: <b> of line 3002 is not closed"},
+    {"ends_behind_an_end_tag_that_closed_a_stray_one", "<r><a></x></x>\n<b>",
+     "x.xml: not a complete XML document: it ends early: <b> of line 2 is not closed"},
+    {"cut_end_tag", "<r>\n<P>\n<B>17</B</P>\n</r>",
+     "x.xml:3:9: not a complete XML document: \"<\" inside a tag"},
+    {"cut_end_tag_at_the_root", "<r>1</r</r>",
+     "x.xml:1:8: not a complete XML document: \"<\" inside a tag"},
+    {"less_than_on_a_later_line_of_a_tag", "<r><a\n x=\"1\" <b>\n</r>",
+     "x.xml:2:8: not a complete XML document: \"<\" inside a tag"},
+    {"less_than_in_a_tag_that_is_closed", "<r><a x=\"<\"></a></r>", "READ"},
+    {"end_tag_of_no_element", "<r>\n<a>1</a>\n</b>\n</r>",
+     "x.xml:3:1: not a complete XML document: the end tag </b> closes no open element"},
+    {"end_tag_of_another_case", "<a>x</A>",
+     "x.xml:1:5: not a complete XML document: the end tag </A> closes no open element"},
+    {"broken_behind_a_stray_end_tag", "<r></x>\n<b A>",
+     "x.xml:1:4: not a complete XML document: the end tag </x> closes no open element"},
     {"ends_inside_a_tag", "<r/", "x.xml: not a complete XML document: it ends early"},
     {"nothing", "", "x.xml: not a complete XML document: it ends early"},
 };
@@ -439,6 +466,18 @@ TEST(Reader, ContinuesFromAHandedOverTag) {
     ElementPtr element(TXMLElement::Read(in, tag.get()), TXMLElement::Free);
     ASSERT_TRUE(element);
     EXPECT_EQ(Dump(element.get()), "x=t{A=1,b}");
+}
+
+TEST(Reader, AHandedOverElementLeftOpenIsNamedWithoutALine) {
+    // Its start tag was read by another reader: where it stood is not known.
+    std::istringstream in("<x A=\"1\">\n<b>t</b>");
+    std::unique_ptr<TXMLTag, void (*)(TXMLTag*)> tag(TXMLTag::Read(in), TXMLTag::Free);
+    ASSERT_TRUE(tag);
+    TXMLReadError error;
+    ElementPtr element(TXMLElement::Read(in, tag.get(), &error), TXMLElement::Free);
+    EXPECT_FALSE(element);
+    EXPECT_EQ(error.Message("x.xml"),
+              "x.xml: not a complete XML document: it ends early: <x> is not closed");
 }
 
 struct TagCase {

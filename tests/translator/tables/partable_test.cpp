@@ -165,6 +165,37 @@ TEST(GorlixParameterTable, AParameterInTwoListsHasOneRecordFromTheFirstList) {
     EXPECT_EQ(tables.Run().List(2, "Two").Items().At(1)->GetRecord(), -1);
 }
 
+// A list of a master's block may show a slave's values. The master is laid
+// out and written before the slave has addresses, so such an entry has none
+// in the master's table, but it has its record there, and the records
+// behind it keep their numbers.
+TEST(GorlixParameterTable, AnEntryOfAnotherDeviceHasItsRecordWithoutAddress) {
+    gorlixtest::TTranslation run(TableLibrary(kDeviceFace), R"(<A><I>1</I>
+<A><I>2</I><T>DEVICE</T><F>DEV</F><N>Master</N><Y>MASTER</Y><U>1</U>
+ <A><I>3</I><F>F</F><P><I>31</I><N>IN</N></P>
+  <L><N>Mine</N><T><N>Remote</N><P>51</P><B>5</B></T><T><N>Local</N><P>31</P><B>3</B></T></L>
+  <L><N>__A</N><T><N>Far</N><P>52</P><B>5</B></T></L></A></A>
+<A><I>4</I><T>DEVICE</T><F>DEV</F><N>Slave</N><U>2</U>
+ <A><I>5</I><F>F</F><P><I>51</I><N>OUT</N></P><P><I>52</I><N>BOUT</N></P></A>
+ <L><N>Own</N><T><N>Out</N><P>51</P><B>5</B></T></L></A></A>)");
+    ASSERT_TRUE(run.RunResult().Ok()) << run.RunResult().Error;
+    const std::string table = run.Output("p0.bin");
+    ASSERT_EQ(table.size(), 74u + 2 * 38 + 16 + 26);
+    EXPECT_EQ(table.substr(0, 9), Bytes({2}) + Word(74) + Bytes({1}) + Word(150) + Bytes({1}) +
+                                      Word(166));
+    // List 0, no address, INT output at list position 0; then the setting.
+    EXPECT_EQ(table.substr(74, 38), Bytes({0}) + Fixed("Remote", 24) + Bytes({0}) + Word(0xFFFF) +
+                                        Fixed("", 8) + Bytes({2, 0}));
+    EXPECT_EQ(table.substr(74 + 38, 38), Bytes({0}) + Fixed("Local", 24) + Bytes({0}) +
+                                             Word(0x200) + Fixed("", 8) + Bytes({3, 1}));
+    EXPECT_EQ(table.substr(166), Fixed("Far", 24) + Word(0xFFFF));
+    EXPECT_EQ(run.List(3, "Mine").Items().At(0)->GetRecord(), 0);
+    EXPECT_EQ(run.List(3, "Mine").Items().At(1)->GetRecord(), 1);
+    // The slave's own table has the output at its address.
+    EXPECT_EQ(run.Output("p1.bin").substr(74, 28),
+              Bytes({0}) + Fixed("Out", 24) + Bytes({0}) + Word(0x101));
+}
+
 TEST(GorlixParameterTable, ADeviceWithoutLibraryEntryGetsEmptyFiles) {
     TTables tables(TableLibrary(kDeviceFace), R"(<A><A><I>2</I><T>DEVICE</T><F>UNKNOWN</F>
 <A><I>3</I><F>F</F><P><I>31</I><N>IN</N></P></A>

@@ -45,7 +45,10 @@ class TTestView final : public TDiagramView {
     void OpenBlock(TAlgoBlock& child) override { Opened = &child; }
     void ShowBlockProperties(TAlgoBlock& child) override { Properties = &child; }
     void ShowBlockMenu(TAlgoBlock& child, int32_t, int32_t) override { BlockMenu = &child; }
-    void ShowIOForm(TAlgoBlock&, TPars& par) override { IOForms.push_back(&par); }
+    void ShowIOForm(TAlgoBlock&, TPars& par, bool onDiagram) override {
+        IOForms.push_back(&par);
+        IOFormsOnDiagram.push_back(onDiagram);
+    }
     void EditLinkNumber(TLink& link) override {
         SetOutputLinkNumber(link, Surface, LinkNumberFromText(NumberText));
     }
@@ -69,6 +72,7 @@ class TTestView final : public TDiagramView {
     TAlgoBlock* Properties = nullptr;
     TAlgoBlock* BlockMenu = nullptr;
     std::vector<TPars*> IOForms;
+    std::vector<bool> IOFormsOnDiagram;
     std::vector<std::vector<TLinkMenuItem>> Menus;
     TLinkMenuChoice Choice;
     std::string NumberText;
@@ -554,6 +558,8 @@ TEST_P(Gestures, TheLinkMenuOffersWhatThePinAllows) {
     PickLinkMenu(In(C, 1), {TLinkMenuKind::IOConnection, -1});
     ASSERT_EQ(FView->IOForms.size(), 1u);
     EXPECT_EQ(FView->IOForms[0], Par(C, "I2"));
+    // The child is drawn anew on the diagram it sits in.
+    EXPECT_EQ(FView->IOFormsOnDiagram, std::vector<bool>{true});
     // A free pin of a block with terminals offers the I/O connection last.
     menus = menuOf(In(C, 0));
     ASSERT_EQ(menus[0].size(), 2u);

@@ -775,7 +775,7 @@ void TBlockPropsForm::ParsListSelectItem() {
             break;
         }
     ListCombo->setCurrentIndex(listIndex);
-    UpdateParControls();
+    UpdateParControls(false);
     ShowExtraLists();
     ShowValue();
     TypeBox->setText(GetParTypeXmlName(par->GetType()));
@@ -788,9 +788,14 @@ void TBlockPropsForm::ShowValue() {
     if (TPars* par = SelectedPar()) ParValueEdit->setText(FromCodePage(par->GetValueText()));
 }
 
-void TBlockPropsForm::UpdateParControls() {
+void TBlockPropsForm::UpdateParControls(bool afterEdit) {
     TPars* par = SelectedPar();
     if (!par) return;
+    // Only what an edit has just made unavailable is cleared; a box that
+    // was unavailable already shows what the parameter holds.
+    std::vector<bool> wasEnabled;
+    for (QCheckBox* box : ExtraListChecks) wasEnabled.push_back(box->isEnabled());
+    const bool constWasEnabled = ParConstCheck->isEnabled();
     const bool f = FBlock->GetUnderLevel() == blDevice;
     const bool listFed = !IsParListMissing(*FBlock, *par);
     const bool watched = par->IsInExtraList("_WATCH", FBlock->GetExtraLists(), nullptr);
@@ -828,9 +833,11 @@ void TBlockPropsForm::UpdateParControls() {
             box->setEnabled(accepts && ok);
             edit->setEnabled(false);
         }
-        if (!box->isEnabled() && box->isChecked()) cleared.push_back(index);
+        if (afterEdit && wasEnabled[index] && !box->isEnabled() && box->isChecked())
+            cleared.push_back(index);
     }
-    if (!ParConstCheck->isEnabled() && ParConstCheck->isChecked()) {
+    if (afterEdit && constWasEnabled && !ParConstCheck->isEnabled() &&
+        ParConstCheck->isChecked()) {
         ParConstCheck->setChecked(false);
         ParConstCheckClick();
     }
@@ -852,15 +859,15 @@ void TBlockPropsForm::ShowExtraLists() {
             TBlockProp* property = UpperProp(par);
             ExtraListChecks[index]->setChecked(property != nullptr);
             ExtraNameEdits[index]->setText(property ? FromCodePage(property->GetName()) : QString());
+            ExtraNameEdits[index]->setEnabled(property != nullptr);
         } else {
             ExtraListChecks[index]->setChecked(par->GetExtraListInc(index));
             ExtraNameEdits[index]->setText(FromCodePage(par->GetExtraListName(index)));
+            if (list->GetRename())
+                ExtraNameEdits[index]->setEnabled(ExtraListChecks[index]->isEnabled() &&
+                                                  ExtraListChecks[index]->isChecked());
         }
     }
-    // A box ticked here that may not be ticked is cleared again.
-    if (std::any_of(ExtraListChecks.begin(), ExtraListChecks.end(),
-                    [](QCheckBox* box) { return box->isChecked() && !box->isEnabled(); }))
-        UpdateParControls();
 }
 
 void TBlockPropsForm::StoreParName() {
@@ -984,8 +991,10 @@ void TBlockPropsForm::ExtraListCheckClick(int index) {
     const bool upper = list->GetListName() == kUpperLevel;
     const bool checked = box->isChecked();
     if (!upper) par->SetExtraListInc(index, checked);
-    TBlockProp* property = upper ? UpperProp(par) : nullptr;
-    bool due = upper ? !property || property->GetName().empty()
+    // The upper level takes a name of its own only when the block's own
+    // property for the parameter has none; otherwise the user types it.
+    TBlockProp* property = upper ? FBlock->FindPropByParameter(par) : nullptr;
+    bool due = upper ? property && property->GetName().empty()
                      : par->GetExtraListName(index).empty();
     if (due) {
         QString name = checked ? NameEdit->text() : QString();

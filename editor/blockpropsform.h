@@ -56,7 +56,10 @@ class TBlockPropsForm : public QDialog {
     void FillParsList();
     void FillListCombo();
     void ParsListSelectItem();
-    void UpdateParControls();
+    // Enables the details of the selected parameter. After an edit, a list
+    // box or the constant box that the edit made unavailable is cleared as
+    // a click clears it; showing a parameter changes nothing of it.
+    void UpdateParControls(bool afterEdit = true);
     void ShowExtraLists();
     void StoreParName();
     void StoreUnits();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -78,7 +79,10 @@ class TLibraryTreeWatch final : public QObject {
 
 TWindowGestures::TWindowGestures(TMDIChild& window) : FWindow(window), FCore(*this) {}
 
-TWindowGestures::~TWindowGestures() { CancelOwnDrag(); }
+TWindowGestures::~TWindowGestures() {
+    CancelOwnDrag();
+    SetScreenCursor(TGestureCursor::Default);
+}
 
 void TWindowGestures::Install() {
     static bool installed = false;
@@ -185,6 +189,7 @@ void TWindowGestures::TextRegionMouseDown(TTextRegionView& view, int x, int y) {
 void TWindowGestures::BlockChanging() {
     CancelOwnDrag();
     FCore.Forget();
+    SetScreenCursor(TGestureCursor::Default);
 }
 
 void TWindowGestures::CancelOwnDrag() {
@@ -201,10 +206,17 @@ void TWindowGestures::SetImageCursor(TGestureCursor cursor) {
 }
 
 void TWindowGestures::SetScreenCursor(TGestureCursor cursor) {
-    if (cursor == TGestureCursor::Default)
-        FWindow.unsetCursor();
-    else
-        FWindow.setCursor(QtCursor(cursor));
+    // The screen's cursor stands over every control's own (the paint box
+    // sets its own on every move) until it is put back.
+    if (cursor == TGestureCursor::Default) {
+        if (FScreenCursorSet) QGuiApplication::restoreOverrideCursor();
+        FScreenCursorSet = false;
+    } else if (FScreenCursorSet) {
+        QGuiApplication::changeOverrideCursor(QtCursor(cursor));
+    } else {
+        QGuiApplication::setOverrideCursor(QtCursor(cursor));
+        FScreenCursorSet = true;
+    }
 }
 
 void TWindowGestures::BeginBlockDrag() {
@@ -222,9 +234,9 @@ void TWindowGestures::ShowBlockMenu(TAlgoBlock& child, int32_t, int32_t) {
     FWindow.PopupMenu(FWindow.BlockPopupMenu);
 }
 
-void TWindowGestures::ShowIOForm(TAlgoBlock& block, TPars& par) {
+void TWindowGestures::ShowIOForm(TAlgoBlock& block, TPars& par, bool onDiagram) {
     FWindow.SetDialogOpen(true);
-    IOForm().Execute(&block, &par, &FWindow.GetSurface());
+    IOForm().Execute(&block, &par, onDiagram ? &FWindow.GetSurface() : nullptr);
     FWindow.SetDialogOpen(false);
     FWindow.Repaint();
 }
@@ -238,26 +250,32 @@ void TWindowGestures::EditLinkNumber(TLink& link) {
 
 TLinkMenuChoice TWindowGestures::PopupLinkMenu(const std::vector<TLinkMenuItem>& items, int32_t,
                                                int32_t) {
-    // The menu question shows one level at a time: a link's own items come
-    // after the link was picked.
-    auto pick = [](const std::vector<TLinkMenuItem>& level, const TLinkMenuItem*& picked) {
-        std::vector<std::string> captions;
-        std::vector<const TLinkMenuItem*> shown;
-        for (const TLinkMenuItem& item : level) {
-            if (!item.Visible) continue;
-            std::string caption = item.Caption;
-            if (item.Kind == TLinkMenuKind::Delete && MainForm && MainForm->DeleteItem)
-                caption = ToCodePage(MainForm->DeleteItem->text());
-            captions.push_back(caption);
-            shown.push_back(&item);
-        }
-        int32_t index = UserAsk().PopupMenu(captions);
-        picked = index >= 0 && size_t(index) < shown.size() ? shown[size_t(index)] : nullptr;
-        return picked != nullptr;
+    // One menu: each link opens its own items beside it.
+    auto caption = [](const TLinkMenuItem& item) {
+        if (item.Kind == TLinkMenuKind::Delete && MainForm && MainForm->DeleteItem)
+            return ToCodePage(MainForm->DeleteItem->text());
+        return item.Caption;
     };
-    const TLinkMenuItem* picked = nullptr;
-    if (!pick(items, picked)) return {};
-    if (picked->Kind == TLinkMenuKind::Link && !pick(picked->SubItems, picked)) return {};
+    std::vector<TMenuItem> entries;
+    std::vector<const TLinkMenuItem*> shown;
+    for (const TLinkMenuItem& item : items) {
+        if (!item.Visible) continue;
+        TMenuItem entry{caption(item), {}};
+        for (const TLinkMenuItem& sub : item.SubItems)
+            if (sub.Visible) entry.SubItems.push_back(caption(sub));
+        entries.push_back(std::move(entry));
+        shown.push_back(&item);
+    }
+    TMenuPick pick = UserAsk().PopupSubMenus(entries);
+    if (pick.Item < 0 || size_t(pick.Item) >= shown.size()) return {};
+    const TLinkMenuItem* picked = shown[size_t(pick.Item)];
+    if (picked->Kind == TLinkMenuKind::Link) {
+        std::vector<const TLinkMenuItem*> subs;
+        for (const TLinkMenuItem& sub : picked->SubItems)
+            if (sub.Visible) subs.push_back(&sub);
+        if (pick.Sub < 0 || size_t(pick.Sub) >= subs.size()) return {};
+        picked = subs[size_t(pick.Sub)];
+    }
     return {picked->Kind, picked->LinkIndex};
 }
 

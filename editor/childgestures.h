@@ -62,7 +62,7 @@ class TWindowGestures final : public TChildGestures,
     void OpenBlock(TAlgoBlock& child) override { FWindow.OpenBlock(&child); }
     void ShowBlockProperties(TAlgoBlock& child) override;
     void ShowBlockMenu(TAlgoBlock& child, int32_t x, int32_t y) override;
-    void ShowIOForm(TAlgoBlock& block, TPars& par) override;
+    void ShowIOForm(TAlgoBlock& block, TPars& par, bool onDiagram) override;
     void EditLinkNumber(TLink& link) override;
     TLinkMenuChoice PopupLinkMenu(const std::vector<TLinkMenuItem>& items, int32_t x,
                                   int32_t y) override;
@@ -87,4 +87,6 @@ class TWindowGestures final : public TChildGestures,
     TMDIChild& FWindow;
     TDiagramGestures FCore;
     QPoint FPressGlobal;
+    // Whether this window's gestures hold the screen's cursor.
+    bool FScreenCursorSet = false;
 };

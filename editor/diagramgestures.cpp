@@ -342,14 +342,14 @@ void TDiagramGestures::LineClick(TUnitPoint at) {
     if (sourceEnd && block->HitEdgePin(surface, at.X, at.Y, false, index)) {
         TPars* par = block->GetVisiblePar(0, index);
         if (!Compatible(par)) return;
-        if (block->HasFreeTerminalFor(par)) FView.ShowIOForm(*block, *par);
+        if (block->HasFreeTerminalFor(par)) FView.ShowIOForm(*block, *par, false);
         FinishLine(block, index);
         return;
     }
     if (!sourceEnd && block->HitEdgePin(surface, at.X, at.Y, true, index)) {
         TPars* par = block->GetVisiblePar(1, index);
         if (!par || par->GetLine() || !Compatible(par)) return;
-        if (block->HasFreeTerminalFor(par)) FView.ShowIOForm(*block, *par);
+        if (block->HasFreeTerminalFor(par)) FView.ShowIOForm(*block, *par, false);
         FinishLine(block, index);
         return;
     }
@@ -359,7 +359,8 @@ void TDiagramGestures::LineClick(TUnitPoint at) {
         if (!par || child->FindTerminalOfPar(par) || !Compatible(par)) return;
         if (side == 0 && (par->GetLinks().GetCount() > 0 || par->GetLine())) return;
         bool fromFrame = FDrawMode == dmLineFromFrameInput || FDrawMode == dmLineFromFrameOutput;
-        if (fromFrame && block->HasFreeTerminalFor(FStartPar)) FView.ShowIOForm(*block, *FStartPar);
+        if (fromFrame && block->HasFreeTerminalFor(FStartPar))
+            FView.ShowIOForm(*block, *FStartPar, false);
         FinishLine(child, index);
         return;
     }
@@ -523,7 +524,7 @@ void TDiagramGestures::RunLinkMenu(TAlgoBlock& child, const TLinkMenuChoice& cho
     TAlgoBlock* block = Block();
     TExtImage& surface = Surface();
     if (choice.Kind == TLinkMenuKind::IOConnection) {
-        FView.ShowIOForm(child, *FLinkSource);
+        FView.ShowIOForm(child, *FLinkSource, true);
         return;
     }
     block->ClearLinkMarks();

@@ -87,8 +87,10 @@ class TDiagramView {
     virtual void ShowBlockProperties(TAlgoBlock& /*child*/) {}
     // The block menu of child at the paint box pixel.
     virtual void ShowBlockMenu(TAlgoBlock& /*child*/, int32_t /*x*/, int32_t /*y*/) {}
-    // The I/O connection dialog for a parameter of block.
-    virtual void ShowIOForm(TAlgoBlock& /*block*/, TPars& /*par*/) {}
+    // The I/O connection dialog for a parameter of block; with onDiagram
+    // block is a child of the diagram and is drawn anew there, otherwise it
+    // is the diagram's own block, which its diagram does not show.
+    virtual void ShowIOForm(TAlgoBlock& /*block*/, TPars& /*par*/, bool /*onDiagram*/) {}
     // The link number dialog for the link.
     virtual void EditLinkNumber(TLink& /*link*/) {}
     // Pops the link menu up at the paint box pixel; what was picked.

@@ -137,6 +137,24 @@ int32_t TQtUserAsk::PopupMenu(const std::vector<std::string>& items) {
     return picked ? int32_t(picked->data().toLongLong()) : -1;
 }
 
+TMenuPick TQtUserAsk::PopupSubMenus(const std::vector<TMenuItem>& items) {
+    QMenu menu(DialogParent());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TMenuItem& item = items[i];
+        if (item.SubItems.empty()) {
+            menu.addAction(FromCodePage(item.Caption))->setData(QPoint(int(i), -1));
+            continue;
+        }
+        QMenu* sub = menu.addMenu(FromCodePage(item.Caption));
+        for (size_t k = 0; k < item.SubItems.size(); ++k)
+            sub->addAction(FromCodePage(item.SubItems[k]))->setData(QPoint(int(i), int(k)));
+    }
+    QAction* picked = menu.exec(QCursor::pos());
+    if (!picked) return {};
+    QPoint at = picked->data().toPoint();
+    return {at.x(), at.y()};
+}
+
 bool TQtUserAsk::ChooseFont(TFontChoice* font) {
     // The font dialog of the system also picks the colour: Qt's font
     // choice with a colour button beside it.

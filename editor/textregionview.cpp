@@ -4,6 +4,8 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -41,9 +43,14 @@ QColor RegionColour(int32_t stored) {
 
 QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
 
+// As many characters as a record keeps.
+constexpr qsizetype kMaxText = 255;
+
 }  // namespace
 
-// The memo tells when the user leaves it, and opens its own menu.
+// The memo tells when the user leaves it, and opens its own menu. It
+// refuses a key or a paste that would take the text past what a record
+// holds, leaving text and caret as they were.
 class TRegionMemo final : public QPlainTextEdit {
   public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -51,6 +58,27 @@ class TRegionMemo final : public QPlainTextEdit {
     std::function<void()> OnMenu;
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString typed = event->text();
+        bool inserts = !typed.isEmpty() && !(event->modifiers() & Qt::ControlModifier) &&
+                       std::all_of(typed.begin(), typed.end(), [](QChar c) {
+                           return c.isPrint() || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+                       });
+        if (inserts && !Fits(typed.size())) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText() && !Fits(source->text().size())) return;
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+    // Whether count characters typed over the selection keep the text in
+    // its limit.
+    bool Fits(qsizetype count) const {
+        return toPlainText().size() - textCursor().selectedText().size() + count <= kMaxText;
+    }
     void focusOutEvent(QFocusEvent* event) override {
         QPlainTextEdit::focusOutEvent(event);
         // A menu or a dialog over the memo (its own menu, the font dialog)
@@ -76,14 +104,18 @@ TTextRegionView::TTextRegionView(TMDIChild& window)
     FEditor->hide();
     ApplyFont(FComment.BaseSize);
     QObject::connect(FEditor, &QPlainTextEdit::textChanged, FEditor, [this] {
-        // At most 255 characters, as the record keeps them.
+        // The memo refuses what would not fit; a text set from outside is
+        // cut to what a record keeps.
         QString text = FEditor->toPlainText();
-        if (text.size() > 255) {
-            FEditor->setPlainText(text.left(255));
+        if (text.size() > kMaxText) {
+            FEditor->setPlainText(text.left(kMaxText));
             FEditor->moveCursor(QTextCursor::End);
             return;
         }
         FComment.Text = ToCodePage(text);
+        // The record follows the typing, so that whatever ends it (a zoom,
+        // a save, another window) finds the text stored.
+        if (IsEditing()) FComment.StoreToRecord();
         Grow();
     });
     // Leaving the memo shows the picture again and stores the region.
@@ -243,6 +275,9 @@ void TTextRegionView::Render(bool store) {
         FPicture->SetImage(FBitmap);
         FEditor->setFrameShape(QFrame::NoFrame);
         FEditor->hide();
+        // Keys pressed after the typing ended go to the diagram, not into
+        // the hidden memo.
+        if (FEditor->hasFocus()) FWindow.Image->setFocus();
         FPicture->show();
     }
     FPicture->raise();
@@ -327,8 +362,10 @@ void TTextRegionViews::Place() {
 void TTextRegionViews::SetScale(int32_t scale) {
     for (auto& view : FViews)
         if (view->Comment().GetScale() != scale) {
+            // A zoom ends the typing: the region is stored as it is drawn.
+            bool editing = view->IsEditing();
             view->SetScale(scale);
-            view->Render(false);
+            view->Render(editing);
         }
 }
 

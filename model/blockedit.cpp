@@ -404,7 +404,9 @@ void TAlgoBlock::UpdatePinLinesFor(const std::unordered_set<const TOneDirect*>& 
 
 void TAlgoBlock::UpdateAllLines() {
     // Each child against itself: every line end goes to its pin, the line
-    // is touched once from each of its two blocks.
+    // is touched once from each of its two blocks. A diagram whose stored
+    // line ends no longer meet its pins (blocks placed or pins changed since
+    // the lines were stored) is shown and kept joined, not with loose ends.
     for (TAlgoBlock* child = FItems; child; child = ChainNext(child)) child->UpdatePinLines(*child);
 }
 
@@ -419,6 +421,9 @@ void TAlgoBlock::DeleteSelected() {
         dropSelectedLines(child);
         TAlgoBlock* next = ChainNext(child);
         if (child->FSelected) {
+            // The project tree and the clipboard let the block go before
+            // its file is asked about.
+            child->ReportFreed();
             child->AskRemoveFile(yesToAll, noToAll);
             child->DeleteFromList(FItems);
         }

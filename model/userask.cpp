@@ -21,6 +21,7 @@ bool TUserAsk::OpenFileName(const TFileDialogArgs&, std::string*) { return false
 bool TUserAsk::SaveFileName(const TFileDialogArgs&, std::string*) { return false; }
 bool TUserAsk::SelectFolder(const std::string&, std::string*) { return false; }
 int32_t TUserAsk::PopupMenu(const std::vector<std::string>&) { return -1; }
+TMenuPick TUserAsk::PopupSubMenus(const std::vector<TMenuItem>&) { return {}; }
 bool TUserAsk::ChooseFont(TFontChoice*) { return false; }
 
 TUserAsk& UserAsk() {

@@ -38,6 +38,19 @@ struct TFontChoice {
     int32_t Colour = 0;  // in the colour encoding the block files keep
 };
 
+// An item of a popup menu; one with sub-items opens them and is not picked
+// itself.
+struct TMenuItem {
+    std::string Caption;
+    std::vector<std::string> SubItems;
+};
+// What was picked from a menu of such items: the item, and for one with
+// sub-items the sub-item; Item is -1 when nothing was.
+struct TMenuPick {
+    int32_t Item = -1;
+    int32_t Sub = -1;
+};
+
 class TUserAsk {
   public:
     virtual ~TUserAsk() = default;
@@ -62,6 +75,8 @@ class TUserAsk {
     // The index of the item picked from a popup menu at the pointer; an
     // item "-" is a separator.
     virtual int32_t PopupMenu(const std::vector<std::string>& items);
+    // The same, one menu whose items may open submenus.
+    virtual TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items);
     // The font dialog; *font is the preset on entry and the choice on OK.
     virtual bool ChooseFont(TFontChoice* font);
 };

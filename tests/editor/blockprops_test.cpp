@@ -255,14 +255,14 @@ TEST_P(EnableTest, TheDetailsFollowTheParametersPlace) {
         std::string lists;
         for (QCheckBox* box : Form.ExtraListChecks) lists += sign(box);
         EXPECT_EQ(lists, row.Lists);
-        // A box that cannot be ticked is clear.
-        for (QCheckBox* box : Form.ExtraListChecks) {
-            if (!box->isEnabled()) {
-                EXPECT_FALSE(box->isChecked());
-            }
-        }
-        if (!Form.ParConstCheck->isEnabled()) {
-            EXPECT_FALSE(par.GetConst());
+        // Showing the parameter changes none of it: a box that cannot be
+        // ticked shows what the parameter holds.
+        EXPECT_EQ(par.IsInExtraList("_WATCH", tree.F->GetExtraLists(), nullptr), row.Watched);
+        EXPECT_EQ(par.GetExtraListInc(alarms), row.Alarms);
+        EXPECT_EQ(par.GetConst(), row.Const);
+        if (row.F) {
+            EXPECT_EQ(Form.ExtraListChecks[0]->isChecked(), row.Watched);
+            EXPECT_EQ(Form.ExtraListChecks[size_t(alarms)]->isChecked(), row.Alarms);
         }
     });
 }
@@ -280,6 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "----++", "----+"},
         TEnableCase{"WatchedInput", "A", true, true, true, false, false, false, false, "++++-+",
                     "+++++"},
+        // The watch cannot be ticked off the device's lists, but it stays.
+        TEnableCase{"WatchedOffTheLists", "A", true, false, true, false, false, false, false,
+                    "++++-+", "-+-++"},
+        TEnableCase{"ConstantInputOnAList", "A", true, true, false, true, false, false, false,
+                    "--++-+", "----+"},
         // Outside a device level the memberships are not shown, so the watch
         // keeps units and value open.
         TEnableCase{"WatchedOutsideADevice", "A", false, true, true, false, false, false, false,
@@ -501,11 +506,15 @@ TEST_F(BlockPropsTest, UpperLevelNamesAreGivenAndRefused) {
         EXPECT_FALSE(box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         ASSERT_TRUE(box->isChecked());
-        EXPECT_EQ(edit->text(), "pump");
+        // Ticked, the parameter is not yet exposed: the user names it.
+        EXPECT_EQ(edit->text(), "");
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_EQ(tree.Group->FindPropByParameter(&a), nullptr);
         Enter(edit, "");
-        EXPECT_EQ(edit->text(), "pump");
+        EXPECT_EQ(edit->text(), "");
         Enter(edit, "flow");
-        EXPECT_EQ(edit->text(), "pump");
+        EXPECT_EQ(edit->text(), "");
+        EXPECT_EQ(tree.Group->FindPropByParameter(&a), nullptr);
         Enter(edit, "feed");
         Select("B");
         EXPECT_TRUE(box->isChecked());

@@ -532,8 +532,8 @@ TEST(TextRegionTest, ARegionComesOutOfAWindowAsItWentIn) {
     EXPECT_EQ(RecordBytes(*record), before);
 }
 
-// A new region is stored where it was asked for at once, so a save while it
-// is still being typed keeps its place; leaving the memo stores the text.
+// A new region is stored where it was asked for at once, and its text as it
+// is typed, so a save while it is still being typed keeps both.
 TEST(TextRegionTest, ANewRegionIsStoredAtItsPlaceBeforeTypingEnds) {
     TAlgoBlock block(nullptr, nullptr, false);
     TMDIChild window;
@@ -550,7 +550,7 @@ TEST(TextRegionTest, ANewRegionIsStoredAtItsPlaceBeforeTypingEnds) {
     TTextRegionView& view = *window.GetTextRegions().Views()[0];
     EXPECT_TRUE(view.IsEditing());
     view.GetEditor()->setPlainText("Drain");
-    EXPECT_EQ(record->Text, "");
+    EXPECT_EQ(record->Text, "Drain");
     view.Render(true);
     EXPECT_FALSE(view.IsEditing());
     EXPECT_EQ(record->Text, "Drain");

@@ -45,7 +45,10 @@ class TTestView final : public TDiagramView {
     void OpenBlock(TAlgoBlock& child) override { Opened = &child; }
     void ShowBlockProperties(TAlgoBlock& child) override { Properties = &child; }
     void ShowBlockMenu(TAlgoBlock& child, int32_t, int32_t) override { BlockMenu = &child; }
-    void ShowIOForm(TAlgoBlock&, TPars& par) override { IOForms.push_back(&par); }
+    void ShowIOForm(TAlgoBlock&, TPars& par, bool onDiagram) override {
+        IOForms.push_back(&par);
+        IOFormsOnDiagram.push_back(onDiagram);
+    }
     void EditLinkNumber(TLink& link) override {
         SetOutputLinkNumber(link, Surface, LinkNumberFromText(NumberText));
     }
@@ -69,6 +72,7 @@ class TTestView final : public TDiagramView {
     TAlgoBlock* Properties = nullptr;
     TAlgoBlock* BlockMenu = nullptr;
     std::vector<TPars*> IOForms;
+    std::vector<bool> IOFormsOnDiagram;
     std::vector<std::vector<TLinkMenuItem>> Menus;
     TLinkMenuChoice Choice;
     std::string NumberText;
@@ -554,6 +558,8 @@ TEST_P(Gestures, TheLinkMenuOffersWhatThePinAllows) {
     PickLinkMenu(In(C, 1), {TLinkMenuKind::IOConnection, -1});
     ASSERT_EQ(FView->IOForms.size(), 1u);
     EXPECT_EQ(FView->IOForms[0], Par(C, "I2"));
+    // The child is drawn anew on the diagram it sits in.
+    EXPECT_EQ(FView->IOFormsOnDiagram, std::vector<bool>{true});
     // A free pin of a block with terminals offers the I/O connection last.
     menus = menuOf(In(C, 0));
     ASSERT_EQ(menus[0].size(), 2u);
@@ -678,6 +684,39 @@ TEST_P(Gestures, LibraryItemsAreTakenOnFreePaperOfTheirLevel) {
         EXPECT_EQ(FGestures->DragOver({TDragKind::LibraryItem, nullptr, row.Item}, at.X, at.Y),
                   row.Accepted);
     }
+}
+
+// A line from the diagram's own input to a child offers the I/O connection
+// of that input, whose terminal is free; the diagram's own block is not
+// drawn on its own diagram for it.
+TEST(LineFinishing, TheOwnPinsIOConnectionDrawsNothingOnTheDiagram) {
+    auto diagramItem = MakeItem(
+        "CAPTION = \"Module\"; FUNCTION = \"IOM\"; LEVEL = DEVICE; UNDERLEVEL = PROJECT;\n"
+        "CONTAINER = TRUE;\n"
+        "ARRAY = IN{ IO = INPUT; TYPE = FLOAT; DIM = 1; DIMMIN = 1; DIMMAX = 4; }\n"
+        "TERMINAL = 0{ NAME = \"AI1\"; ARRAY = \"IN\"; }\n");
+    auto function = MakeItem(kFunctionText);
+    TAlgoBlock diagram(diagramItem.get(), nullptr, true);
+    TAlgoBlock* child = diagram.AddChild(function.get(), true);
+    child->SetX(300);
+    child->SetY(200);
+    child->FitHeightToPins();
+    TTestView view(&diagram, 100);
+    TDiagramGestures gestures(view);
+    TPars* own = diagram.GetVisiblePar(0, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(diagram.HasFreeTerminalFor(own));
+    int32_t xFrom = 0, xTo = 0, y = 0;
+    view.Surface.GetFramePinPos(false, TExtImage::PinFraction(0, 1), xFrom, xTo, y);
+    TUnitPoint from = view.Surface.ToScreen((xFrom + xTo) / 2, y);
+    TUnitPoint pin = child->GetPinPosition(0, 0);
+    TUnitPoint to = view.Surface.ToScreen(pin.X + 5, pin.Y);
+    gestures.LeftPress(from.X, from.Y, false, false);
+    gestures.MouseMove(to.X, to.Y);
+    gestures.LeftRelease(to.X, to.Y);
+    ASSERT_NE(Par(child, "I1")->GetLine(), nullptr);
+    EXPECT_EQ(view.IOForms, std::vector<TPars*>{own});
+    EXPECT_EQ(view.IOFormsOnDiagram, std::vector<bool>{false});
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, Gestures, testing::Values(100, 200),

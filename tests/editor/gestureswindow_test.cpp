@@ -1,8 +1,13 @@
 // The gestures through the real windows: the main window, a diagram window
 // of a sample project, and the mouse as QTest drives it.
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +21,7 @@
 #include "editor/childwin.h"
 #include "editor/dragcontroller.h"
 #include "editor/eventimage.h"
+#include "editor/qttext.h"
 #include "editor/textregionview.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
@@ -245,6 +251,165 @@ TEST_F(GesturesWindow, ATextRegionDraggedWithTheMouseMovesByWhatTheMouseMoved) {
         EXPECT_EQ(region->Comment().GetRecord()->RegionTop, region->Comment().GetTop());
         Close(window);
     }
+}
+
+// The link gestures as the user meets them: the link menu is one menu whose
+// links open their own items, and while a link is being made the hand shows
+// over the whole diagram until the link is made.
+TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
+    auto main = Start();
+    auto item = std::make_unique<TLibFunction>();
+    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Mix\"; FUNCTION = \"MIX\"; UNDERLEVEL = DEVICE;\n"
+                                   "PARAMETER = I{ IO = INPUT; TYPE = FLOAT; }\n"
+                                   "PARAMETER = O{ IO = OUTPUT; TYPE = FLOAT; }\n"));
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TAlgoBlock* blocks[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        blocks[k] = device.AddChild(item.get(), true);
+        blocks[k]->SetX(200 + 300 * k);
+        blocks[k]->SetY(200);
+        blocks[k]->FitHeightToPins();
+        blocks[k]->GetPars()->SetComment(k ? "B.I" : "A.I");
+    }
+    TMDIChild* window = Open(&device);
+    auto pin = [&](TAlgoBlock* block, int32_t side) {
+        TUnitPoint at = block->GetPinPosition(0, side);
+        return Pixel(*window, {at.X + 5, at.Y});
+    };
+    auto press = [&](QPoint at, Qt::MouseButton button) {
+        auto [control, there] = Under(*window, at);
+        QTest::mousePress(control, button, {}, there);
+        QTest::mouseRelease(control, button, {}, there);
+    };
+    auto overrideShape = [] {
+        QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? cursor->shape() : Qt::BitmapCursor;
+    };
+
+    User.MenuPicks = {0};  // Link
+    press(pin(blocks[0], 1), Qt::RightButton);
+    ASSERT_EQ(User.SubMenus.size(), 1u);
+    EXPECT_EQ(User.SubMenus[0].size(), 1u);
+    // Over the empty page, a block and its pin alike.
+    for (QPoint at : {QPoint(20, 20), pin(blocks[1], 0), Pixel(*window, {200, 200})}) {
+        auto [control, there] = Under(*window, at);
+        QTest::mouseMove(control, there);
+        EXPECT_EQ(overrideShape(), Qt::PointingHandCursor) << at.x() << "," << at.y();
+    }
+    press(pin(blocks[1], 0), Qt::LeftButton);
+    TPars* output = ChainNext(blocks[0]->GetPars());
+    ASSERT_EQ(output->GetLinks().GetCount(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The link's own items open beside it in the same menu: Delete.
+    User.MenuPicks = {1, 2};
+    press(pin(blocks[0], 1), Qt::RightButton);
+    ASSERT_EQ(User.SubMenus.size(), 2u);
+    const std::vector<TMenuItem>& menu = User.SubMenus[1];
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[1].Caption, "B.I");
+    EXPECT_EQ(menu[1].SubItems, (std::vector<std::string>{"Go To", "Number", "Delete"}));
+    EXPECT_EQ(output->GetLinks().GetCount(), 0);
+    EXPECT_EQ(blocks[1]->GetPars()->GetLinks().GetCount(), 0);
+
+    // A link mode ended by a right press gives the cursor back too.
+    User.MenuPicks = {0};
+    press(pin(blocks[0], 1), Qt::RightButton);
+    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
+    press(QPoint(20, 20), Qt::RightButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Close(window);
+}
+
+// Text typed into a new region of a sample's device and then zoomed away is
+// stored: the record, the saved file and the window opened again show it,
+// and keys pressed after the zoom no longer reach the region.
+TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    auto main = Start();
+    int32_t devicePID = -1;
+    {
+        TAlgoBlock project(nullptr, nullptr, false);
+        ASSERT_TRUE(project.LoadFromFile(projectFile));
+        TAlgoBlock* device = project.GetItems();
+        ASSERT_NE(device, nullptr);
+        devicePID = device->GetPID();
+        int32_t regions = device->GetTextRegions().GetCount();
+        TMDIChild* window = Open(device);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->RightPress(40, 40);
+        window->AddComment->trigger();
+        ASSERT_EQ(device->GetTextRegions().GetCount(), regions + 1);
+        auto* record = device->GetTextRegions().ItemAs<TRowComment>(regions);
+        TTextRegionView& view = *window->GetTextRegions().Views().back();
+        ASSERT_TRUE(view.GetEditor()->hasFocus());
+        QTest::keyClicks(view.GetEditor(), "Pump");
+
+        window->Zoom(1.5f);
+        EXPECT_FALSE(view.IsEditing());
+        EXPECT_TRUE(view.GetPicture()->isVisible());
+        EXPECT_EQ(record->Text, "Pump");
+        EXPECT_FALSE(view.GetEditor()->hasFocus());
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "xy");
+        EXPECT_EQ(view.GetEditor()->toPlainText(), "Pump");
+        EXPECT_EQ(record->Text, "Pump");
+        ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
+        Close(window);
+    }
+    TAlgoBlock reopened(nullptr, nullptr, false);
+    ASSERT_TRUE(reopened.LoadFromFile(projectFile));
+    TAlgoBlock* device = reopened.FindChildByPID(devicePID);
+    ASSERT_NE(device, nullptr);
+    const TPtrList& records = device->GetTextRegions();
+    ASSERT_GT(records.GetCount(), 0);
+    EXPECT_EQ(records.ItemAs<TRowComment>(records.GetCount() - 1)->Text, "Pump");
+    TMDIChild* window = Open(device);
+    EXPECT_EQ(window->GetTextRegions().Views().back()->GetEditor()->toPlainText(), "Pump");
+    Close(window);
+}
+
+// A full region refuses a key and a paste that would not fit, and keeps
+// its text and caret; a key over a selection that makes room is taken.
+TEST_F(GesturesWindow, AFullTextRegionRefusesWhatWouldNotFit) {
+    auto main = Start();
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TMDIChild* window = Open(&device);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->RightPress(40, 40);
+    window->AddComment->trigger();
+    TTextRegionView& view = *window->GetTextRegions().Views().back();
+    QPlainTextEdit* memo = view.GetEditor();
+    const QString full = QString(250, QLatin1Char('a')) + "bcdef";
+    memo->setPlainText(full);
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(100);
+    memo->setTextCursor(caret);
+    for (auto key : {Qt::Key_X, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(memo, key);
+        EXPECT_EQ(memo->toPlainText(), full) << key;
+        EXPECT_EQ(memo->textCursor().position(), 100) << key;
+    }
+    QApplication::clipboard()->setText("zz");
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), full);
+    EXPECT_EQ(memo->textCursor().position(), 100);
+    // Typed over one character, a key fits; and so does a deletion.
+    caret.setPosition(254);
+    caret.setPosition(255, QTextCursor::KeepAnchor);
+    memo->setTextCursor(caret);
+    QTest::keyClick(memo, Qt::Key_G);
+    EXPECT_EQ(memo->toPlainText(), full.left(254) + "g");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->toPlainText().size(), 254);
+    ASSERT_NE(view.Comment().GetRecord(), nullptr);
+    EXPECT_EQ(view.Comment().GetRecord()->Text, ToCodePage(full.left(254)));
+    Close(window);
 }
 
 }  // namespace

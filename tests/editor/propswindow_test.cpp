@@ -1,6 +1,7 @@
 // The block properties and I/O connection dialogs reached as a user reaches
 // them: a sample project opened in the real main window, a double click or
 // the block menu in its diagram windows, and the main window's Block menu.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "editor/qttext.h"
 #include "model/algoblock.h"
 #include "model/blockitems.h"
+#include "model/extralist.h"
 #include "model/pars.h"
 #include "model/terminal.h"
 #include "tests/editor/dialogsteps.h"
@@ -51,10 +53,11 @@ class PropsWindowTest : public TEditorTest {
 
     // The real main window with the sample of two devices open, as the
     // program opens it.
-    void OpenSample() {
-        fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+    void OpenSample(const std::string& name = "two-devices") {
+        FSample = name;
+        fs::copy(SourceDir() / "data/samples" / (name + ".m"), Temp / (name + ".m"),
                  fs::copy_options::recursive);
-        fs::copy(SourceDir() / "data/samples/two-devices.m.alg", Temp / "two-devices.m.alg");
+        fs::copy(SourceDir() / "data/samples" / (name + ".m.alg"), Temp / (name + ".m.alg"));
         Form = std::make_unique<TMainForm>(Folders(), "");
         MainForm = Form.get();
         CreateForms(Form.get());
@@ -62,7 +65,14 @@ class PropsWindowTest : public TEditorTest {
         ASSERT_TRUE(Form->OpenFile(ProjectFile()));
         ASSERT_NE(Form->GetBlock(), nullptr);
     }
-    std::string ProjectFile() const { return Temp / "two-devices.m/two-devices.m.ab"; }
+    std::string ProjectFile() const { return Temp / (FSample + ".m/" + FSample + ".m.ab"); }
+    // Saved, closed and opened again from the files.
+    void SaveAndReopen() {
+        Form->SaveAll1->trigger();
+        Form->CloseAllItem->trigger();
+        ASSERT_EQ(Form->GetBlock(), nullptr);
+        ASSERT_TRUE(Form->OpenFile(ProjectFile()));
+    }
 
     // The child of block with that device name (devices) or function.
     static TAlgoBlock* Find(TAlgoBlock* block, const std::string& name) {
@@ -169,6 +179,7 @@ class PropsWindowTest : public TEditorTest {
 
   private:
     std::vector<QTimer*> FPolls;
+    std::string FSample;
 };
 
 // The value text of a block's parameter.
@@ -220,15 +231,75 @@ TEST_F(PropsWindowTest, ADoubleClickedBlockKeepsWhatTheDialogChangedThroughSaveA
     QImage redrawn = Page(*window);
     EXPECT_TRUE(SamePicture(redrawn, FreshPage(Boiler()), "device-after-double-click"));
 
-    Form->SaveAll1->trigger();
-    Form->CloseAllItem->trigger();
+    SaveAndReopen();
     EXPECT_TRUE(User.Shown.empty());
-    ASSERT_EQ(Form->GetBlock(), nullptr);
-    ASSERT_TRUE(Form->OpenFile(ProjectFile()));
     TAlgoBlock* reopened = Boiler() ? Boiler()->FindChildByPID(pid) : nullptr;
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetCaption(), "Sum alarm");
     EXPECT_EQ(Value(*reopened, "LOW"), "-25");
+}
+
+// Every watched parameter below block, by its block's identity and name.
+void CollectWatched(const TAlgoBlock& block, std::vector<std::string>& watched) {
+    for (TPars* par = block.GetPars(); par; par = ChainNext(par))
+        if (par->IsInExtraList("_WATCH", block.GetExtraLists(), nullptr))
+            watched.push_back(std::to_string(block.GetPID()) + " " + par->GetParameterName());
+    for (TAlgoBlock* child = block.GetItems(); child; child = ChainNext(child))
+        CollectWatched(*child, watched);
+}
+std::vector<std::string> Watched(const TAlgoBlock* root) {
+    std::vector<std::string> watched;
+    if (root) CollectWatched(*root, watched);
+    return watched;
+}
+
+// The dialog opened on every block of the device, every parameter row
+// looked at and the dialog closed by Esc, changes no list membership: the
+// watch of a parameter whose box cannot be ticked there stays, in the model
+// and in the saved files.
+TEST_F(PropsWindowTest, BrowsingTheDialogKeepsEveryWatchedParameter) {
+    OpenSample("simulation");
+    const std::vector<std::string> before = Watched(Form->GetBlock());
+    ASSERT_GE(before.size(), 10u);
+    TAlgoBlock* device = Form->GetBlock()->GetItems();
+    ASSERT_NE(device, nullptr);
+    TMDIChild* window = Window(device);
+    ASSERT_NE(window, nullptr);
+    TBlockPropsForm& dialog = BlockPropsForm();
+    int opened = 0, uncheckableWatches = 0;
+    for (TAlgoBlock* child = device->GetItems(); child; child = ChainNext(child)) {
+        if (child->GetContainer()) continue;
+        SCOPED_TRACE(child->GetCaption());
+        size_t watch = 0;
+        for (TExtraList* list = child->GetExtraLists(); list && list->GetListName() != "_WATCH";
+             list = ChainNext(list))
+            ++watch;
+        bool shown = false;
+        WhenShown(dialog, [&] {
+            shown = true;
+            ASSERT_LT(watch, dialog.ExtraListChecks.size());
+            dialog.PageControl->setCurrentWidget(dialog.ParsPage);
+            for (int row = 0; row < dialog.ParsList->topLevelItemCount(); ++row) {
+                dialog.ParsList->setCurrentItem(dialog.ParsList->topLevelItem(row));
+                TPars* par = dialog.SelectedPar();
+                if (!par->IsInExtraList("_WATCH", child->GetExtraLists(), nullptr)) continue;
+                // The watch shows as it is, whether or not it may be changed.
+                EXPECT_TRUE(dialog.ExtraListChecks[watch]->isChecked()) << par->GetParameterName();
+                uncheckableWatches += !dialog.ExtraListChecks[watch]->isEnabled();
+            }
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        // As a double click on the block opens it.
+        window->SetPopupBlock(child);
+        window->BlockPropertiesItemClick();
+        ASSERT_TRUE(shown);
+        ++opened;
+        EXPECT_EQ(Watched(Form->GetBlock()), before);
+    }
+    EXPECT_GT(opened, 3);
+    EXPECT_GT(uncheckableWatches, 0);
+    SaveAndReopen();
+    EXPECT_EQ(Watched(Form->GetBlock()), before);
 }
 
 TEST_F(PropsWindowTest, ADeviceRenamedFromItsBlockMenuIsRenamedInTheTreeAndItsWindow) {

@@ -342,6 +342,29 @@ TEST(BlockDelete, TheUserDecidesAboutFiles) {
     EXPECT_TRUE(f.Exists("E/E.alg"));
 }
 
+// A block asked about has already left the host (its tree node and the
+// clipboard) when the question about its file shows.
+TEST(BlockDelete, TheBlockIsLetGoBeforeItsFileIsAskedAbout) {
+    TTestHost host;
+    struct TAskWatch final : TUserAsk {
+        explicit TAskWatch(TTestHost& host) : Host(host) { SetUserAsk(this); }
+        ~TAskWatch() override { SetUserAsk(nullptr); }
+        TMsgButton MessageBox(const std::string&, TMsgDlgType, int32_t) override {
+            FreedWhenAsked.push_back(Host.Freed);
+            return mbNo;
+        }
+        TTestHost& Host;
+        std::vector<std::vector<TAlgoBlock*>> FreedWhenAsked;
+    } ask(host);
+    TFolderDiagram d;
+    TAlgoBlock* a = d.AddContainer("A", true);
+    TAlgoBlock* b = d.AddContainer("B", true);
+    d.diagram.DeleteSelected();
+    EXPECT_EQ(ask.FreedWhenAsked, (std::vector<std::vector<TAlgoBlock*>>{{a}, {a, b}}));
+    EXPECT_EQ(host.Freed.size(), 2u);
+    EXPECT_TRUE(d.Exists("A/A.ab"));
+}
+
 TEST(BlockDelete, SelectedLinesGoEvenWhenTheirBlockStays) {
     TMoveDiagram d;
     auto* out = d.diagram.AddPar(PinItem(0, 1)->GetFirstFuncPar(), 0);

@@ -47,6 +47,22 @@ class TScriptedUser final : public TUserAsk {
         Menus.push_back(items);
         return Take(MenuPicks, -1);
     }
+    // Kept in Menus by the items' captions and in SubMenus whole; a pick
+    // of an item with sub-items takes a second pick for the sub-item.
+    TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items) override {
+        std::vector<std::string> captions;
+        for (const TMenuItem& item : items) captions.push_back(item.Caption);
+        Menus.push_back(captions);
+        SubMenus.push_back(items);
+        TMenuPick pick;
+        pick.Item = Take(MenuPicks, -1);
+        if (pick.Item < 0 || size_t(pick.Item) >= items.size()) return {};
+        if (!items[size_t(pick.Item)].SubItems.empty()) {
+            pick.Sub = Take(MenuPicks, -1);
+            if (pick.Sub < 0) return {};
+        }
+        return pick;
+    }
     bool ChooseFont(TFontChoice* font) override {
         FontPresets.push_back(*font);
         if (Fonts.empty()) return false;
@@ -62,6 +78,7 @@ class TScriptedUser final : public TUserAsk {
     // The file each file dialog started with.
     std::vector<std::string> ProposedFiles;
     std::vector<std::vector<std::string>> Menus;
+    std::vector<std::vector<TMenuItem>> SubMenus;
     // What each font dialog was preset with.
     std::vector<TFontChoice> FontPresets;
     // The answers, taken in turn.

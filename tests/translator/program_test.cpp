@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/translator/fixture.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "gorlix: standard input: cannot read: Bad file descriptor", 1,
                     TStandardInput::Closed},
         CommandCase{
-            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\"", 1}));
+            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\"", 1}),
+    NameFrom<&CommandCase::name>);
 
 TEST_F(GorlixProgram, ReadsTheExportFromStandardInput) {
     WriteLibrary();
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"UnknownDeviceType",
                    "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U></A>", 0,
                    "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
-                   "type \"CTRL5n\" is not in the library; the device is left out\n"}));
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"}),
+    NameFrom<&ExportCase::name>);
 #undef DEVICE
 
 struct LibraryCase {
@@ -233,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
             "library.20.xml: INCLUDE cycle: F -> G -> F"},
         LibraryCase{"BadFlag", "<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>",
                     "library.20.xml: a flag is not TRUE, FALSE, 1 or 0"},
-        LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}));
+        LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}),
+    NameFrom<&LibraryCase::name>);
 
 // The files of a folder by name with their contents.
 using TFolder = std::map<std::string, std::string>;

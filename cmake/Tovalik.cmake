@@ -94,7 +94,9 @@ function(tovalik_test name)
     string(REGEX REPLACE "^([^=]*)=" "\\1=set:" modification "${ARG_ENVIRONMENT}")
     set(extra ENVIRONMENT_MODIFICATION "${modification}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # A row of a parameterised suite is named by its suite's name generator
+  # alone, not by the printed value, which may be the row's bytes.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT LC_ALL=C ${extra})
 endfunction()
 

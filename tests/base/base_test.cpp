@@ -9,10 +9,12 @@
 #include "base/memoryman.h"
 #include "base/pathparts.h"
 #include "base/ptrlistinsert.h"
+#include "tests/support/testname.h"
 
 namespace {
 
 struct PathCase {
+    const char* name;
     std::string path;
     std::string directory;
     std::string fileName;
@@ -30,15 +32,16 @@ TEST_P(BasePathParts, SplitsAtTheLastSeparatorOfEitherKind) {
     EXPECT_EQ(GetFileNamePart(c.path), c.fileName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BasePathParts,
-                         ::testing::Values(PathCase{"C:\\b\\x", "C:\\b\\", "x"},
-                                           PathCase{"a/b", "a/", "b"},
-                                           PathCase{"plain", "./", "plain"},
-                                           PathCase{"dir\\sub/name.h", "dir\\sub/", "name.h"},
-                                           PathCase{"dir/sub\\name.h", "dir/sub\\", "name.h"},
-                                           PathCase{"folder/", "folder/", ""},
-                                           PathCase{"", "./", ""},
-                                           PathCase{"/gorlix", "/", "gorlix"}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BasePathParts,
+    ::testing::Values(PathCase{"drive_and_backslashes", "C:\\b\\x", "C:\\b\\", "x"},
+                      PathCase{"slash", "a/b", "a/", "b"},
+                      PathCase{"no_folder", "plain", "./", "plain"},
+                      PathCase{"slash_last", "dir\\sub/name.h", "dir\\sub/", "name.h"},
+                      PathCase{"backslash_last", "dir/sub\\name.h", "dir/sub\\", "name.h"},
+                      PathCase{"folder_only", "folder/", "folder/", ""},
+                      PathCase{"empty", "", "./", ""}, PathCase{"root", "/gorlix", "/", "gorlix"}),
+    NameFrom<&PathCase::name>);
 
 struct ReverseCase {
     long long value;
@@ -73,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Numbers, BaseReverseBytes,
                                            ReverseCase{0x12345678, 1, {0x78}},
                                            ReverseCase{0x1FFFF, 2, {0xFF, 0xFF}},
                                            ReverseCase{-2, 4, {0xFF, 0xFF, 0xFF, 0xFE}},
-                                           ReverseCase{0xC0000000LL, 4, {0xC0, 0x00, 0x00, 0x00}}));
+                                           ReverseCase{0xC0000000LL, 4, {0xC0, 0x00, 0x00, 0x00}}),
+                         [](const auto& info) {
+                             const long long v = info.param.value;
+                             return (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v)) +
+                                    "_in_" + std::to_string(info.param.n);
+                         });
 
 TEST(BaseReverseBytes, RefusesWidthsOutsideOneToFour) {
     std::uint8_t out[5] = {};
@@ -110,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, BaseFixedString,
                                            FixedCase{"abc", 6, std::string("abc\0\0\0", 6)},
                                            FixedCase{nullptr, 4, std::string(4, '\0')},
                                            FixedCase{"", 2, std::string(2, '\0')},
-                                           FixedCase{"abc", 3, "abc"}, FixedCase{"abc", 0, ""}));
+                                           FixedCase{"abc", 3, "abc"}, FixedCase{"abc", 0, ""}),
+                         [](const auto& info) {
+                             const char* text = info.param.text;
+                             return TestName(std::string(text ? (*text ? text : "empty") : "none") +
+                                             "_in_" + std::to_string(info.param.width));
+                         });
 
 TEST(BaseCountLowBits, CountsOnlyBitsZeroToThree) {
     const std::pair<std::uint32_t, int> rows[] = {{0x0, 0},  {0x1, 1},  {0x5, 2},        {0xF, 4},
@@ -183,7 +196,12 @@ TEST_P(BaseInsertAt, EndsAtThePositionWithTheRestBehind) {
 INSTANTIATE_TEST_SUITE_P(Positions, BaseInsertAt,
                          ::testing::Values(InsertCase{0, "xabc"}, InsertCase{1, "axbc"},
                                            InsertCase{2, "abxc"}, InsertCase{3, "abcx"},
-                                           InsertCase{7, "abcx"}, InsertCase{-1, "xabc"}));
+                                           InsertCase{7, "abcx"}, InsertCase{-1, "xabc"}),
+                         [](const auto& info) {
+                             const int at = info.param.position;
+                             return at < 0 ? "at_minus" + std::to_string(-at)
+                                           : "at" + std::to_string(at);
+                         });
 
 TEST(BaseInsertAt, IgnoresANullItem) {
     TPtrList list;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include "tests/support/testname.h"
 
 // Step responses from a zero state of K (1 + 1/(Ti s) + Ti Td s / (Ti Td s / 8 + 1)) under
 // the backward difference, from scipy.signal (reference.py): what the
@@ -42,4 +45,9 @@ inline const std::vector<TControllerReference>& ControllerReferences() {
 inline std::ostream& operator<<(std::ostream& os, const TControllerReference& row) {
     return os << "K " << row.K << " Ti " << row.Ti << " Td " << row.Td << " dt " << row.Dt << " x "
               << row.X;
+}
+
+// A reference row's name: its settings.
+inline std::string ReferenceName(const TControllerReference& r) {
+    return RowName("K", r.K, "_Ti", r.Ti, "_Td", r.Td, "_dt", r.Dt, "_x", r.X);
 }

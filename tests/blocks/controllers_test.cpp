@@ -6,6 +6,7 @@
 
 #include "tests/blocks/blockharness.h"
 #include "tests/blocks/controller_reference.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -93,7 +94,11 @@ TEST_P(TControllerReferenceTest, StepMatchesTheBackwardDifferenceReference) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TControllerReferenceTest,
                          ::testing::Combine(::testing::ValuesIn(kControllers),
-                                            ::testing::ValuesIn(ControllerReferences())));
+                                            ::testing::ValuesIn(ControllerReferences())),
+                         [](const auto& info) {
+                             return TestName(std::string(std::get<0>(info.param).Name)) + "_" +
+                                    ReferenceName(std::get<1>(info.param));
+                         });
 
 using TControllerTest = TBlocksTest;
 
@@ -123,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TPermissionRow{1, 15, 3, false}, TPermissionRow{1, 15, -3, true},
                       TPermissionRow{1, -15, -3, false}, TPermissionRow{1, -15, 3, true},
                       TPermissionRow{-1, 15, 3, true}, TPermissionRow{-1, 15, -3, false},
-                      TPermissionRow{-1, -15, -3, true}, TPermissionRow{-1, -15, 3, false}));
+                      TPermissionRow{-1, -15, -3, true}, TPermissionRow{-1, -15, 3, false}),
+    [](const auto& info) {
+        const TPermissionRow& r = info.param;
+        return RowName("K", r.K, "_last", r.Last, "_x", r.X);
+    });
 
 TEST_F(TControllerTest, PidWithTiBelowOneWorksAsWithOne) {
     const TControllerBlock& kind = kControllers[0];
@@ -259,7 +268,8 @@ TEST_P(TPiBandTest, MovesValuesOutsideTheBandAwayFromZero) {
 INSTANTIATE_TEST_SUITE_P(Rows, TPiBandTest,
                          ::testing::Values(TBandRow{0.2f, 0.0f}, TBandRow{-0.2f, 0.0f},
                                            TBandRow{0.3f, 0.55f}, TBandRow{-1.0f, -1.25f},
-                                           TBandRow{0.25f, 0.5f}));
+                                           TBandRow{0.25f, 0.5f}),
+                         [](const auto& info) { return RowName("x", info.param.X); });
 
 TEST_F(TControllerTest, PiLoopRunsWithinZeroToHundred) {
     TBlock block(*FMopleth, "_PILOOP_SIM", 6, 1, 3);

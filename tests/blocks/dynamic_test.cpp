@@ -7,6 +7,7 @@
 
 #include "blocks/common/floattable.h"
 #include "tests/blocks/blockharness.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -166,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {0.0847457627, 0.22694628, 0.400917328, 0.584376829, 0.75952587, 0.913493285,
                  1.03825714, 1.13017388, 1.18924818, 1.21826687, 1.22190258, 1.20587027}},
         // A damping outside (0, 1) is replaced by 0.8.
-        TLagRow{5.0f, 1.5f, 0.5f, kLagT5Damping08}, TLagRow{5.0f, 0.0f, 0.5f, kLagT5Damping08}));
+        TLagRow{5.0f, 1.5f, 0.5f, kLagT5Damping08}, TLagRow{5.0f, 0.0f, 0.5f, kLagT5Damping08}),
+    [](const auto& info) {
+        const TLagRow& r = info.param;
+        return RowName("T", r.T, "_damping", r.Damping, "_dt", r.Dt);
+    });
 
 // Dead time: after a step from 0 to 1 the output stays 0 for N calls and is
 // 1 from call N + 1. Delays beyond a line of 127 values, a cycle time of 0
@@ -253,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNonlinearRow{0.5f, 2.0f, 0, 0.0f}, TNonlinearRow{3.0f, 2.0f, 0, 2.0f},
                       TNonlinearRow{-1.0f, 2.0f, 0, 0.0f}, TNonlinearRow{1.0f, 2.0f, 0, 0.0f},
                       TNonlinearRow{-4.0f, 2.0f, 0, -3.0f}, TNonlinearRow{0.5f, -2.0f, 0, 0.5f},
-                      TNonlinearRow{-0.5f, 0.0f, 0, -0.5f}));
+                      TNonlinearRow{-0.5f, 0.0f, 0, -0.5f}),
+    [](const auto& info) { return RowName("x", info.param.X, "_zone", info.param.A); });
 
 class TSaturationTest : public TBlocksTest, public ::testing::WithParamInterface<TNonlinearRow> {};
 
@@ -275,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, TSaturationTest,
                                            TNonlinearRow{10.0f, 10.0f, -10.0f, 10.0f},
                                            // limits the wrong way round: the upper one wins
                                            TNonlinearRow{5.0f, 0.0f, 10.0f, 0.0f},
-                                           TNonlinearRow{-5.0f, 0.0f, 10.0f, 10.0f}));
+                                           TNonlinearRow{-5.0f, 0.0f, 10.0f, 10.0f}),
+                         [](const auto& info) {
+                             const TNonlinearRow& r = info.param;
+                             return RowName("x", r.X, "_top", r.A, "_bottom", r.B);
+                         });
 
 }  // namespace

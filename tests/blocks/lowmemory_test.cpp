@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/common/floattable.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST_P(TLowAllocTest, BlockFitsASlotIsZeroedAndComesBackZeroed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TLowAllocTest,
-                         ::testing::Values(1, 16, 17, 48, 509, 8176, 8177, 200000));
+                         ::testing::Values(1, 16, 17, 48, 509, 8176, 8177, 200000),
+                         [](const auto& info) { return RowName(info.param, "_bytes"); });
 
 TEST(LowAlloc, LiveBlocksDoNotOverlap) {
     std::vector<std::pair<unsigned char*, std::size_t>> blocks;

@@ -9,12 +9,20 @@
 
 #include "blocks/common/floattable.h"
 #include "tests/blocks/blockharness.h"
+#include "tests/support/testname.h"
 
 namespace {
 
 using TScheduleTest = TBlocksTest;
 using TMinutesHelper = void (*)(std::int32_t, std::int32_t*);
 using TDateHelper = void (*)(std::int32_t, std::int32_t*, std::int32_t*);
+
+// A time of day in the blocks' hhmm form as a row's name shows it: 0x0630 is "0630".
+std::string ClockName(std::int32_t hhmm) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(hhmm));
+    return text;
+}
 
 std::string Stamp(std::chrono::sys_seconds t) {
     using namespace std::chrono;
@@ -97,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, THeatingPlanTest,
                                            THeatingRow{-20, 0, 80}, THeatingRow{20, 0, 20},
                                            // a shift bends the curve at xm only
                                            THeatingRow{0, 10, 60}, THeatingRow{10, 10, 40},
-                                           THeatingRow{-10, 10, 70}));
+                                           THeatingRow{-10, 10, 70}),
+                         [](const auto& info) {
+                             return RowName("x", info.param.X, "_shift", info.param.Shift);
+                         });
 
 // Hysteresis: on above a + band, off below a, kept between; off freezes it.
 TEST_F(TScheduleTest, WaterCorrectionSwitchesWithHysteresis) {
@@ -245,7 +256,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TPreactTest,
                                            TPreactRow{0x2200, 30, 0x0600, 15, 0x2130, true},
                                            TPreactRow{0x2200, 30, 0x0600, 15, 0x0000, true},
                                            TPreactRow{0x2200, 30, 0x0600, 15, 0x0544, true},
-                                           TPreactRow{0x2200, 30, 0x0600, 15, 0x0545, false}));
+                                           TPreactRow{0x2200, 30, 0x0600, 15, 0x0545, false}),
+                         [](const auto& info) {
+                             const TPreactRow& r = info.param;
+                             return "from" + ClockName(r.T1) + "_to" + ClockName(r.T2) + "_at" +
+                                    ClockName(r.Now);
+                         });
 
 // Rate of a ramp rising 0.5 per call at dt = 1 s, measured over nine counted
 // cycles: (x at the end - x at the start) / (900 hundredths / 6000).
@@ -461,7 +477,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TDayCorrectionRow{2023, 1, 1, 0, 15, 0x40, 23, true},    // Sunday
                       TDayCorrectionRow{2023, 1, 1, 1, 0, 0x40, 20, false},
                       // both days set: no ramp over the midnight between them
-                      TDayCorrectionRow{2023, 1, 1, 0, 15, 0x41, 24, true}));
+                      TDayCorrectionRow{2023, 1, 1, 0, 15, 0x41, 24, true}),
+    [](const auto& info) {
+        const TDayCorrectionRow& r = info.param;
+        return RowName(r.Year, "_", r.Month, "_", r.Day, "_at", r.Hour, "h",
+                       r.Minute, "_mask", r.Mask);
+    });
 
 // A time program's tables in low memory, as the engine hands them over.
 class TProgramTables {
@@ -688,7 +709,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TDailySetTest,
                                            TDailyRow{0x2200, 0x0600, 0x0100, false},
                                            TDailyRow{0x0000, 0x2359, 0x0000, true},
                                            TDailyRow{0x2300, 0x9999, 0x2400, true},
-                                           TDailyRow{0x2300, 0x9999, 0x2401, false}));
+                                           TDailyRow{0x2300, 0x9999, 0x2401, false}),
+                         [](const auto& info) {
+                             const TDailyRow& r = info.param;
+                             return "from" + ClockName(r.From) + "_to" + ClockName(r.To) + "_at" +
+                                    ClockName(r.Now);
+                         });
 
 // Weekly windows over a week that runs into a new year; the weekday comes
 // from the calendar.

@@ -7,6 +7,7 @@
 
 #include "tests/blocks/blockharness.h"
 #include "tests/blocks/controller_reference.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ std::vector<std::tuple<TStepBlock, TControllerReference>> StepReferenceRows() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TStepReferenceTest, ::testing::ValuesIn(StepReferenceRows()));
+INSTANTIATE_TEST_SUITE_P(Rows, TStepReferenceTest, ::testing::ValuesIn(StepReferenceRows()),
+                         [](const auto& info) {
+                             return TestName(std::get<0>(info.param).Name) + "_" +
+                                    ReferenceName(std::get<1>(info.param));
+                         });
 
 using TStepControlTest = TBlocksTest;
 
@@ -137,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TCarryTest,
                                                               TCarryRow{2, 1, 30, 60, 0},
                                                               TCarryRow{1, 0.5f, 80, 100, 60},
                                                               TCarryRow{1, 1, -130, -100, -30},
-                                                              TCarryRow{0, 2, 50, 50, 0})));
+                                                              TCarryRow{0, 2, 50, 50, 0})),
+                         [](const auto& info) {
+                             const TCarryRow& r = std::get<1>(info.param);
+                             return TestName(std::get<0>(info.param).Name) +
+                                    RowName("_last_dt", r.LastDt, "_dt", r.Dt, "_carry", r.Carry);
+                         });
 
 // T below 1 and T2 below 0 are raised in the input record itself.
 TEST_F(TStepControlTest, TimeConstantsAreRaisedInTheInputRecord) {

@@ -251,6 +251,7 @@ TEST(ExpandBlockReferences, ReplacesKnownNamesOnceFromLeftToRight) {
         {"<<PID>> and <<PID>>", "PID - Controller <<PID>> and PID - Controller <<PID>>"},
         {"<<ABC>> <<PID>>", "<<ABC>> PID - Controller <<PID>>"},
         {"x >> y <<PID>>", "x >> y PID - Controller <<PID>>"},
+        {"x >> <<PID", "x >> <<PID"},
         {"<<>><<PID>>", "<<>>PID - Controller <<PID>>"},
         {"<<x<<PID>>", "<<x<<PID>>"},
         {"<<PID", "<<PID"},

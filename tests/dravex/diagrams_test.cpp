@@ -18,6 +18,7 @@
 
 #include "simulator/ui/diagramcontrol.h"
 #include "tests/dravex/windowtest.h"
+#include "tests/support/testname.h"
 
 using simu::TChartPoint;
 
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DravexDropTest,
                                          TDropCase{"Work ends", false},
                                          TDropCase{"Boiler house", false},
                                          TDropCase{"Valve", true}, TDropCase{"Pulse", true},
-                                         TDropCase{"Day off", true}));
+                                         TDropCase{"Day off", true}),
+                         NameFrom<&TDropCase::Name>);
 
 TEST_F(DravexDiagramTest, DropClearsEveryChartAndStartsThemAtZero) {
     Open();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "simulator/ui/itemtext.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TNumberCase{"2.5s", false, 0}, TNumberCase{"1.000,5", false, 0},
                     TNumberCase{"inf", false, 0}, TNumberCase{"nan", false, 0},
                     TNumberCase{"0x10", false, 0}, TNumberCase{"1e999", false, 0},
-                    TNumberCase{"07:30", false, 0}));
+                    TNumberCase{"07:30", false, 0}),
+    [](const auto& info) { return SpelledName(info.param.Text); });
 
 TEST(NotANumberMessageTest, NamesTheText) {
     EXPECT_NE(NotANumberMessage("12q").find("'12q'"), std::string::npos);
@@ -70,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Alarm () = TRUE2", true, "TRUE2"},
                     TLineCase{"Missing (C) = ", true, ""},
                     TLineCase{"a=b (x) = 4", true, "4"},
-                    TLineCase{"Boiler house", true, ""}));
+                    TLineCase{"Boiler house", true, ""}),
+    NameFrom<&TLineCase::Line>);
 
 }  // namespace

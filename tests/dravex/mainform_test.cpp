@@ -22,6 +22,7 @@
 #include "tests/dravex/dravexfixture.h"
 #include "tests/dravex/windowtest.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -369,6 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DravexCommandLineTest,
     testing::Values(TCommandLineCase{{}, 0, {}},
                     TCommandLineCase{{"missing.xml"}, 1, {"missing.xml", "No such file"}},
-                    TCommandLineCase{{"broken.xml"}, 1, {"broken.xml"}}));
+                    TCommandLineCase{{"broken.xml"}, 1, {"broken.xml"}}),
+    [](const auto& info) {
+        const auto& args = info.param.Args;
+        return args.empty() ? std::string("no_file") : TestName(args[0]);
+    });
 
 }  // namespace

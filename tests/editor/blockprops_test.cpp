@@ -33,6 +33,7 @@
 #include "tests/model/blockfixture.h"
 #include "tests/model/projecttree.h"
 #include "tests/support/scripteduser.h"
+#include "tests/support/testname.h"
 #include "xml/xmlreader.h"
 
 namespace {
@@ -211,7 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, NetNumTest,
                                          TNetNumCase{"12", false, 1, 12},
                                          TNetNumCase{"0", true, 0, 5},
                                          TNetNumCase{"x", false, 2, 5},
-                                         TNetNumCase{"7", true, 2, 7}));
+                                         TNetNumCase{"7", true, 2, 7}),
+                         [](const auto& info) {
+                             const TNetNumCase& row = info.param;
+        const char* closing = row.Closing == 0   ? "_then_esc"
+                              : row.Closing == 1 ? "_then_close_box"
+                                                 : "_then_close_button";
+        return "typed_" + SpelledName(row.Typed) + (row.Enter ? "_enter" : "") + closing;
+                         });
 
 // The enabled state of the details of one parameter. Rows: which block
 // level, whether the parameter is on a device list, watched, a constant
@@ -300,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEnableCase{"AlarmsBeforeWebPanel", "A", true, false, false, false, false, true, false,
                     "++----", "-++++"},
         TEnableCase{"WebPanelBeforeAlarms", "A", true, false, false, false, false, true, true,
-                    "++----", "--+++"}));
+                    "++----", "--+++"}),
+    NameFrom<&TEnableCase::Name>);
 
 TEST_F(BlockPropsTest, ExtraListControlsInTwoColumns) {
     TPropsTree tree;

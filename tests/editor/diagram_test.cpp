@@ -29,6 +29,7 @@
 #include "tests/editor/editorfixture.h"
 #include "tests/model/blockfixture.h"
 #include "tests/support/scripteduser.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageSizeTest,
                                          TPageRow{297, 210, 0.5f, 561, 397, 50},
                                          TPageRow{297, 210, 2.0f, 2246, 1588, 200},
                                          TPageRow{420, 297, 1.0f, 1588, 1123, 100},
-                                         TPageRow{1, 1, 1.0f, 4, 4, 100}));
+                                         TPageRow{1, 1, 1.0f, 4, 4, 100}),
+                         [](const auto& info) {
+                             const TPageRow& row = info.param;
+                             return RowName(row.WidthMm, "x", row.HeightMm, "mm_zoom", row.Zoom);
+                         });
 
 TEST(DiagramWindowTest, ZoomingOutAndInAgainKeepsThePage) {
     TMDIChild window;
@@ -356,6 +361,25 @@ class SampleDiagramTest : public TEditorTest {
         Device.reset();
         Form.reset();
     }
+    // Smoothing may shift a channel a little and a glyph by a pixel; the
+    // shortest line of the drawing has far more pixels than are allowed
+    // astray.
+    static constexpr int kColourStep = 40;
+    static constexpr int64_t kStrayPixels = 20;
+    static std::string GoldenPath() {
+        return std::string(std::getenv("TOVALIK_SOURCE")) +
+               "/tests/editor/golden/device-diagram.png";
+    }
+    static QImage Golden() {
+        return QImage(QString::fromStdString(GoldenPath())).convertToFormat(QImage::Format_RGB32);
+    }
+    // The whole page of the device's window.
+    QImage Shot() {
+        TMDIChild* window = Open();
+        QImage shot = window->Snapshot().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shot.size(), QSize(1123, 794));
+        return shot;
+    }
     // The window of the device, the whole page in sight, drawn.
     TMDIChild* Open() {
         TMDIChild* window = TMDIChild::OpenBlock(Device.get());
@@ -373,21 +397,22 @@ class SampleDiagramTest : public TEditorTest {
 };
 
 TEST_F(SampleDiagramTest, TheDeviceDiagramLooksAsReviewed) {
-    TMDIChild* window = Open();
-    QImage shot = window->Snapshot().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shot.size(), QSize(1123, 794));
-    std::string golden = std::string(std::getenv("TOVALIK_SOURCE")) +
-                         "/tests/editor/golden/device-diagram.png";
+    const QImage shot = Shot();
     if (RebaseRequested()) {
-        ASSERT_TRUE(shot.save(QString::fromStdString(golden), "PNG"));
+        ASSERT_TRUE(shot.save(QString::fromStdString(GoldenPath()), "PNG"));
     }
-    QImage expected(QString::fromStdString(golden));
-    ASSERT_FALSE(expected.isNull()) << golden;
-    expected = expected.convertToFormat(QImage::Format_RGB32);
+    const QImage expected = Golden();
     ASSERT_EQ(expected.size(), shot.size());
-    // Text may come out a little differently with another font build; the
-    // drawing must not.
-    EXPECT_LT(CountDifferent(shot, expected, 40), shot.width() * shot.height() / 200);
+    EXPECT_LE(CountUnmatched(shot, expected, kColourStep), kStrayPixels);
+}
+
+// The comparison above sees a connection that is not drawn.
+TEST_F(SampleDiagramTest, TheComparisonSeesAMissingLine) {
+    ASSERT_NE(Par(Timer, "IN")->GetLine(), nullptr);
+    Par(Timer, "IN")->FreeLine();
+    const QImage expected = Golden();
+    ASSERT_EQ(expected.size(), QSize(1123, 794));
+    EXPECT_GT(CountUnmatched(Shot(), expected, kColourStep), kStrayPixels);
 }
 
 TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {

@@ -33,6 +33,7 @@
 #include "tests/editor/dialogsteps.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
+#include "tests/support/testname.h"
 #include "xml/codepage.h"
 #include "xml/i18n.h"
 
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
                                          TWorkspaceCase{"abc", 300, "300"},
                                          TWorkspaceCase{"12x", 300, "300"},
                                          TWorkspaceCase{"0", 0, "0"},
-                                         TWorkspaceCase{"-5", -5, "-5"}));
+                                         TWorkspaceCase{"-5", -5, "-5"}),
+                         [](const auto& info) {
+                             return "typed_" + SpelledName(info.param.Typed);
+                         });
 
 TEST_F(DialogTest, WorkspaceOkTakesAFieldNotYetLeftAndCancelKeepsTheValues) {
     TWorkSpaceForm& form = WorkSpaceForm();
@@ -143,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, DirListTest,
                                          TDirCase{"//lib/a", false, false},
                                          TDirCase{"/lib/a  ", false, false},
                                          TDirCase{"/lib/A", true, false},
-                                         TDirCase{"/lib/b", false, true}));
+                                         TDirCase{"/lib/b", false, true}),
+                         [](const auto& info) { return SpelledName(info.param.Typed); });
 
 TEST_F(DialogTest, DirListRemoveNeedsASelectionAndCancelKeepsTheList) {
     std::vector<std::string> dirs = {"/one", "/two", "/three"};
@@ -240,7 +245,10 @@ TEST_P(MoveFolderTest, ProgressRunsThroughCopyAndDelete) {
 INSTANTIATE_TEST_SUITE_P(
     Files, MoveFolderTest,
     testing::Values(TMoveCase{0, {1}}, TMoveCase{1, {1, 80, 100}},
-                    TMoveCase{7, {1, 12, 23, 34, 46, 57, 68, 80, 82, 85, 88, 91, 94, 97, 100}}));
+                    TMoveCase{7, {1, 12, 23, 34, 46, 57, 68, 80, 82, 85, 88, 91, 94, 97, 100}}),
+    [](const auto& info) {
+        return RowName(info.param.Files, "_files");
+    });
 
 TEST_F(DialogTest, MoveFolderAFailedCopyKeepsTheSourceAndSaysSo) {
     std::string source = Temp / "inst/Custom";

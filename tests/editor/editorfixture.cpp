@@ -136,6 +136,31 @@ int64_t CountDifferent(const QImage& a, const QImage& b, int step) {
     return count;
 }
 
+namespace {
+
+// Whether some pixel of b within one pixel of (x, y) is within step of a's
+// pixel there.
+bool MatchedNearby(const QImage& a, const QImage& b, int x, int y, int step) {
+    const QRgb p = a.pixel(x, y);
+    for (int v = std::max(y - 1, 0); v <= std::min(y + 1, b.height() - 1); ++v)
+        for (int u = std::max(x - 1, 0); u <= std::min(x + 1, b.width() - 1); ++u)
+            if (!Differs(p, b.pixel(u, v), step)) return true;
+    return false;
+}
+
+}  // namespace
+
+int64_t CountUnmatched(const QImage& a, const QImage& b, int step) {
+    if (a.size() != b.size()) return CountDifferent(a, b, step);
+    int64_t count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (Differs(a.pixel(x, y), b.pixel(x, y), step) &&
+                (!MatchedNearby(a, b, x, y, step) || !MatchedNearby(b, a, x, y, step)))
+                ++count;
+    return count;
+}
+
 testing::AssertionResult SamePicture(const QImage& actual, const QImage& expected,
                                      const std::string& name) {
     // Both come from the same drawing code in one process: only rounding in

@@ -99,6 +99,10 @@ std::string Tool(const char* name);
 // Pixels that differ by more than step in some channel; images of another
 // size differ in every pixel.
 int64_t CountDifferent(const QImage& a, const QImage& b, int step);
+// Pixels of either picture that no pixel of the other matches within step,
+// at the same place or one pixel beside it: smoothing and a glyph moved by a
+// pixel are no difference, a stroke that one picture lacks is.
+int64_t CountUnmatched(const QImage& a, const QImage& b, int step);
 // Success when no pixel of the two pictures differs by more than a small
 // step; otherwise both are saved under the test temporary folder, by name,
 // and the failure says where.

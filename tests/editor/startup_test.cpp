@@ -18,6 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder settings a first start writes: four lines in text mode, the
+// last without its line end.
+std::string DefaultProjDir(const std::string& home) {
+    return home + "/Tovalik/Projects\r\n" + home + "/Tovalik/Custom\r\nask projects\r\nask custom";
+}
+
 bool TabShown(const TMainForm& form, QWidget* page) {
     return form.LibFilesTab->isTabVisible(form.LibFilesTab->indexOf(page));
 }
@@ -30,10 +36,8 @@ TEST_F(TEditorTest, FirstStartMakesTheFoldersAndWritesEverySetting) {
     EXPECT_EQ(form->GetCustomBlocks(), Home() + "/Tovalik/Custom");
     EXPECT_TRUE(fs::is_directory(form->GetProjects()));
     EXPECT_TRUE(fs::is_directory(form->GetCustomBlocks()));
-    // Four lines in text mode, the last without its line end.
     EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/projdir.conf")),
-              Shown(Home() + "/Tovalik/Projects\r\n" + Home() +
-                    "/Tovalik/Custom\r\nask projects\r\nask custom"));
+              Shown(DefaultProjDir(Home())));
     EXPECT_TRUE(fs::exists(PerUserConfig() + "/u-dirs.conf"));
     EXPECT_EQ(fs::file_size(PerUserConfig() + "/u-dirs.conf"), 0u);
     // The defaults go through their objects into the per-user folder.
@@ -206,7 +210,8 @@ TEST_F(TEditorTest, WithoutMainDescriptionOneBoxAndTheProgramEnds) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->Opened.empty());
     // The rest of the start-up ran: the settings are written.
-    EXPECT_TRUE(fs::exists(PerUserConfig() + "/projdir.conf"));
+    EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/projdir.conf")),
+              Shown(DefaultProjDir(Home())));
 }
 
 TEST_F(TEditorTest, AnUnreadableMainDescriptionEndsTheProgramToo) {
@@ -232,11 +237,20 @@ TEST_F(TEditorTest, QuitRefusedByTheProjectKeepsTheProgramRunning) {
 
 TEST_F(TEditorTest, DestructionWritesTheSettingsOnceMore) {
     auto form = Start();
+    // A choice made while the program runs is what the last write keeps.
+    ASSERT_EQ(form->LangItem->actions().size(), 2);
+    form->LangItem->actions()[1]->trigger();
     fs::remove(PerUserConfig() + "/projdir.conf");
     fs::remove(PerUserConfig() + "/config-lang.xml");
     form.reset();
-    EXPECT_TRUE(fs::exists(PerUserConfig() + "/projdir.conf"));
-    EXPECT_TRUE(fs::exists(PerUserConfig() + "/config-lang.xml"));
+    EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/projdir.conf")),
+              Shown(DefaultProjDir(Home())));
+    EXPECT_EQ(
+        Shown(ReadWholeFile(PerUserConfig() + "/config-lang.xml")),
+        Shown("<?xml version='1.0' ?>\n<r>\n"
+              "<L>\n<N>English</N>\n<L>english.xml</L>\n<S>english.xml</S>\n<A>FALSE</A></L>\n"
+              "<L>\n<N>\xD0\xF3\xF1\xF1\xEA\xE8\xE9</N>\n<L>russian.xml</L>\n"
+              "<S>russian.xml</S>\n<A>TRUE</A></L></r>"));
 }
 
 TEST_F(TEditorTest, FoldersInTheInstalledTreeAreOfferedAMove) {

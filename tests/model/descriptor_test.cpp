@@ -147,7 +147,9 @@ TEST(Descriptor, AFailedWriteSaysSo) {
     TMadeBlock block(item);
     std::string error;
     EXPECT_FALSE(WriteBlockDescriptor(block.Descriptor, "/nonexistent-folder/x.alg", &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error,
+              "cannot create a temporary file for /nonexistent-folder/x.alg: No such file or "
+              "directory");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "model/image.h"
 #include "model/recordingcanvas.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -53,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TConversionRow{75, false, 100, 75, 75, 100}, TConversionRow{75, false, 40, 30, 30, 40},
                     TConversionRow{100, false, 123, 123, 123, 123},
                     TConversionRow{300, false, 10, 30, 31, 10}, TConversionRow{300, false, 7, 21, 1, 0},
-                    TConversionRow{500, true, 7, 35, 36, 7}, TConversionRow{500, true, 640, 3200, 3204, 640}));
+                    TConversionRow{500, true, 7, 35, 36, 7}, TConversionRow{500, true, 640, 3200, 3204, 640}),
+    [](const auto& info) {
+        const TConversionRow& row = info.param;
+        return RowName(row.Print ? "print" : "scale", row.Scale, "_unit",
+                       row.Unit);
+    });
 
 TEST(ExtImageTest, ParentPointAddsTheScrolledPosition) {
     TExtImage image(nullptr);
@@ -83,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TZoomRow{false, {0.5f, 0.5f, 0.5f, 0.5f}, 10}, TZoomRow{false, {0.0f}, 10},
                     TZoomRow{false, {NAN}, 10}, TZoomRow{false, {0.33f, 3.0f}, 99},
                     TZoomRow{true, {10.0f}, 500}, TZoomRow{true, {0.01f}, 10},
-                    TZoomRow{true, {4.0f, 1.5f}, 500}, TZoomRow{true, {3.5f}, 350}));
+                    TZoomRow{true, {4.0f, 1.5f}, 500}, TZoomRow{true, {3.5f}, 350}),
+    [](const auto& info) {
+        std::string name = info.param.Print ? "multiply" : "zoom";
+        for (float factor : info.param.Factors) name += "_" + NamePart(factor);
+        return TestName(name);
+    });
 
 TEST(ExtImageTest, ZoomKeepsThePageInDrawingUnits) {
     TExtImage image(nullptr);
@@ -228,7 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TVisibilityRow{-1000, 0, 50, 20, 100, 20, false},
                     TVisibilityRow{0, -500, 10, 550, 60, 550, true},
                     TVisibilityRow{0, 0, -100, 50, 300, 60, true},  // its box's edge crosses
-                    TVisibilityRow{0, 0, 300, 300, 400, 400, false}));
+                    TVisibilityRow{0, 0, 300, 300, 400, 400, false}),
+    [](const auto& info) {
+        const TVisibilityRow& row = info.param;
+        return RowName("window", row.Left, "_", row.Top, "_line", row.X0, "_",
+                       row.Y0, "_", row.X1, "_", row.Y1);
+    });
 
 TEST(ExtImageTest, SlantedSegmentWithBothEndsOutIsHidden) {
     TExtImage image(nullptr);
@@ -320,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
         TTextRow{100, 40, 0, 0, 100, 20, TTextAlign::Left, "a", 2, 2, {1, 1, 99, 19}},
         // the same box and font at half size
         TTextRow{50, 20, 0, 0, 100, 40, TTextAlign::Right, "abcd", 28, 5, {1, 1, 49, 19}},
-        TTextRow{300, 10, 20, 66, 100, 93, TTextAlign::Left, "IN1", 62, 223, {61, 199, 299, 278}}));
+        TTextRow{300, 10, 20, 66, 100, 93, TTextAlign::Left, "IN1", 62, 223, {61, 199, 299, 278}}),
+    [](const auto& info) {
+        const TTextRow& row = info.param;
+        const char* align = row.Align == TTextAlign::Left    ? "left"
+                            : row.Align == TTextAlign::Right ? "right"
+                                                             : "centre";
+        return RowName("scale", row.Scale, "_size", row.Size, "_", align, "_",
+                       row.Text.size() > 8 ? "wide_text" : row.Text);
+    });
 
 TEST(ExtImageTest, TextOutsideTheWindowIsNotDrawn) {
     TRecordingCanvas canvas;
@@ -382,7 +406,8 @@ TEST_P(FramePinTest, PinsAreHitWithinTenPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, FramePinTest, testing::Values(10, 33, 50, 75, 100, 300));
+INSTANTIATE_TEST_SUITE_P(Zooms, FramePinTest, testing::Values(10, 33, 50, 75, 100, 300),
+                         [](const auto& info) { return RowName("scale", info.param); });
 
 TEST(FramePinTest, HitTableAtOneZoom) {
     struct Row {

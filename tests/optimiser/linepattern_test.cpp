@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "optimiser/sourcecopy.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -50,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Wildcards side by side need a character between their neighbours.
         TMatchCase{"a$smth$$smth$b", "ab", false}, TMatchCase{"a$smth$$smth$b", "axb", true},
         // The last piece may not start before the end of the one before it.
-        TMatchCase{"ab$smth$ba", "aba", false}, TMatchCase{"ab$smth$ba", "abba", true}));
+        TMatchCase{"ab$smth$ba", "aba", false}, TMatchCase{"ab$smth$ba", "abba", true}),
+    [](const auto& info) {
+        const TMatchCase& c = info.param;
+        const std::string pattern = c.Pattern == kBlank ? "blank_call" : TestName(c.Pattern);
+        return pattern + "_on_" + TestName(c.Line);
+    });
 
 struct TSplitCase {
     const char* Text;

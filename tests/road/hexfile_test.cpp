@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/testname.h"
+
 namespace {
 
 TEST(IntelHex, PlacesEachByteAtItsAddressAndFillsGaps) {
@@ -30,6 +32,7 @@ TEST(IntelHex, ExtendedLinearAddress) {
 }
 
 struct TBad {
+    const char* Name;
     const char* Text;
     const char* Error;
 };
@@ -45,15 +48,17 @@ TEST_P(BadIntelHex, Fails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadIntelHex,
-    testing::Values(TBad{":03404000024046F6\n:00000001FF\n", "line 1: checksum mismatch"},
-                    TBad{":03404000024046F5\n", "line 1: no end record"},
-                    TBad{"", "line 0: no end record"},
-                    TBad{":05404000024046F5\n", "line 1: record length does not match its data"},
-                    TBad{"03404000024046F5\n", "line 1: not a hex record"},
-                    TBad{":0340400002404GF5\n", "line 1: not a hex record"},
-                    TBad{":00000006FA\n", "line 1: unknown record type"},
-                    TBad{":020000040100F9\n:01000000FF00\n:00000001FF\n",
-                         "line 2: address beyond the device address range"}));
+    testing::Values(
+        TBad{"checksum", ":03404000024046F6\n:00000001FF\n", "line 1: checksum mismatch"},
+        TBad{"no_end", ":03404000024046F5\n", "line 1: no end record"},
+        TBad{"empty", "", "line 0: no end record"},
+        TBad{"length", ":05404000024046F5\n", "line 1: record length does not match its data"},
+        TBad{"no_colon", "03404000024046F5\n", "line 1: not a hex record"},
+        TBad{"not_hex", ":0340400002404GF5\n", "line 1: not a hex record"},
+        TBad{"record_type", ":00000006FA\n", "line 1: unknown record type"},
+        TBad{"beyond_the_device", ":020000040100F9\n:01000000FF00\n:00000001FF\n",
+             "line 2: address beyond the device address range"}),
+    NameFrom<&TBad::Name>);
 
 TEST(IntelHex, EveryPrefixFailsCleanly) {
     const std::string text = ":03404000024046F5\n:02404800AABB11\n:00000001FF\n";

@@ -42,11 +42,17 @@ class MakeRoad : public testing::Test {
                         "  b=$(basename \"$f\"); cp \"$f\" \"$2${b#x}\" || exit 1\n"
                         "done\n"
                         "grep -q broken-c \"$1\" && echo 'int (broken' >> \"$2main1.c\"\n"
+                        // Devices not made are not compiled: a fault further
+                        // on needs no code images.
+                        "grep -q first-not-made \"$1\" &&\n"
+                        "  sed -i '0,/<L>TRUE</s//<L>FALSE</' \"$2.conf.xml\"\n"
+                        "grep -q none-made \"$1\" && sed -i 's/<L>TRUE</<L>FALSE</' \"$2.conf.xml\"\n"
                         "exit 0\n");
         WriteScript(FRoot / "TOVALIK/ferbal",
+                    "grep -q uniter-fails \"$1.xml\" &&\n"
+                    "  { printf 'result' > \"$1.general\"; exit 1; }\n"
                     "[ -f \"$1a0.bin\" ] && [ -f \"$1a1.m51\" ] || exit 3\n"
                     "printf 'result' > \"$1.general\"\n"
-                    "grep -q uniter-fails \"$1.xml\" && exit 1\n"
                     "exit 0\n");
         FBuild = FRoot / "build $x (1), \"a\" 'b'";
         fs::create_directories(FBuild);
@@ -97,8 +103,9 @@ TEST_P(MakeRoadFailures, LeaveNoBuildResult) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakeRoadFailures,
     testing::Values(TFailure{"TranslatorFails", "translator-fails", "gorlix: failed"},
-                    TFailure{"BrokenCText", "broken-c", "sdcc-stage: compiling xmain1.c failed"},
-                    TFailure{"UniterFails", "uniter-fails", "unite"}),
+                    TFailure{"BrokenCText", "broken-c first-not-made",
+                             "sdcc-stage: compiling xmain1.c failed"},
+                    TFailure{"UniterFails", "uniter-fails none-made", "unite"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MakeRoad, WithoutPrefixSaysHowToCallIt) {

@@ -236,23 +236,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, RoadOnSample, testing::ValuesIn(Samples()), []
     return name;
 });
 
-struct TOverflow {
-    const char* Name;
-    const char* From;
-    const char* To;
-};
-
-void PrintTo(const TOverflow& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-class RoadOverflow : public Road, public testing::WithParamInterface<TOverflow> {};
-
 // A program that does not fit its device still gives a build result, in
-// which the device's record carries its error text instead of the image.
-TEST_P(RoadOverflow, GivesTheDevicesErrorRecord) {
+// which each device's record carries its error texts instead of the image.
+// One build shows that the library's program memory and RAM top both reach
+// the uniter; the uniter's goldens show how each overflow is reported.
+TEST_F(Road, OverflowsGiveTheDevicesErrorRecords) {
     UsePrivateTree();
-    ChangeLibraryFile("ctrl51.xml", GetParam().From, GetParam().To);
+    ChangeLibraryFile("ctrl51.xml", "<CODESIZE>24576</CODESIZE>", "<CODESIZE>100</CODESIZE>");
+    ChangeLibraryFile("ctrl51.xml", "<TEMPTOP>1fff</TEMPTOP>", "<TEMPTOP>200</TEMPTOP>");
     ASSERT_C_SOURCES(Build("two-devices.xml"));
     ASSERT_EQ(FRun.ExitCode, 0) << FRun.Stderr;
     const std::vector<TRecord> records = ReadRecords(ReadWholeFile(FPrefix + ".general"));
@@ -260,18 +251,18 @@ TEST_P(RoadOverflow, GivesTheDevicesErrorRecord) {
     for (const TRecord& record : records) {
         if (record.Number == 254 || record.Number == 255) continue;
         EXPECT_TRUE(IsMessageImage(record.Data)) << record.Number;
-        EXPECT_GT(record.Data.size(), 5u);
+        // The sample's devices report in code page 1251.
+        EXPECT_NE(record.Data.find("(\xE2\xF0\xE5\xEC\xE5\xED\xED\xFB\xE5 "
+                                   "\xEF\xE5\xF0\xE5\xEC\xE5\xED\xED\xFB\xE5)"),
+                  std::string::npos)
+            << "no overflow of the temporary variables in " << record.Number;
+        EXPECT_NE(record.Data.find("(\xEA\xEE\xE4 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB)"),
+                  std::string::npos)
+            << "no overflow of the program code in " << record.Number;
         ++errors;
     }
     EXPECT_EQ(errors, 2);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, RoadOverflow,
-                         testing::Values(TOverflow{"ProgramMemory", "<CODESIZE>24576</CODESIZE>",
-                                                   "<CODESIZE>100</CODESIZE>"},
-                                         TOverflow{"RamTop", "<TEMPTOP>1fff</TEMPTOP>",
-                                                   "<TEMPTOP>200</TEMPTOP>"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Road, BrokenCTextGivesNoBuildResult) {
     UsePrivateTree();

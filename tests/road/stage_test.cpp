@@ -84,12 +84,24 @@ TEST_F(SdccStage, BuildsEachDeviceAtItsCodeLocation) {
     }
 }
 
+// A second run over a changed program writes its outputs anew: the image
+// follows the new code location, the map the new variable. The first device
+// is left out of both runs; one device shows it.
 TEST_F(SdccStage, SecondRunReplacesTheOutputs) {
+    Replace(File("x.conf.xml"), "<L>TRUE</L></D>\r\n<D>", "<L>FALSE</L></D>\r\n<D>");
     ASSERT_TRUE(Run().Ok);
-    const std::string first = ReadWholeFile(File("xa1.bin"));
+    const std::string firstMap = ReadWholeFile(File("xa1.m51"));
+    EXPECT_EQ(ReadWholeFile(File("xa1.bin")).find_first_not_of('\xFF'),
+              0x2000u + kImageDescriptorSize);
+    Replace(File("x.conf.xml"), "<F>2000</F>", "<F>3000</F>");
+    Replace(File("xmain1.c"), "_at_ 0x180;", "_at_ 0x180;\nxdata unsigned char SPARE _at_ 0x190;");
     const TStageResult again = Run();
     ASSERT_TRUE(again.Ok) << again.Error;
-    EXPECT_EQ(ReadWholeFile(File("xa1.bin")), first);
+    EXPECT_FALSE(fs::exists(File("xa0.bin")));
+    EXPECT_EQ(ReadWholeFile(File("xa1.bin")).find_first_not_of('\xFF'),
+              0x3000u + kImageDescriptorSize);
+    EXPECT_EQ(MapAddress(firstMap, "SPARE"), -1);
+    EXPECT_EQ(MapAddress(ReadWholeFile(File("xa1.m51")), "SPARE"), 0x190);
 }
 
 struct TCase {

@@ -11,6 +11,7 @@
 
 #include "tests/sim/simprocess.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST_P(TTimeDelayTest, DelaysAnIntegrator) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, TTimeDelayTest,
                          ::testing::Values(TDelayRow{"3", 3}, TDelayRow{"2,5", 3},
-                                           TDelayRow{"5.9", 5}, TDelayRow{"0", 3}));
+                                           TDelayRow{"5.9", 5}, TDelayRow{"0", 3}),
+                         [](const auto& info) { return "delay_" + SpelledName(info.param.Delay); });
 
 // The time program through (0 s, 0), (10 s, 100), (20 s, 50) from the
 // export's value and time arrays climbs by 10 per second, then falls by 5.

@@ -8,6 +8,7 @@
 #include "simulator/ui/parlist.h"
 #include "tests/simlink/modeltext.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 using namespace simu;
 
@@ -132,7 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TFormatCase{ptBool, 0, "FALSE", "0"},
                     TFormatCase{ptBool, 0, "TRUE", "1"},
                     TFormatCase{ptBool, 0, "true", "true"},
-                    TFormatCase{ptInt, 3, "-42", "-42"}));
+                    TFormatCase{ptInt, 3, "-42", "-42"}),
+    [](const auto& info) {
+        const TFormatCase& c = info.param;
+        const char* type = c.Type == ptFloat  ? "float"
+                           : c.Type == ptTime ? "time"
+                           : c.Type == ptDate ? "date"
+                           : c.Type == ptBool ? "bool"
+                                              : "int";
+        return type + ("_" + SpelledName(c.Value)) +
+               (c.Dot ? RowName("_places", c.Dot) : "");
+    });
 
 TEST(SimulationModel, ValueLessParameterStaysValueLess) {
     auto project = ReadModelText(kExportHeader +

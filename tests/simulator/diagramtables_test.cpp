@@ -11,6 +11,7 @@
 
 #include "simulator/ui/diagramtables.h"
 #include "simulator/ui/simu.h"
+#include "tests/support/testname.h"
 
 using namespace simu;
 
@@ -335,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeriesTitleTest,
                                          TTitleCase{"Flow", nullptr, "Flow ()"},
                                          TTitleCase{"Flow (main)", "m3", "Flow (main)"},
                                          TTitleCase{"Flow", "m)3", "Flow (m)"},
-                                         TTitleCase{"\xD2\xE5\xEC\xEF", "\xB0" "C",
-                                                    "\xD2\xE5\xEC\xEF (\xB0" "C)"}));
+                                         TTitleCase{"\xD2\xE5\xEC\xEF",
+                                                    "\xB0"
+                                                    "C",
+                                                    "\xD2\xE5\xEC\xEF (\xB0"
+                                                    "C)"}),
+                         [](const auto& info) {
+                             const TTitleCase& row = info.param;
+                             return TestName(row.Name) + "_" +
+                                    (row.Units ? TestName(row.Units) : "no_units");
+                         });
 
 }  // namespace

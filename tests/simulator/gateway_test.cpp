@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GatewayFixture, MissingFolderIsRefused) {
     TFixtureMemory memory;
-    EXPECT_NE(memory.Load("/nonexistent/fixture"), "");
+    EXPECT_EQ(memory.Load("/nonexistent/fixture"),
+              "/nonexistent/fixture: No such file or directory");
 }
 
 // --- Fault rules ---------------------------------------------------------------

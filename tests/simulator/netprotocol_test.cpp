@@ -7,6 +7,7 @@
 
 #include "simulator/ui/netprotocol.h"
 #include "tests/simulator/bytes.h"
+#include "tests/support/testname.h"
 #include "tools/gateway/controllerside.h"
 
 using namespace simu;
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TNetProtocol& p) { return p.BuildUpdateNetwork(); },
                   "00000000 5D 00 00 0000 0000"},
         BuildCase{"commit", [](TNetProtocol& p) { return p.BuildCommit(12); },
-                  "0000000C 63 00 00 0000 0000"}));
+                  "0000000C 63 00 00 0000 0000"}),
+    NameFrom<&BuildCase::what>);
 
 TEST(NetProtocol, BuildingAfterAReplyLeavesNoOldDataInThePadding) {
     TNetProtocol protocol;

@@ -6,6 +6,7 @@
 
 #include "simulator/ui/packetcipher.h"
 #include "tests/simulator/bytes.h"
+#include "tests/support/testname.h"
 #include "tools/gateway/controllerside.h"
 
 using namespace simu;
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         PublishedCase{"915F4619BE41B2516355A50110A9CE91", "21A5DBEE154B8F6D", "F7C013AC5B2B8952"},
         PublishedCase{"783348E75AEB0F2FD7B169BB8DC16787", "F7C013AC5B2B8952", "2F42B3B70369FC92"},
         PublishedCase{"DC49DB1375A5584F6485B413B5F12BAF", "2F42B3B70369FC92", "65C178B284D197CC"},
-        PublishedCase{"5269F149D41BA0152497574D7F153125", "65C178B284D197CC", "EB44E415DA319824"}));
+        PublishedCase{"5269F149D41BA0152497574D7F153125", "65C178B284D197CC", "EB44E415DA319824"}),
+    [](const auto& info) { return "key_" + info.param.key.substr(0, 8); });
 
 TEST(Rc5Core, RefusesSettingsItCannotHonourAndTouchesNothing) {
     struct Row {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "tests/support/testname.h"
 #include "tests/translator/fixture.h"
 #include "translator/library.h"
 #include "xml/xmlreader.h"
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "OPTION TYPE \"FASTCOPY\""},
         InterfaceCase{"OptionWithoutType", "<R><N>U</N><B>A</B><E>Z</E><O></O></R>",
                       "OPTION without TYPE"},
-        InterfaceCase{"UnknownElementsSkipped", "<ZZ>1</ZZ><P><N>A</N><q>7</q></P>", nullptr}));
+        InterfaceCase{"UnknownElementsSkipped", "<ZZ>1</ZZ><P><N>A</N><q>7</q></P>", nullptr}),
+    NameFrom<&InterfaceCase::name>);
 
 TEST(GorlixInterfaceValidation, AMissingFileLeavesNoInterface) {
     TLibraryFixture fixture(
@@ -248,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"FullNames",
                     "<LIBRARY><ITEM><NAME>A</NAME><INTERFACE>a.xml</INTERFACE></ITEM>"
                     "<DEVICE><NAME>D</NAME></DEVICE></LIBRARY>",
-                    nullptr}));
+                    nullptr}),
+    NameFrom<&LibraryCase::name>);
 
 TEST(GorlixLibraryLoad, NamesTheFileThatCannotBeRead) {
     gorlixtest::TTempDir dir;

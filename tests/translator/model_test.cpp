@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "tests/support/testname.h"
 #include "tests/translator/fixture.h"
 #include "translator/layout.h"
 #include "xml/xmlreader.h"
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FullNames",
                  "<PROJECT><ALGOBLOCK><ID>4</ID><TYPE>DEVICE</TYPE><NETTYPE>MASTER</NETTYPE>"
                  "<TERMINAL><LIBNAME>DI</LIBNAME><INDEX>1</INDEX></TERMINAL></ALGOBLOCK></PROJECT>",
-                 nullptr}));
+                 nullptr}),
+    NameFrom<&ReadCase::name>);
 
 TEST(GorlixExportRead, DefaultsAndTheEncodingOfTheFile) {
     auto root = Read(
@@ -366,7 +368,8 @@ TEST_P(GorlixLayoutOrder, ClassesThenTypesInTreeOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GorlixLayoutOrder,
     ::testing::Values(PlacementCase{"OutputsOnly", false, 0x100, 0x102, 0x104, 0},
-                      PlacementCase{"AlarmFirst", true, 0x102, 0x104, 0x106, 0x100}));
+                      PlacementCase{"AlarmFirst", true, 0x102, 0x104, 0x106, 0x100}),
+    NameFrom<&PlacementCase::name>);
 
 TEST(GorlixLayout, SavedAndClockAreasAndWhatIsNeverPlaced) {
     TTranslation run(StandardLibrary(), Document(R"(<A><I>1</I><A><I>10</I><T>DEVICE</T><F>PLC-M</F>
@@ -575,7 +578,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"FIN", "1,5", true, 0x3FC00000, "1.5"},
         ValueCase{"FIN", "-0.25", true, static_cast<int32_t>(0xBE800000u), "-0.25"},
         ValueCase{"FIN", "x", false, 0, "x"}, ValueCase{"TIN", "0730", true, 0x730, "0730"},
-        ValueCase{"TIN", "zz", false, 0, "zz"}, ValueCase{"SIN", "a text", true, 0, "a text"}));
+        ValueCase{"TIN", "zz", false, 0, "zz"}, ValueCase{"SIN", "a text", true, 0, "a text"}),
+    [](const auto& info) {
+        return TestName(info.param.par) + "_" + SpelledName(info.param.value);
+    });
 
 TEST(GorlixValues, NoValueElementMeansNoValue) {
     TTranslation run(StandardLibrary(),

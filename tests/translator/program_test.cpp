@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/translator/fixture.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "gorlix: standard input: cannot read: Bad file descriptor", 1,
                     TStandardInput::Closed},
         CommandCase{
-            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\"", 1}));
+            "RefusedExport", {"@bad.xml", "@x"}, "", "bad.xml: block -1: TYPE \"MODULE\"", 1}),
+    NameFrom<&CommandCase::name>);
 
 TEST_F(GorlixProgram, ReadsTheExportFromStandardInput) {
     WriteLibrary();
@@ -212,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<A><I>21</I><N>alarm</N><F>F</F></A></A>",
                    0,
                    "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
-                   "type \"CTRL5n\" is not in the library; the device is left out\n"}));
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"}),
+    NameFrom<&ExportCase::name>);
 #undef DEVICE
 
 struct LibraryCase {
@@ -245,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
             "library.20.xml: INCLUDE cycle: F -> G -> F"},
         LibraryCase{"BadFlag", "<r><T><N>F</N><T>f.xml</T><C><F>G</F><D>YES</D></C></T></r>",
                     "library.20.xml: a flag is not TRUE, FALSE, 1 or 0"},
-        LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}));
+        LibraryCase{"NoDocument", "<r><T>", "library.20.xml: not a complete XML document"}),
+    NameFrom<&LibraryCase::name>);
 
 // The files of a folder by name with their contents.
 using TFolder = std::map<std::string, std::string>;

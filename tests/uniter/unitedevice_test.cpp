@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -180,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         TRegionCase{miRomOfw, miTransSp, 5, -5,
                     "Error: code memory overflow (transfer table)\nin device #7\n\n",
                     "Ошибка: переполнение памяти программ (таблица передачи)\nв устройстве №7\n\n",
-                    "ROM (transfer table): 5 of -5 bytes used\n"}));
+                    "ROM (transfer table): 5 of -5 bytes used\n"}),
+    [](const auto& info) {
+        const TRegionCase& c = info.param;
+        return RowName(c.Kind == miRamOfw ? "ram_" : "rom_", c.Used, "_of_", c.Size);
+    });
 
 TEST(DeviceReport, MissingCodeImageText) {
     TMessages* english = LoadMessageFile(StagedProgramFolder() + "/", 1252);

@@ -1,4 +1,5 @@
 #include "xml/ptrlist.h"
+#include "tests/support/testname.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,10 @@ const MoveCase kMoveCases[] = {
     {"abc", 0, INT32_MIN, "abc", "abcz"}, {"", 0, 1, "", "z"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListMove, ::testing::ValuesIn(kMoveCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ListMove, ::testing::ValuesIn(kMoveCases), [](const auto& info) {
+    const MoveCase& c = info.param;
+    return TestName(c.start) + RowName("_item", c.index, "_by", c.distance);
+});
 
 TEST_F(ListTest, SwapWithNextRefusesTheEnds) {
     TPtrList list;

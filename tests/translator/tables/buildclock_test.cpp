@@ -6,8 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/translator/fixture.h"
 #include "base/buildclock.h"
+#include "tests/support/testname.h"
+#include "tests/translator/fixture.h"
 #include "translator/translator.h"
 
 namespace {
@@ -50,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Epochs, GorlixBuildStamp,
                                            ClockCase{"1781654400", 1781654400 % 65535},
                                            ClockCase{"12a", -1}, ClockCase{"-5", -1},
                                            ClockCase{"", -1}, ClockCase{"1234567890123456789", -1},
-                                           ClockCase{nullptr, -1}));
+                                           ClockCase{nullptr, -1}),
+                         [](const auto& info) {
+                             const char* epoch = info.param.epoch;
+                             return epoch ? "epoch_" + SpelledName(epoch) : std::string("no_epoch");
+                         });
 
 // The sample project of a master and a slave translated in one second:
 // both parameter tables carry that second's stamp, right after the name.

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "tests/support/testname.h"
 #include "tests/translator/tables/tablefixture.h"
 #include "translator/partable.h"
 
@@ -128,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, GorlixParameterTableDate,
                          ::testing::Values(DateCase{"311226", 31, 12, 26},
                                            DateCase{"170624", 17, 6, 24},
                                            DateCase{"999999", 99, 99, 99},
-                                           DateCase{nullptr, 1, 1, 2}));
+                                           DateCase{nullptr, 1, 1, 2}),
+                         [](const auto& info) {
+                             const char* date = info.param.date;
+                             return date ? "date_" + TestName(date) : std::string("no_date");
+                         });
 
 TEST(GorlixParameterTable, NamesFillTheirFieldsWithoutTerminatorAndAreCut) {
     TTables tables(TableLibrary(kDeviceFace), R"(<A><A><I>2</I><T>DEVICE</T><F>DEV</F>

@@ -310,7 +310,7 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
 }
 
 bool TMainForm::SaveAll() {
-    if (Block) Block->SaveAll();
+    if (Block) Block->SaveAllAndReport();
     return true;
 }
 

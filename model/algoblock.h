@@ -361,6 +361,8 @@ class TAlgoBlock : public TOneDirect {
     TBlockProp* FindPropByParameter(const TPars* parameter) const;
     TBlockProp* FindPropByProp(const TBlockProp* property) const;
     TBlockProp* FindPropByName(std::string_view name) const;
+    // Every reference of this block to the parameter (the property) goes,
+    // each with the references above it.
     void RemovePropOfParameter(const TPars* parameter);
     void RemovePropOfProp(const TBlockProp* property);
     // Binds the references read from a file to the children named by PID;
@@ -506,10 +508,16 @@ class TAlgoBlock : public TOneDirect {
     // first; false when the user cancelled or a save failed.
     bool AskSaveChanges(bool& yesToAll, bool& noToAll);
     // Saves every container of the tree, children first, then this block;
-    // false at the first save that fails or is not completed.
-    bool SaveAll();
+    // false at the first save that fails or is not completed. saved, when
+    // given, takes the files written, in order.
+    bool SaveAll(std::vector<std::string>* saved = nullptr);
+    // SaveAll as the Save All command runs it: when it stops, the user is
+    // told which files it wrote, or that it wrote none.
+    bool SaveAllAndReport();
     // The diagram read again from its file; true without a file. false,
-    // with the diagram as it was, when the file does not read.
+    // with the diagram as it was, when the file does not read. The owner's
+    // references to the block's properties find the properties of the same
+    // names again; only those whose property the file no longer has go.
     bool Reload();
     // Steps of loading, also used after pasting and reloading.
     void RebuildAfterLoad();

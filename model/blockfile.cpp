@@ -369,6 +369,35 @@ class TLoadUndo {
     int32_t FProps;
 };
 
+TBlockDescriptor DescriptorOf(const TAlgoBlock& block) {
+    TBlockDescriptor description;
+    description.BlockFile = block.GetFileName();
+    description.Caption = block.GetCaption();
+    description.Comment = block.GetComment();
+    description.FunctionName = block.GetFunctionName();
+    description.Level = block.GetLevel();
+    description.UnderLevel = block.GetUnderLevel();
+    description.Container = block.GetContainer();
+    description.Model = block.GetModel();
+    description.HasLists = block.GetHasLists();
+    description.Pars = block.GetPars();
+    description.Arrays = block.GetParArrays();
+    description.Terminals = block.GetTerminals();
+    return description;
+}
+
+// Where a block saved at full keeps its description: beside the file, or
+// beside its folder for a folder's block, where a library folder keeps the
+// descriptions of its items.
+std::string DescriptionPathOf(const std::string& full) {
+    std::string descriptor = ChangeExtension(full, "." + I18N.Translate("alg"));
+    if (!IsFolderBlockFile(full)) return descriptor;
+    std::string parent = FolderPart(FolderPart(full));
+    std::string name, ignored;
+    SplitFileName(descriptor, ignored, name);
+    return (parent.empty() ? std::string(".") : parent) + "/" + name;
+}
+
 std::string Where(const std::string& path, const TBlockReader& in) {
     size_t at = in.GetFailPosition();
     if (at == std::string_view::npos) at = in.GetPosition();
@@ -663,8 +692,31 @@ bool TAlgoBlock::Reload() {
         trial.SetFileName(FFileName);
         if (!trial.LoadFromFile(FFileName)) return false;
     }
+    // The owner's references to this block's properties would go with the
+    // diagram, and the references above them with them, although the file
+    // brings the properties back: they let go now and take the properties
+    // of the same names again afterwards. Only one whose property is gone
+    // from the file goes, with what refers to it.
+    std::vector<std::pair<TBlockProp*, std::string>> above;
+    TAlgoBlock* owner = GetOwnerBlock();
+    if (owner) {
+        for (TListNode* node = owner->GetProps().GetFirst(); node; node = node->GetNext()) {
+            auto* reference = static_cast<TBlockProp*>(node->GetItem());
+            TBlockProp* target = reference->GetPropertyRef();
+            if (!target || target->GetOwner() != this) continue;
+            above.emplace_back(reference, target->GetName());
+            reference->SetPropertyRef(nullptr);
+        }
+    }
     ClearDiagram();
-    return LoadFromFile(FFileName);
+    bool loaded = LoadFromFile(FFileName);
+    for (const auto& [reference, name] : above) {
+        if (TBlockProp* target = FindPropByName(name))
+            reference->SetPropertyRef(target);
+        else
+            owner->RemoveProp(reference);
+    }
+    return loaded;
 }
 
 bool TAlgoBlock::IsUnchanged() const {
@@ -683,29 +735,43 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     FProjectDir = folder;
     TBlockWriter out;
     WriteFileStream(out);
+    auto tell = [](const std::string& target, const std::string& reason, const std::string& more) {
+        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + target +
+                                 (reason.empty() ? "" : "\n" + reason) + more,
+                             TMsgDlgType::mtError, mbOK);
+    };
     auto fail = [&](const std::string& target, const std::string& reason) {
         FFileName = oldFileName;
         FProjectDir = oldProjectDir;
-        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + target +
-                                 (reason.empty() ? "" : "\n" + reason),
-                             TMsgDlgType::mtError, mbOK);
+        tell(target, reason, std::string());
         return false;
     };
 
+    // Every new file is written out whole before the first one takes an
+    // old one's place, so that a write that fails (a full disk, a folder
+    // that cannot be written) leaves the block file, its backup and its
+    // description as they were.
     TAtomicFile file(full);
     if (file.Open()) file.Stream().write(out.GetBytes().data(), std::streamsize(out.GetBytes().size()));
-    // The previous file becomes the backup only once the new one is in
-    // place, so that a failed save leaves both old files as they were.
+    if (!file.Close()) return fail(full, file.Error());
     std::string previous;
     bool hadFile = ReadFileBytes(full, previous);
     std::string backupPath = (folder.empty() ? std::string(".") : folder) + "/" +
                              StripExtension(full.substr(folder.empty() ? 0 : folder.size() + 1)) +
                              ".~" + I18N.Translate("ab");
+    // A file opened from its backup is its own backup: keeping the old
+    // bytes there would put them back over the new ones.
     std::unique_ptr<TAtomicFile> backup;
-    if (hadFile) {
+    if (hadFile && backupPath != full) {
         backup = std::make_unique<TAtomicFile>(backupPath);
         if (backup->Open()) backup->Stream().write(previous.data(), std::streamsize(previous.size()));
     }
+    std::string descriptor = DescriptionPathOf(full);
+    TAtomicFile description(descriptor, TFileMode::Text);
+    if (description.Open())
+        WriteBlockDescriptorText(DescriptorOf(*this), descriptor, description.Stream());
+    if (!description.Close()) return fail(descriptor, description.Error());
+
     if (!file.Commit()) return fail(full, file.Error());
     if (backup) {
         if (backup->Commit())
@@ -721,40 +787,18 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     if (out.GetCutTexts() > 0)
         UserAsk().MessageBox(I18N.Translate("Texts longer than 255 characters were cut"),
                              TMsgDlgType::mtWarning, mbOK);
-
-    // A folder's block has its description beside its folder, where a
-    // library folder keeps the descriptions of its items.
-    std::string descriptor = ChangeExtension(full, "." + I18N.Translate("alg"));
-    if (IsFolderBlockFile(full)) {
-        std::string parent = FolderPart(folder);
-        std::string name, ignored;
-        SplitFileName(descriptor, ignored, name);
-        descriptor = (parent.empty() ? std::string(".") : parent) + "/" + name;
-    }
-    std::string reason;
-    if (!WriteDescription(descriptor, &reason)) {
-        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + descriptor + "\n" + reason,
-                             TMsgDlgType::mtError, mbOK);
+    // Only a rename can still fail here: the block file is new then, and
+    // the description is the old one.
+    if (!description.Commit()) {
+        tell(descriptor, description.Error(),
+             "\n" + full + " " + I18N.Translate("has been saved; its description has not"));
         return false;
     }
     return true;
 }
 
 bool TAlgoBlock::WriteDescription(const std::string& descriptionPath, std::string* error) const {
-    TBlockDescriptor description;
-    description.BlockFile = FFileName;
-    description.Caption = GetCaption();
-    description.Comment = GetComment();
-    description.FunctionName = FFunctionName;
-    description.Level = FLevel;
-    description.UnderLevel = FUnderLevel;
-    description.Container = FContainer;
-    description.Model = FModel;
-    description.HasLists = FHasLists;
-    description.Pars = FPars;
-    description.Arrays = FParArrays;
-    description.Terminals = FTerminals;
-    return WriteBlockDescriptor(description, descriptionPath, error);
+    return WriteBlockDescriptor(DescriptorOf(*this), descriptionPath, error);
 }
 
 bool TAlgoBlock::AskSaveChanges(bool& yesToAll, bool& noToAll) {
@@ -783,9 +827,22 @@ bool TAlgoBlock::AskSaveChanges(bool& yesToAll, bool& noToAll) {
     }
 }
 
-bool TAlgoBlock::SaveAll() {
+bool TAlgoBlock::SaveAll(std::vector<std::string>* saved) {
     for (TAlgoBlock* child = FItems; child; child = ChainNext(child))
-        if (child->FContainer && !child->SaveAll()) return false;
-    if (FFileName.empty()) return ModelHost().SaveBlockAs(*this);
-    return SaveToFile(FFileName);
+        if (child->FContainer && !child->SaveAll(saved)) return false;
+    bool done = FFileName.empty() ? ModelHost().SaveBlockAs(*this) : SaveToFile(FFileName);
+    if (done && saved) saved->push_back(FFileName);
+    return done;
+}
+
+bool TAlgoBlock::SaveAllAndReport() {
+    std::vector<std::string> saved;
+    if (SaveAll(&saved)) return true;
+    // The save stopped at a file name not given or a file not written: the
+    // user learns which files the command did write before it stopped.
+    std::string text = I18N.Translate(saved.empty() ? "Save All stopped: nothing was saved"
+                                                    : "Save All stopped; only these files were saved:");
+    for (const std::string& file : saved) text += "\n" + file;
+    UserAsk().MessageBox(text, TMsgDlgType::mtWarning, mbOK);
+    return false;
 }

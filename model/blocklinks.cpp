@@ -133,12 +133,14 @@ TBlockProp* TAlgoBlock::FindPropByName(std::string_view name) const {
     return nullptr;
 }
 
+// Every reference goes, not only the first: a damaged or hand-made file can
+// hold two to one target, and the one left would point at freed memory.
 void TAlgoBlock::RemovePropOfParameter(const TPars* parameter) {
-    RemoveProp(FindPropByParameter(parameter));
+    while (TBlockProp* property = FindPropByParameter(parameter)) RemoveProp(property);
 }
 
 void TAlgoBlock::RemovePropOfProp(const TBlockProp* property) {
-    RemoveProp(FindPropByProp(property));
+    while (TBlockProp* reference = FindPropByProp(property)) RemoveProp(reference);
 }
 
 void TAlgoBlock::ResolveProps() {
@@ -151,11 +153,12 @@ void TAlgoBlock::ResolveProps() {
         TAlgoBlock* child = property->GetLoadedBlockID() >= 0
                                 ? children.Find(property->GetLoadedBlockID())
                                 : nullptr;
-        if (child && child->GetContainer()) {
-            TBlockProp* target = property->GetLoadedPropName().empty()
-                                     ? nullptr
-                                     : child->FindPropByName(property->GetLoadedPropName());
-            if (target) {
+        // A container is named by one of its properties; a reference to one
+        // of its own pins, which the properties dialog makes when the
+        // container has no property for the pin, is stored without a name
+        // and by the pin's PID like a plain child's.
+        if (child && child->GetContainer() && !property->GetLoadedPropName().empty()) {
+            if (TBlockProp* target = child->FindPropByName(property->GetLoadedPropName())) {
                 property->SetPropertyRef(target);
                 bound = true;
             }

@@ -248,10 +248,10 @@ bool ReadLineRecord(TBlockReader& in, const TBlockTags& tags, TLine& line) {
             if (end < -MaxLineCoordinate || end > MaxLineCoordinate) return TFieldRead::Failed;
         TLineSection* section;
         if (first) {
+            // The file keeps no styles: the line keeps the one it was made
+            // with, as every line the diagram window draws starts
+            // horizontally.
             section = line.GetSections();
-            // The file keeps no styles: a line that leaves its source
-            // vertically says so by its first section.
-            if (ends[0] == ends[2] && ends[1] != ends[3]) line.SetFirstSectionStyle(ssVertical);
             first = false;
         } else {
             section = line.AddSection(true);

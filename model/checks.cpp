@@ -107,25 +107,22 @@ TPars* FindSignalSource(const TPars& par) {
     TWalk walk(par);
     const TPars* current = &par;
     TPars* candidate = nullptr;
-    const TLink* previousEnd = nullptr;
     for (;;) {
-        const TLink* end = nullptr;
         TPars* next = nullptr;
         if (const TLine* line = current->GetLine()) {
             next = line->GetOwner1();
         } else {
             const TListNode* first = current->GetLinks().GetFirst();
             if (!first) break;
-            end = static_cast<const TLink*>(first->GetItem());
-            const TLink* partner = end->GetPartner();
-            // Back over the link just crossed would only bounce.
-            if (partner && partner != previousEnd) next = partner->GetOwner();
+            // Back over the link just crossed is a pin visited already,
+            // which ends the walk below.
+            if (const TLink* partner = static_cast<const TLink*>(first->GetItem())->GetPartner())
+                next = partner->GetOwner();
         }
         if (!next || !walk.FirstVisit(next)) return nullptr;
         candidate = next;
         if (!IsContainerPin(*candidate)) return candidate;
         current = candidate;
-        previousEnd = end;
     }
     return IsDeviceInput(candidate) ? candidate : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -210,11 +211,17 @@ std::string CollapseBackslashes(std::string_view text) {
     return collapsed;
 }
 
-std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension) {
+std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension,
+                                  std::string* error) {
     for (int64_t n = 0;; ++n) {
         std::string path = Join(folder, "X" + std::to_string(n) + "." + std::string(extension));
         struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) return path;
+        if (::lstat(path.c_str(), &status) == 0) continue;
+        if (errno == ENOENT) return path;
+        // Any other failure (a folder that is a file, a name too long, a
+        // folder that cannot be searched) would come again for every n.
+        if (error) *error = "cannot look up " + path + ": " + std::strerror(errno);
+        return std::string();
     }
 }
 

@@ -26,8 +26,10 @@ bool IsFolderBlockFile(std::string_view path);
 std::string TrimTrailingBlanks(std::string_view text);
 // Trimmed, and every run of separators made one.
 std::string CollapseBackslashes(std::string_view text);
-// folder/Xn.extension for the smallest n from 0 that names nothing yet.
-std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension);
+// folder/Xn.extension for the smallest n from 0 that names nothing yet; ""
+// when a name cannot be looked up, with the reason in error.
+std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension,
+                                  std::string* error = nullptr);
 
 // Whether the folder exists afterwards, its missing parents made first.
 bool CreateFolderTree(const std::string& path);

@@ -93,6 +93,8 @@ class TExporter {
     bool WriteSimulation(TAlgoBlock& block, const std::string& path, std::string* error);
     bool WriteCompilation(TAlgoBlock& project, const std::string& path, std::string* error);
     bool WritePlainText(TAlgoBlock& project, const std::string& path, std::string* error);
+    // An error line of the message window; false, with what in *error.
+    bool Fail(const std::string& what, std::string* error);
 
   private:
     void WriteParameters(TAlgoBlock& block, std::ostream& out);
@@ -102,11 +104,8 @@ class TExporter {
     void WriteDeviceXml(TAlgoBlock& device, std::ostream& out);
     void WriteTerminalsXml(const TAlgoBlock& device, std::ostream& out);
     void WriteBlockText(TAlgoBlock& block, std::ostream& out, const std::string& path);
-    // Writes the list files; their path in webPanelPath, empty when the
-    // web-panel file could not be made.
-    void WriteListFiles(const TAlgoBlock& project, const std::string& folder,
-                        std::string& webPanelPath);
-    bool Fail(const std::string& what, std::string* error);
+    // Writes the list files at webPanelPath and webPanelPath + "A".
+    void WriteListFiles(const TAlgoBlock& project, const std::string& webPanelPath);
     void ReportFileError(const std::string& what);
 
     TExportReport FReport;
@@ -237,9 +236,7 @@ bool TExporter::WriteSimulation(TAlgoBlock& block, const std::string& path, std:
     return true;
 }
 
-void TExporter::WriteListFiles(const TAlgoBlock& project, const std::string& folder,
-                               std::string& webPanelPath) {
-    webPanelPath = FirstFreeNumberedPath(folder, I18N.Translate("ses"));
+void TExporter::WriteListFiles(const TAlgoBlock& project, const std::string& webPanelPath) {
     const TExtraList* extraLists = FindExtraLists(project);
     const struct {
         std::string Path;
@@ -259,10 +256,14 @@ void TExporter::WriteListFiles(const TAlgoBlock& project, const std::string& fol
 bool TExporter::WriteCompilation(TAlgoBlock& project, const std::string& path,
                                  std::string* error) {
     FReport.Devices.SetProjectFileName(path);
+    // Without a name for the list files nothing is written.
+    std::string lookup;
+    FWebPanelPath = FirstFreeNumberedPath(FolderOf(path), I18N.Translate("ses"), &lookup);
+    if (FWebPanelPath.empty()) return Fail(lookup, error);
     TAtomicFile file(path, TFileMode::Binary, TAtomicFile::Unsynced);
     if (!file.Open()) return Fail(file.Error(), error);
     NumberTree(project, FIds, true);
-    WriteListFiles(project, FolderOf(path), FWebPanelPath);
+    WriteListFiles(project, FWebPanelPath);
     std::ostream& out = file.Stream();
     out << Header();
     WriteBlockXmlForCompilation(project, out);
@@ -349,7 +350,12 @@ bool WriteCompilationExport(TAlgoBlock& project, TExportMode mode, const std::st
 }
 
 std::string ExportForCompilation(TAlgoBlock& project, TExportMode mode, TExportReport report) {
-    std::string path = FirstFreeNumberedPath(project.GetProjectDir(), I18N.Translate("des"));
+    std::string error;
+    std::string path = FirstFreeNumberedPath(project.GetProjectDir(), I18N.Translate("des"), &error);
+    if (path.empty()) {
+        TExporter(report).Fail(error, nullptr);
+        return path;
+    }
     return WriteCompilationExport(project, mode, path, report) ? path : std::string();
 }
 

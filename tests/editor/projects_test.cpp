@@ -480,4 +480,34 @@ TEST_F(ProjectsTest, AProjectLivesThroughTheMenus) {
     EXPECT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
 }
 
+// Save All stops when the user gives no file name for a container dropped
+// into a device (it has no folder of its own yet): the device and the
+// project stay unsaved, and the user is told so.
+TEST_F(ProjectsTest, SaveAllThatStopsSaysNothingWasSaved) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", Temp / "two-devices.m.alg");
+    const std::string project = Temp / "two-devices.m/two-devices.m.ab";
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.OpenFile(project));
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    ASSERT_NE(boiler, nullptr);
+    boiler->AddChild(nullptr, false)->SetContainer(true);
+    boiler->SetX(boiler->GetX() + 100);
+    const std::vector<std::string> files = {"two-devices.m/two-devices.m.ab",
+                                            "two-devices.m/Boiler/Boiler.ab",
+                                            "two-devices.m/Outdoor/Outdoor.ab"};
+    std::vector<std::string> before;
+    for (const std::string& file : files) before.push_back(ReadWholeFile(Temp / file));
+
+    User.Shown.clear();
+    form.SaveAll1->trigger();
+    EXPECT_EQ(User.FileDialogs.size(), 1u);
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Save All stopped: nothing was saved");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(ReadWholeFile(Temp / files[i]) == before[i]) << files[i];
+    EXPECT_FALSE(fs::exists(Temp / "two-devices.m/Boiler/Boiler.~ab"));
+}
+
 }  // namespace

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "model/algoblock.h"
 
 #include "tests/export/exportenvironment.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/scripteduser.h"
 #include "xml/i18n.h"
 
 namespace fs = std::filesystem;
@@ -84,5 +89,61 @@ TEST_F(ExportProgram, ReportsInTheLanguageOfTheUsersSettings) {
     ASSERT_FALSE(run.Stdout.empty());
     EXPECT_EQ(run.Stdout.compare(0, warning.size(), warning), 0) << run.Stdout;
 }
+
+// A child that cannot be loaded is dropped and the export goes on; the box
+// that says why comes out as well as the one that says it was dropped.
+struct TDroppedCase {
+    const char* Name;
+    // Files the chain of containers takes: the first holds a container
+    // child stored in the second, and so on; the last names the first again
+    // when it loops.
+    int32_t Files;
+    bool Loops;
+    const char* Reason;
+};
+
+class ExportDropped : public testing::TestWithParam<TDroppedCase> {
+  protected:
+    void SetUp() override { PinExportEnvironment(FSettings.Path()); }
+    TTempFolder FSettings;
+    TTempFolder FTemp;
+};
+
+TEST_P(ExportDropped, PrintsEveryBoxOnALineOfItsOwn) {
+    const TDroppedCase& row = GetParam();
+    auto name = [&](int32_t i) { return FTemp / ("c" + std::to_string(i) + ".ab"); };
+    {
+        TScriptedUser quiet;
+        for (int32_t i = 0; i < row.Files; ++i) {
+            TAlgoBlock block(nullptr, nullptr, false);
+            block.SetContainer(true);
+            if (i + 1 < row.Files || row.Loops) {
+                TAlgoBlock* child = block.AddChild(nullptr, false);
+                child->SetContainer(true);
+                child->SetFileName(name(i + 1 < row.Files ? i + 1 : 0));
+            }
+            ASSERT_TRUE(block.SaveToFile(name(i))) << i;
+        }
+    }
+    const std::string output = FTemp / "export.xml";
+    const TProgramRun run = RunProgram(
+        {(StageDir() / "TOVALIK/tovalik-export").string(), "compile", name(0), output});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_TRUE(std::filesystem::exists(output));
+    std::vector<std::string> lines;
+    std::istringstream in(run.Stderr);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << run.Stderr;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("tovalik-export: ", 0), 0u) << line;
+    EXPECT_NE(lines[0].find(row.Reason), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(".ab"), std::string::npos) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ExportDropped,
+    testing::Values(TDroppedCase{"contains_itself", 2, true, "cannot contain itself"},
+                    TDroppedCase{"nested_too_deeply", 70, false, "Blocks are nested too deeply"}),
+    [](const testing::TestParamInfo<TDroppedCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

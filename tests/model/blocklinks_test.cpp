@@ -183,6 +183,7 @@ struct TPropTree {
         device = project.AddChild(nullptr, false);
         device->SetPID(3);
         device->SetContainer(true);
+        device->AddPar(nullptr, 0)->SetPID(4);
         function = device->AddChild(nullptr, false);
         function->SetPID(5);
         for (int i = 0; i < 3; ++i) function->AddPar(nullptr, 0);
@@ -213,7 +214,10 @@ TEST(BlockProps, ResolvedByPIDAndByName) {
         {"missing child", 7, 2, "", false},
         {"no child", -1, 2, "", false},
         {"property name differs in case", 3, -1, "flow", false},
-        {"container named by parameter", 3, 0, "", false},
+        {"container named by a missing pin", 3, 0, "", false},
+        {"container pin by PID", 3, 4, "", true},
+        // A name decides alone, as it always did.
+        {"container named by a missing property and a pin", 3, 4, "Other", false},
         {"plain child named by property", 8, -1, "Flow", false},
         {"second by PID", 8, 2, "", true},
     };
@@ -229,7 +233,9 @@ TEST(BlockProps, ResolvedByPIDAndByName) {
     for (TListNode* node = tree.project.GetProps().GetFirst(); node; node = node->GetNext())
         kept.push_back(static_cast<TBlockProp*>(node->GetItem())->GetName());
     EXPECT_EQ(kept, (std::vector<std::string>{"parameter by PID", "property by name",
-                                              "second by PID"}));
+                                              "container pin by PID", "second by PID"}));
+    EXPECT_EQ(tree.project.FindPropByName("container pin by PID")->GetParameterRef(),
+              tree.device->GetPars());
     EXPECT_EQ(tree.project.FindPropByName("parameter by PID")->GetParameterRef(),
               tree.plain->FindParByPID(6));
     TBlockProp* byName = tree.project.FindPropByName("property by name");
@@ -296,6 +302,30 @@ TEST(BlockProps, RemovingCascadesUpward) {
     EXPECT_EQ(device->GetProps().GetCount(), 1);
     device->RemovePropOfParameter(nullptr);
     EXPECT_EQ(device->GetProps().GetCount(), 1);
+}
+
+// Two references to one target (only a damaged or hand-made file holds
+// them): removing the target's references takes both, or the second would
+// point at freed memory.
+TEST(BlockProps, RemovingTakesEveryReferenceToTheTarget) {
+    TPropTree tree;
+    TPars* par = tree.function->GetPars();
+    TBlockProp* first = tree.device->AddParProp(par);
+    tree.device->AddParProp(par);
+    TBlockProp* kept = tree.device->AddParProp(ChainNext(par));
+    tree.project.AddPropRef(first);
+    tree.project.AddPropRef(first);
+    tree.project.AddPropRef(kept);
+
+    tree.device->RemovePropOfParameter(par);
+    EXPECT_EQ(tree.device->GetProps().GetCount(), 1);
+    ASSERT_EQ(tree.project.GetProps().GetCount(), 1);
+    EXPECT_EQ(tree.project.FindPropByProp(kept), tree.project.GetProps().GetItem(0));
+
+    tree.project.AddPropRef(kept);
+    tree.project.RemovePropOfProp(kept);
+    EXPECT_EQ(tree.project.GetProps().GetCount(), 0);
+    EXPECT_EQ(tree.device->GetProps().GetCount(), 1);
 }
 
 }  // namespace

@@ -451,24 +451,40 @@ TEST_F(BlockRecords, LinkRecordWritesItsPartnerOnlyWhenPaired) {
               I("LINK") + I("PID") + N4(4) + I("CON") + N4(8) + I("NUM") + N4(9) + I("END"));
 }
 
+// The file keeps the sections' ends, not their styles: a line reads back
+// horizontal first, as the diagram window leaves every line it draws, and
+// writes back what it read.
 TEST_F(BlockRecords, LineSectionsComeBackWithTheirCells) {
-    TBlockTags tags;
-    std::unique_ptr<TLine> line(MakeLine({{10, 40, 10, 80}, {10, 80, 60, 80}}));
-    TBlockWriter writer;
-    WriteLineRecord(writer, tags, *line);
+    const struct {
+        const char* Name;
+        std::array<int32_t, 4> First, Second;
+        size_t FirstCells, SecondCells;
+    } rows[] = {
+        {"as drawn", {10, 40, 60, 40}, {60, 40, 60, 80}, 5u, 4u},
+        // Ends no drawing leaves: the styles are not guessed from them.
+        {"first ends one above the other", {10, 40, 10, 80}, {10, 80, 60, 80}, 0u, 0u},
+    };
+    for (const auto& row : rows) {
+        TBlockTags tags;
+        std::unique_ptr<TLine> line(MakeLine({row.First, row.Second}));
+        TBlockWriter writer;
+        WriteLineRecord(writer, tags, *line);
 
-    TLine back(ssHorizontal);
-    TBlockReader reader(std::string_view(writer.GetBytes()).substr(4));
-    ASSERT_TRUE(ReadLineRecord(reader, tags, back));
-    ASSERT_EQ(back.GetCount(), 2);
-    // The first section is vertical, so the line leaves its source that way.
-    EXPECT_EQ(back.GetFirstSectionStyle(), ssVertical);
-    TLineSection* first = back.GetSections();
-    EXPECT_EQ(first->GetStyle(), ssVertical);
-    EXPECT_EQ(first->Cells().size(), 4u);  // y 40, 50, 60, 70
-    EXPECT_EQ(first->GetNext()->GetStyle(), ssHorizontal);
-    EXPECT_EQ(first->GetNext()->Cells().size(), 5u);
-    EXPECT_EQ(back.GetY1(), 80);
+        TLine back(ssHorizontal);
+        TBlockReader reader(std::string_view(writer.GetBytes()).substr(4));
+        ASSERT_TRUE(ReadLineRecord(reader, tags, back)) << row.Name;
+        ASSERT_EQ(back.GetCount(), 2) << row.Name;
+        EXPECT_EQ(back.GetFirstSectionStyle(), ssHorizontal) << row.Name;
+        TLineSection* first = back.GetSections();
+        EXPECT_EQ(first->GetStyle(), ssHorizontal) << row.Name;
+        EXPECT_EQ(first->Cells().size(), row.FirstCells) << row.Name;
+        EXPECT_EQ(first->GetNext()->GetStyle(), ssVertical) << row.Name;
+        EXPECT_EQ(first->GetNext()->Cells().size(), row.SecondCells) << row.Name;
+        EXPECT_EQ(back.GetY1(), row.Second[3]) << row.Name;
+        TBlockWriter again;
+        WriteLineRecord(again, tags, back);
+        EXPECT_EQ(again.GetBytes(), writer.GetBytes()) << row.Name;
+    }
 }
 
 TEST_F(BlockRecords, ArrayElementsComeBackAsPlaceholdersForTheirParameters) {

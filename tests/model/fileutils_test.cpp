@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/runprogram.h"
 
@@ -89,6 +91,69 @@ TEST(PathFunctions, FirstFreeNumberedPath) {
     EXPECT_EQ(FirstFreeNumberedPath(folder.Path(), "des"), folder / "X3.des");
     EXPECT_EQ(FirstFreeNumberedPath(folder.Path(), "xml"), folder / "X0.xml");
 }
+
+// A lookup that fails for any other reason than "no such file" fails the
+// same way for every number: the search gives up and says why instead of
+// running on for ever.
+struct TLookupCase {
+    const char* Name;
+    // The folder to search, made below base.
+    std::function<std::string(const std::string& base)> Make;
+    const char* Reason;
+    bool AsAnotherUser = false;
+};
+
+class FreeNumberedPath : public testing::TestWithParam<TLookupCase> {};
+
+TEST_P(FreeNumberedPath, FailsWithTheReasonWhenANameCannotBeLookedUp) {
+    TTempFolder base;
+    const std::string folder = GetParam().Make(base.Path());
+    if (!GetParam().AsAnotherUser) {
+        std::string error;
+        EXPECT_EQ(FirstFreeNumberedPath(folder, "des", &error), "");
+        EXPECT_NE(error.find(GetParam().Reason), std::string::npos) << error;
+        EXPECT_NE(error.find("X0.des"), std::string::npos) << error;
+        return;
+    }
+    // Permissions do not stop root: the lookup runs as nobody then.
+    ASSERT_EQ(::chmod(base.Path().c_str(), 0755), 0);
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        std::string error;
+        bool failed = FirstFreeNumberedPath(folder, "des", &error).empty() &&
+                      error.find(GetParam().Reason) != std::string::npos;
+        ::_exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root could not become another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, FreeNumberedPath,
+    testing::Values(
+        TLookupCase{"folder_is_a_file",
+                    [](const std::string& base) {
+                        WriteWholeFile(base + "/plain", "x");
+                        return base + "/plain";
+                    },
+                    "Not a directory"},
+        TLookupCase{"name_too_long",
+                    [](const std::string& base) { return base + "/" + std::string(300, 'n'); },
+                    "File name too long"},
+        TLookupCase{"folder_cannot_be_searched",
+                    [](const std::string& base) {
+                        fs::create_directory(base + "/closed");
+                        EXPECT_EQ(::chmod((base + "/closed").c_str(), 0), 0);
+                        return base + "/closed";
+                    },
+                    "Permission denied", true}),
+    [](const testing::TestParamInfo<TLookupCase>& info) { return std::string(info.param.Name); });
 
 TEST(FolderFunctions, CreateFolderTree) {
     TTempFolder folder;

@@ -193,6 +193,29 @@ TEST_F(Exports, AnExportThatCannotBeWrittenSaysSoAndLeavesNothing) {
     EXPECT_EQ(ExportForSimulation(Tree.Project(), {Messages, Devices}), "");
 }
 
+// A folder in which no free name can be looked up (a file where the folder
+// should be, a name longer than the system takes): an error line, no path
+// and nothing written, instead of a search without end.
+TEST_F(Exports, AFolderWhoseNamesCannotBeLookedUpStopsTheExport) {
+    MakeTwoDevices();
+    WriteWholeFile(Folder / "plain", "x");
+    for (const std::string& folder : {Folder / "plain", Folder / std::string(300, 'n')}) {
+        Tree.Project().SetProjectDir(folder);
+        TMessageList messages;
+        EXPECT_EQ(ExportForCompilation(Tree.Project(), emCompilation, {messages, Devices}), "");
+        ASSERT_FALSE(messages.GetLines().empty()) << folder;
+        EXPECT_EQ(messages.GetLines().back().Kind, svError);
+        EXPECT_NE(messages.GetLines().back().Text.find("X0.des"), std::string::npos)
+            << messages.GetLines().back().Text;
+        std::string error;
+        EXPECT_FALSE(WriteCompilationExport(Tree.Project(), emCompilation, folder + "/out.des",
+                                            {messages, Devices}, &error));
+        EXPECT_NE(error.find("X0.ses"), std::string::npos) << error;
+    }
+    EXPECT_EQ(FilesIn(Folder.Path()), std::set<std::string>{"plain"});
+    EXPECT_EQ(ReadWholeFile(Folder / "plain"), "x");
+}
+
 TEST_F(Exports, AListFileThatCannotBeWrittenIsAnErrorButTheExportIsWritten) {
     MakeTwoDevices();
     std::filesystem::create_directories(Folder / "X0.sesA/keep");

@@ -42,17 +42,18 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// Nobody answers here: every question keeps its default. A block dropped
-// while the project loads is reported, since the export goes on without it.
+// Nobody answers here: every question keeps its default. Every box the
+// model raises while the project loads is reported, since the export goes
+// on without what was dropped and the boxes say why.
 class TConsoleUser final : public TUserAsk {
   public:
-    TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) override {
-        if (type == TMsgDlgType::mtInformation) Dropped.push_back(OneLine(text));
+    TMsgButton MessageBox(const std::string& text, TMsgDlgType, int32_t buttons) override {
+        Shown.push_back(OneLine(text));
         for (TMsgButton button : {mbOK, mbYes, mbNo, mbCancel, mbYesToAll, mbNoToAll})
             if (buttons & button) return button;
         return mbOK;
     }
-    std::vector<std::string> Dropped;
+    std::vector<std::string> Shown;
 };
 
 // The active language of the user's settings, else of the installed
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         if (!project.LoadFromFile(blockFile, &error)) {
             result = Fail(OneLine(error));
         } else {
-            for (const std::string& line : user.Dropped)
+            for (const std::string& line : user.Shown)
                 std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
             TMessageList messages;
             TDeviceTable devices;

@@ -1,5 +1,5 @@
-// The network settings form "LON". The start-up makes it with the other
-// forms; no command shows it.
+// The form "LON". The start-up makes it with the other forms; no command
+// shows it.
 #pragma once
 
 #include <QDialog>

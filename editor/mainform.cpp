@@ -161,9 +161,9 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
 }
 
 void CreateForms(TMainForm* main) {
-    // The dialogs kept for the whole run are made now, in the start-up's
-    // order; the windows of the main window are made with it. The lists
-    // written for the exports are no window here.
+    // Every form is made now, in the start-up's order: the dialogs kept for
+    // the whole run and the windows of the main window. The lists that the
+    // exports gather need no window in this program.
     WorkSpaceForm();
     DirDialogForm();
     IOConnectForm();

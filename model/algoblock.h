@@ -523,11 +523,9 @@ class TAlgoBlock : public TOneDirect {
     void ResetContainerPars();
     void ShowContainerPars();
 
-    // Children whose own files did not load, each kept as this block's file
-    // stored it, so that no save loses it.
-    bool HasKeptChildren() const { return !FKeptChildren.empty(); }
-
   private:
+    // A child whose own file did not load, kept as this block's file stored
+    // it, so that no save loses it.
     struct TKeptChild {
         int32_t PID;
         // How many children stand before it.

@@ -321,7 +321,8 @@ bool TWindowGestures::AskNewBlock(TAlgoBlock& child, TAlgoBlock& owner, bool fol
 void TWindowGestures::CloseWindowOf(TAlgoBlock& block) {
     if (!MainForm) return;
     for (TMDIChild* window : MainForm->DiagramWindows())
-        if (window->GetBlock() == &block) window->close();
+        // The workspace frame goes with it.
+        if (window->GetBlock() == &block) window->CloseWindow();
 }
 
 void TWindowGestures::EraseWindowsOf(TAlgoBlock& owner) {

@@ -688,6 +688,7 @@ void TMDIChild::FormShow() {
 
 void TMDIChild::FormActivate() {
     if (!MainForm) return;
+    MainForm->ShowScale();
     if (!EBlock) {
         if (MainForm->FileSaveAsItem) MainForm->FileSaveAsItem->setEnabled(false);
         return;

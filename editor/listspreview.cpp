@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -97,8 +98,7 @@ TLists::TLists(QWidget* parent) : QDialog(parent, Qt::Tool) {
     connect(EditItem, &QAction::triggered, this, &TLists::EditItemClick);
     connect(FindItem, &QAction::triggered, this, &TLists::FindItemClick);
     connect(Clipb, &QAction::triggered, this, &TLists::ClipbClick);
-    connect(ListsTree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { ShowList(node); });
+    ListsTree->viewport()->installEventFilter(this);
     // The hand shows where a click opens a list.
     connect(ListsTree, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* node) {
         bool onList = node && node->data(0, kPositionRole).toInt() != kDeviceNode;
@@ -130,6 +130,14 @@ void TLists::showEvent(QShowEvent* event) {
     EditItem->setText(Tr("Edit..."));
     FindItem->setText(Tr("Find Block"));
     Clipb->setText(Tr("Copy parameters' names"));
+}
+
+bool TLists::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListsTree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (QTreeWidgetItem* node = ListsTree->itemAt(mouse->position().toPoint())) ShowList(node);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLists::ShowLists(TAlgoBlock* project) {

@@ -58,6 +58,8 @@ class TLists : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // The release of any mouse button over a node shows its list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void AddDevices(TAlgoBlock& block);

@@ -29,18 +29,30 @@
 
 #include "editor/childgestures.h"
 #include "editor/aboutbox.h"
+#include "editor/blockpropsform.h"
 #include "editor/childwin.h"
+#include "editor/createblockform.h"
 #include "editor/debuginfoform.h"
+#include "editor/dirdialogform.h"
 #include "editor/errorrep.h"
 #include "editor/findform.h"
 #include "editor/httpconfig.h"
+#include "editor/httpprops.h"
+#include "editor/ioconnectform.h"
+#include "editor/ioform.h"
 #include "editor/languages.h"
+#include "editor/linknumberform.h"
 #include "editor/listspreview.h"
+#include "editor/lon.h"
 #include "editor/metas.h"
 #include "editor/movefolderform.h"
+#include "editor/opendirform.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
 #include "editor/report1.h"
+#include "editor/reportsettting.h"
+#include "editor/server.h"
+#include "editor/workspaceform.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "model/userask.h"
@@ -141,6 +153,7 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     resize(1024, 720);
     SetModelHost(this);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::MdiChildActivated);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) ApplicationEvents1Activate();
@@ -148,10 +161,28 @@ TMainForm::TMainForm(const TEditorFolders& folders, const std::string& commandLi
 }
 
 void CreateForms(TMainForm* main) {
-    // Later forms take their places in this order as they come.
+    // Every form is made now, in the start-up's order: the dialogs kept for
+    // the whole run and the windows of the main window. The lists that the
+    // exports gather need no window in this program.
+    WorkSpaceForm();
+    DirDialogForm();
+    IOConnectForm();
+    LONForm();
+    OpenDirForm();
+    ServerForm();
+    LinkNumForm();
     new TReportForm(main);
+    HTTPForm();
+    ReportQuivane();
+    BlockPropsForm();
     new TErrorRepForm(main);
+    if (!ExistingFindForm()) new TFindForm(main);
+    if (!ExistingLists()) new TLists(main);
+    AboutBox();
+    CreateBlockForm();
+    IOForm();
     new TDebugInfo(main);
+    MoveFolderForm();
 }
 
 TMainForm::~TMainForm() {
@@ -493,7 +524,10 @@ void TMainForm::FormShow() {
 void TMainForm::Timer1Timer() {
     Timer1->stop();
     if (FClosing) return;
-    if (!(FileExists(CommandStrOpt) && OpenFile(CommandStrOpt))) {
+    // A file that does not open says why and shows the Projects page.
+    if (FileExists(CommandStrOpt)) {
+        OpenFile(CommandStrOpt);
+    } else {
         LibFilesTab->setTabVisible(LibFilesTab->indexOf(LibTab), false);
         LibFilesTab->setTabVisible(LibFilesTab->indexOf(FilesTab), false);
         LibFilesTab->setCurrentWidget(ProjectsPage);
@@ -531,6 +565,14 @@ void TMainForm::LoadMainFunction() {
 
 void TMainForm::ApplicationEvents1Activate() {
     if (TMDIChild* diagram = ActiveDiagram()) diagram->FormActivate();
+}
+
+void TMainForm::MdiChildActivated(QMdiSubWindow* window) {
+    // The workspace tells a window it left as no window active at all.
+    if (!window || window == FActiveChild) return;
+    if (TMDIChild* left = IsDiagramWindow(FActiveChild)) left->FormDeactivate();
+    FActiveChild = window;
+    if (TMDIChild* diagram = IsDiagramWindow(window)) diagram->FormActivate();
 }
 
 void TMainForm::DeleteExportFile() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The program became the active one: the active diagram window hears.
     void ApplicationEvents1Activate();
+    // The workspace switched windows: the one left drops its gesture, the
+    // new one shows its scale and sets the commands that follow its block.
+    void MdiChildActivated(QMdiSubWindow* window);
 
     // A diagram window, or nullptr for any other window or none.
     static TMDIChild* IsDiagramWindow(QMdiSubWindow* window);
@@ -410,6 +414,7 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     TEditorFolders Folders;
     TLibIndex FLibIndex;
+    QPointer<QMdiSubWindow> FActiveChild;
     bool FShown = false;
     bool FClosing = false;
     bool FSettingsFailureShown = false;

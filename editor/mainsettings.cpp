@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "editor/childwin.h"
 #include "editor/dirsconf.h"
 #include "editor/httpconfig.h"
 #include "editor/languages.h"
@@ -12,6 +13,7 @@
 #include "editor/opendirform.h"
 #include "editor/portability.h"
 #include "editor/qttext.h"
+#include "model/algoblock.h"
 #include "model/fileutils.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
@@ -201,8 +203,14 @@ void TMainForm::SwitchLanguage(QAction* item) {
     BuildLibraryTree();
     LoadMainFunction();
     ReadPortConfig();
-    // The diagrams of an open project draw their captions again once the
-    // diagram windows are there.
+    if (!Block) return;
+    // Captions and pictures of the blocks pass through translation: the
+    // diagrams let go of them, the tree forgets its captions, and the
+    // windows give their blocks pictures and handlers again.
+    const std::vector<TMDIChild*> windows = DiagramWindows();
+    for (TMDIChild* window : windows) window->EraseDiagram();
+    Block->ClearCaptionCache();
+    for (TMDIChild* window : windows) window->HookChildren();
 }
 
 void TMainForm::ProjectsDirectory1Click() {

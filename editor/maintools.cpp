@@ -22,9 +22,14 @@ void TMainForm::ConnectToolCommands() {
     connect(PrintReport1, &QAction::triggered, this, &TMainForm::PrintExecute);
 }
 
-void TMainForm::FindItemClick() { FindForm().Execute(Block); }
+// Both search the open project: without one they do nothing.
+void TMainForm::FindItemClick() {
+    if (Block) FindForm().Execute(Block);
+}
 
-void TMainForm::PreviewListsItemClick() { Lists().ShowLists(Block); }
+void TMainForm::PreviewListsItemClick() {
+    if (Block) Lists().ShowLists(Block);
+}
 
 void TMainForm::ShowHelp(const std::string& topic) {
     OpenWithDesktop(HelpPagePath(Folders.Program, topic));

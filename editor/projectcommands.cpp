@@ -200,8 +200,16 @@ bool TMainForm::OpenFile(const std::string& fileName) {
     auto block = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
     block->SetFileName(fileName);
     EnterFolder(FolderOfPath(fileName));
-    // The reader has told the user why a file does not open.
-    if (!block->LoadFromFile(fileName)) return false;
+    std::string reason;
+    if (!block->LoadFromFile(fileName, &reason)) {
+        // A file that is not there has been reported by the reader itself;
+        // the reason names the file.
+        if (FileExists(fileName))
+            UserAsk().MessageBox(I18N.Translate("Invalid file format") + "\n" + reason,
+                                 TMsgDlgType::mtError, mbOK);
+        ShowProjectPages(false);
+        return false;
+    }
     Block = block.release();
     if (TMDIChild* window = OpenWindow(I18N.Translate("NONAME"), Block))
         window->setWindowTitle(FromCodePage(Block->GetTitle()));

@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
     try {
         auto form = std::make_unique<TMainForm>(TEditorFolders::FromEnvironment(), commandLine);
         MainForm = form.get();
-        CreateForms(MainForm);
-        // Until the deferred step of the start-up has run.
+        // Seen while the other forms are made, until the deferred step of
+        // the start-up has run.
         TStartForm splash;
         splash.show();
+        splash.repaint();
+        CreateForms(MainForm);
         QObject::connect(form->Timer1, &QTimer::timeout, &splash, &QWidget::close);
         form->show();
         application.exec();

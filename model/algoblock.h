@@ -310,7 +310,8 @@ class TAlgoBlock : public TOneDirect {
     void ClearLinkMarks();
     // The first end of the diagram with that identity; nullptr when none.
     TLink* FindLinkByID(int32_t id) const;
-    bool IsLinkIdFree(int32_t id) const { return !FindLinkByID(id); }
+    // A child that did not load still holds its ends' identities.
+    bool IsLinkIdFree(int32_t id) const { return !FindLinkByID(id) && !IsKeptLinkID(id); }
     // Counts id up (wrapping at 32 bits) until no end of the diagram has it.
     void MakeUniqueLinkId(int32_t& id) const;
     bool IsLinkNumberFree(int32_t number) const;
@@ -521,13 +522,30 @@ class TAlgoBlock : public TOneDirect {
     bool Reload();
     // Steps of loading, also used after pasting and reloading.
     void RebuildAfterLoad();
-    void LoadContainerChildren();
+    // records: each child's record as this block's file held it; a child
+    // whose own file does not load keeps its record there for the saves.
+    void LoadContainerChildren(
+        const std::unordered_map<const TAlgoBlock*, std::string_view>* records = nullptr);
     void RelinkLines();
     void ResolveTerminals();
     void ResetContainerPars();
     void ShowContainerPars();
 
   private:
+    // A child whose own file did not load, kept as this block's file stored
+    // it, so that no save loses it.
+    struct TKeptChild {
+        int32_t PID;
+        // How many children stand before it.
+        size_t Index;
+        std::string Record;
+        std::unordered_set<int32_t> LinkIDs;
+    };
+    bool IsKeptChildPID(int32_t pid) const;
+    bool IsKeptLinkID(int32_t id) const;
+    void WriteChildRecords(TBlockWriter& out, const TBlockTags& tags,
+                           const std::string& folder) const;
+
     int32_t NextChildPID();
     int32_t NextParPID();
     void Construct(const TLibFunction* item, bool withParameters);
@@ -589,6 +607,7 @@ class TAlgoBlock : public TOneDirect {
     mutable std::string FDisplayCaption;
     TPtrList FProps;
     TPtrList FTextRegions;
+    std::vector<TKeptChild> FKeptChildren;
     bool FReported = false;
 };
 

@@ -398,6 +398,14 @@ std::string DescriptionPathOf(const std::string& full) {
     return (parent.empty() ? std::string(".") : parent) + "/" + name;
 }
 
+const std::string_view* RecordOf(
+    const std::unordered_map<const TAlgoBlock*, std::string_view>* records,
+    const TAlgoBlock* child) {
+    if (!records) return nullptr;
+    auto at = records->find(child);
+    return at == records->end() ? nullptr : &at->second;
+}
+
 std::string Where(const std::string& path, const TBlockReader& in) {
     size_t at = in.GetFailPosition();
     if (at == std::string_view::npos) at = in.GetPosition();
@@ -436,6 +444,8 @@ void TAlgoBlock::WriteBlockRecord(TBlockWriter& out, const TBlockTags& tags, boo
         bool withLine = par->GetIOType() == lineSide;
         WriteParameterRecord(out, tags, *par, FExtraLists, withLine);
         const TLine* line = par->GetLine();
+        if (withLine && !line && !par->GetKeptLine().empty())
+            WriteConnectionRecord(out, tags, par->GetConBlockID(), par->GetConParID());
         if (!withLine || !line || !line->GetOwner1() || !line->GetOwner2()) continue;
         const TOneDirect* source = line->GetOwner1()->GetOwner();
         int32_t blockID = source == GetOwner() ? -1
@@ -481,9 +491,32 @@ void TAlgoBlock::WriteFileStream(TBlockWriter& out) const {
     WriteBlockRecord(out, tags, true, std::string());
     // Children's files are stored relative to this block's folder.
     std::string folder = FProjectDir.empty() ? FolderPart(FFileName) : FProjectDir;
-    for (const TAlgoBlock* child = FItems; child; child = ChainNext(child))
-        child->WriteBlockRecord(out, tags, false, folder);
+    WriteChildRecords(out, tags, folder);
     out.WriteItem(tags.End);
+}
+
+void TAlgoBlock::WriteChildRecords(TBlockWriter& out, const TBlockTags& tags,
+                                   const std::string& folder) const {
+    auto kept = FKeptChildren.begin();
+    size_t index = 0;
+    for (const TAlgoBlock* child = FItems; child; child = ChainNext(child), ++index) {
+        for (; kept != FKeptChildren.end() && kept->Index <= index; ++kept)
+            out.WriteRaw(kept->Record);
+        child->WriteBlockRecord(out, tags, false, folder);
+    }
+    for (; kept != FKeptChildren.end(); ++kept) out.WriteRaw(kept->Record);
+}
+
+bool TAlgoBlock::IsKeptChildPID(int32_t pid) const {
+    for (const TKeptChild& kept : FKeptChildren)
+        if (kept.PID == pid) return true;
+    return false;
+}
+
+bool TAlgoBlock::IsKeptLinkID(int32_t id) const {
+    for (const TKeptChild& kept : FKeptChildren)
+        if (kept.LinkIDs.count(id)) return true;
+    return false;
 }
 
 bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
@@ -506,6 +539,7 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
     TLoadUndo undo(*this);
     std::vector<std::unique_ptr<TRowComment>> regions;
     TChainTail<TAlgoBlock> items(FItems);
+    std::unordered_map<const TAlgoBlock*, std::string_view> records;
     bool first = true;
     bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
         if (tag == tags.Width)
@@ -526,7 +560,11 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
             auto* child = new TAlgoBlock(nullptr, nullptr, false);
             child->SetOwner(this);
             items.Append(child);
-            return FieldRead(ReadBlockRecord(*child, false, context));
+            // The record from its one-byte length on.
+            size_t start = size_t(tag.data() - bytes.data()) - 1;
+            if (!ReadBlockRecord(*child, false, context)) return TFieldRead::Failed;
+            records[child] = std::string_view(bytes).substr(start, in.GetPosition() - start);
+            return TFieldRead::Read;
         }
         return TFieldRead::Unknown;
     });
@@ -549,7 +587,8 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
         FWorkspHeight = RoundFloat(static_cast<float>(double(FWorkspHeight) * FPPI / screen));
     }
     FProjectDir = folder;
-    LoadContainerChildren();
+    FKeptChildren.clear();
+    LoadContainerChildren(&records);
     RelinkLines();
     ResolveLinks();
     ResolveTerminals();
@@ -606,21 +645,39 @@ void TAlgoBlock::RebuildAfterLoad() {
     ResolveArrayElements(FPars, FParArrays);
 }
 
-void TAlgoBlock::LoadContainerChildren() {
+void TAlgoBlock::LoadContainerChildren(
+    const std::unordered_map<const TAlgoBlock*, std::string_view>* records) {
+    size_t index = 0;
     for (TAlgoBlock* child = FItems; child;) {
         TAlgoBlock* next = ChainNext(child);
+        std::string reason;
         if (!child->FContainer || child->FFileName.empty()) {
             child->FFileName.clear();
             ResolveArrayElements(child->FPars, child->FParArrays);
             // Its terminals are stored here too and must keep their elements.
             child->ResolveTerminals();
-        } else if (!child->LoadFromFile(child->FFileName)) {
+        } else if (!child->LoadFromFile(child->FFileName, &reason)) {
             UserAsk().MessageBox(I18N.Translate("Block") + " " + child->GetTitle() + "\n" +
-                                     I18N.Translate("has been deleted"),
+                                     I18N.Translate("has been deleted") + "\n" + reason,
                                  TMsgDlgType::mtInformation, mbOK);
+            // The block leaves the diagram, not the file: its record, its
+            // lines and its links are written back until the file is
+            // mended, and no new child takes its PID meanwhile.
+            if (const std::string_view* record = RecordOf(records, child)) {
+                TKeptChild kept{child->GetPID(), index, std::string(*record), {}};
+                for (const TPars* par = child->FPars; par; par = ChainNext(par))
+                    for (const TListNode* node = par->GetLinks().GetFirst(); node;
+                         node = node->GetNext())
+                        kept.LinkIDs.insert(static_cast<const TLink*>(node->GetItem())->GetID());
+                FKeptChildren.push_back(std::move(kept));
+                FLastChildPID = std::max(FLastChildPID, child->GetPID());
+            }
             DeleteChild(child);
+            child = next;
+            continue;
         }
         child = next;
+        ++index;
     }
 }
 
@@ -636,15 +693,26 @@ void TAlgoBlock::RelinkLines() {
             TLine* line = q->GetLine();
             if (!line || q->GetIOType() != side) continue;
             TPars* source = nullptr;
+            bool fromKept = false;
             if (q->GetLinks().GetCount() == 0 || q->GetIOType() == ioOutput) {
                 int32_t blockID = q->GetConBlockID();
                 const TAlgoBlock* from = blockID == -2   ? holder
                                          : blockID == -1 ? this
                                                          : children.Find(blockID);
                 source = findPar(from, q->GetConParID());
+                fromKept = !from && blockID >= 0 && IsKeptChildPID(blockID);
             }
             if (!source || source == q) {
-                q->FreeLine();
+                // A line from a block whose file did not load is not shown,
+                // but stays in the file.
+                if (fromKept) {
+                    TBlockWriter record;
+                    WriteLineRecord(record, TBlockTags(), *line);
+                    q->FreeLine();
+                    q->SetKeptLine(record.TakeBytes());
+                } else {
+                    q->FreeLine();
+                }
                 continue;
             }
             line->SetOwner1(source);

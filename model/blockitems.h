@@ -38,6 +38,9 @@ class TBlockWriter {
         WriteFlag(flag);
     }
 
+    // Items written before, as they stand.
+    void WriteRaw(std::string_view items) { FBytes.append(items); }
+
     const std::string& GetBytes() const { return FBytes; }
     std::string TakeBytes() { return std::move(FBytes); }
     // How many texts were cut since construction.

@@ -48,6 +48,8 @@ TLink* TAlgoBlock::FindLinkByID(int32_t id) const {
 void TAlgoBlock::MakeUniqueLinkId(int32_t& id) const {
     std::unordered_set<int32_t> taken;
     ForEachLink(*this, [&taken](TLink* link) { taken.insert(link->GetID()); });
+    for (const TKeptChild& kept : FKeptChildren)
+        taken.insert(kept.LinkIDs.begin(), kept.LinkIDs.end());
     auto value = static_cast<uint32_t>(id);
     while (taken.count(static_cast<int32_t>(value))) ++value;
     id = static_cast<int32_t>(value);
@@ -83,7 +85,7 @@ void TAlgoBlock::ResolveLinks() {
         if (partner && partner != link && partner->GetOwner() != link->GetOwner() &&
             find(partner->GetPartnerID()) == link)
             link->Attach(nullptr, partner);
-        else
+        else if (partner || !IsKeptLinkID(link->GetPartnerID()))
             dropped.push_back(link);
     });
     for (TLink* link : dropped) link->GetOwner()->GetLinks().Remove(link);

@@ -132,7 +132,10 @@ void WriteParameterRecord(TBlockWriter& out, const TBlockTags& tags, const TPars
     out.WriteBool(blocktag::NonVolatile, par.GetNonVolatile());
     for (const TListNode* node = par.GetLinks().GetFirst(); node; node = node->GetNext())
         WriteLinkRecord(out, tags, *static_cast<const TLink*>(node->GetItem()));
-    if (withLine && par.GetLine()) WriteLineRecord(out, tags, *par.GetLine());
+    if (withLine && par.GetLine())
+        WriteLineRecord(out, tags, *par.GetLine());
+    else if (withLine)
+        out.WriteRaw(par.GetKeptLine());
     int32_t position = 0;
     for (const TExtraList* list = extraLists; list; list = ChainNext(list), ++position)
         if (par.GetExtraListInc(position) && list->GetListName() != blocktag::UpperLevelList)
@@ -210,7 +213,11 @@ bool ReadConnectionRecord(TBlockReader& in, const TBlockTags& tags, TPars& par) 
 void WriteLinkRecord(TBlockWriter& out, const TBlockTags& tags, const TLink& link) {
     out.WriteItem(tags.Link);
     out.WriteInt(tags.LinkPid, link.GetID());
-    if (link.GetPartner()) out.WriteInt(tags.Connection, link.GetPartner()->GetID());
+    if (link.GetPartner())
+        out.WriteInt(tags.Connection, link.GetPartner()->GetID());
+    else if (link.GetPartnerID() != 0)
+        // Its partner is on a block whose file did not load.
+        out.WriteInt(tags.Connection, link.GetPartnerID());
     out.WriteInt(tags.Number, link.GetNumber());
     out.WriteItem(tags.End);
 }

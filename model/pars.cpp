@@ -63,6 +63,7 @@ TPars::~TPars() {
 
 void TPars::SetLine(TLine* line) {
     FLine = line;
+    FKeptLine.clear();
     if (line) line->SetOwner2(this);
 }
 

@@ -123,6 +123,10 @@ class TPars : public TParParent {
     // source ids; the copy starts here until the source is relinked. false
     // (nothing done) otherwise.
     bool TakeLineFrom(const TPars& other);
+    // The stored line from a block that did not load, as its file held it;
+    // written back (with the stored source ids) while no line is set here.
+    const std::string& GetKeptLine() const { return FKeptLine; }
+    void SetKeptLine(std::string record) { FKeptLine = std::move(record); }
     // The lines whose source this parameter is, wherever they end.
     const std::vector<TLine*>& GetSourcedLines() const { return FSourcedLines; }
 
@@ -153,6 +157,7 @@ class TPars : public TParParent {
     int32_t FConParID = -3;
     int32_t FListItemID = -1;
     TLine* FLine = nullptr;
+    std::string FKeptLine;
     std::vector<TLine*> FSourcedLines;
     TPtrList FLinks;
     std::string FBlockName;

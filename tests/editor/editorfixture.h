@@ -43,6 +43,9 @@ class TTestMainForm : public TMainForm {
         if (!CompileDetails.empty()) ErrorRepForm->SetDetails(CompileDetails);
     }
     void ShowFoundBlock(TOneDirect* object) override { Found.push_back(object); }
+    // A project of the test's own taken as the open one; nullptr gives it
+    // back before the test frees it.
+    void HoldProject(TAlgoBlock* project) { Block = project; }
 
     struct TOffer {
         std::string Folder;

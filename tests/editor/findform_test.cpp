@@ -205,12 +205,15 @@ TEST_F(FindForm, TheProjectClosingEmptiesTheWindow) {
     EXPECT_EQ(Press("temp"), nullptr);
 }
 
-TEST_F(FindForm, TheMenuItemOpensTheWindowForTheOpenProject) {
+TEST_F(FindForm, TheMenuItemOpensTheWindowOnlyForAnOpenProject) {
     Form().close();
     Main->FindItem->trigger();
+    EXPECT_FALSE(Form().isVisible());
+    Main->HoldProject(&Tree->Project());
+    Main->FindItem->trigger();
+    Main->HoldProject(nullptr);
     EXPECT_TRUE(Form().isVisible());
-    // No project is open in this window.
-    EXPECT_EQ(Items(*Form().DeviceCombo), std::vector<std::string>{"--ANY--"});
+    EXPECT_NE(Press("temp"), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "editor/blockpropsform.h"
 #include "model/extralist.h"
@@ -196,10 +197,30 @@ TEST_F(ListsPreview, FreedBlocksLeaveNoRowOrNode) {
     EXPECT_EQ(Form().GetCurrentDevice(), nullptr);
 }
 
-TEST_F(ListsPreview, TheMenuItemOpensTheWindow) {
+TEST_F(ListsPreview, TheMenuItemOpensTheWindowOnlyWithAProject) {
     Form().close();
     Main->PreviewListsItem->trigger();
+    EXPECT_FALSE(Form().isVisible());
+    Main->HoldProject(&Tree->Project());
+    Main->PreviewListsItem->trigger();
+    Main->HoldProject(nullptr);
     EXPECT_TRUE(Form().isVisible());
+}
+
+// The release of any button over a list node shows its entries; over no
+// node it shows nothing.
+TEST_F(ListsPreview, AnyButtonReleasedOverAListShowsIt) {
+    QWidget* area = Form().ListsTree->viewport();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button);
+        Form().Refill(nullptr, "", nullptr);
+        Form().ListsTree->expandAll();
+        QTest::mouseClick(area, button, {}, QPoint(area->width() - 2, area->height() - 2));
+        EXPECT_EQ(Form().ParsView->topLevelItemCount(), 0);
+        QTest::mouseClick(area, button, {},
+                          Form().ListsTree->visualItemRect(ListNode("L1")).center());
+        EXPECT_EQ(Column(*Form().ParsView, 0), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "editor/qttext.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
+#include "model/line.h"
+#include "model/pars.h"
 #include "tests/editor/dialogsteps.h"
 #include "tests/editor/editorfixture.h"
 
@@ -77,8 +79,8 @@ class ProjectsTest : public TEditorTest {
     }
 
     // The real main window, started as the program starts it.
-    TMainForm& StartEditor() {
-        Form = std::make_unique<TMainForm>(Folders(), "");
+    TMainForm& StartEditor(const std::string& commandLine = "") {
+        Form = std::make_unique<TMainForm>(Folders(), commandLine);
         MainForm = Form.get();
         CreateForms(Form.get());
         Show(*Form);
@@ -96,6 +98,14 @@ class ProjectsTest : public TEditorTest {
         AnswerName("Plant");
         Form->FileNew1Execute();
         ASSERT_NE(Form->GetBlock(), nullptr);
+    }
+
+    // The project file opened, its first device's window in front; that
+    // window, or nullptr when the project did not open.
+    TMDIChild* OpenFirstDevice(const std::string& root) {
+        if (!Form->OpenFile(root)) return nullptr;
+        Form->OpenBlockWindow(Form->GetBlock()->GetItems());
+        return Form->ActiveDiagram();
     }
 
     std::unique_ptr<TMainForm> Form;
@@ -315,6 +325,121 @@ TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {
     EXPECT_TRUE(User.Shown.empty());
 }
 
+// The sample project copied; its main block file.
+std::string CopySample(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy(SourceDir() / "data/samples/two-devices.m", folder / "two-devices.m",
+             fs::copy_options::recursive);
+    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", folder / "two-devices.m.alg");
+    return folder / "two-devices.m/two-devices.m.ab";
+}
+
+// A device whose file is damaged leaves the diagram with a box that says
+// why, and the project's file keeps it: opening and closing change no byte,
+// a later save keeps its record and the lines from it, and once its file is
+// mended the device is back whole.
+TEST_F(ProjectsTest, ADeviceWhoseFileIsDamagedStaysInTheProjectFile) {
+    const std::string root = CopySample(Temp / "proj");
+    const std::string boiler = Temp / "proj/two-devices.m/Boiler/Boiler.ab";
+    const std::string project = ReadWholeFile(root);
+    const std::string device = ReadWholeFile(boiler);
+    ASSERT_EQ(project.size(), 13608u);
+    WriteWholeFile(boiler, device.substr(0, device.size() / 2));
+
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.OpenFile(root));
+    ASSERT_EQ(User.Shown.size(), 1u);
+    const std::string& told = User.Shown[0].Text;
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(told.substr(0, told.find(' ', 6)), "Block " + boiler);
+    EXPECT_NE(told.find("\nhas been deleted\n" + boiler + ": the block file is damaged at byte "),
+              std::string::npos)
+        << told;
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 1);
+    TAlgoBlock* outdoor = form.GetBlock()->GetItems();
+    EXPECT_NE(outdoor->GetFileName(), boiler);
+    EXPECT_TRUE(form.GetBlock()->IsUnchanged());
+
+    form.CloseAllItem->trigger();
+    EXPECT_EQ(User.Shown.size(), 1u) << "nothing to save is asked about";
+    EXPECT_EQ(ReadWholeFile(root), project);
+
+    ASSERT_TRUE(form.OpenFile(root));
+    outdoor = form.GetBlock()->GetItems();
+    outdoor->SetX(outdoor->GetX() + 20);
+    form.SaveAll1->trigger();
+    EXPECT_EQ(ReadWholeFile(root).size(), project.size());
+    EXPECT_NE(ReadWholeFile(root), project);
+    form.CloseAllItem->trigger();
+
+    WriteWholeFile(boiler, device);
+    User.Shown.clear();
+    ASSERT_TRUE(form.OpenFile(root));
+    EXPECT_TRUE(User.Shown.empty());
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 2);
+    TAlgoBlock* back = form.GetBlock()->GetItems();
+    outdoor = ChainNext(back);
+    EXPECT_EQ(back->GetFileName(), boiler);
+    EXPECT_EQ(back->GetDeviceName(), "Boiler room");
+    // The lines between the two devices, both ways, are there again.
+    auto linesFrom = [](const TAlgoBlock* source, const TAlgoBlock* target) {
+        int lines = 0;
+        for (const TPars* par = target->GetPars(); par; par = ChainNext(par))
+            if (par->GetLine() && par->GetLine()->GetOwner1() &&
+                par->GetLine()->GetOwner1()->GetOwner() == source)
+                ++lines;
+        return lines;
+    };
+    EXPECT_EQ(linesFrom(back, outdoor), 2);
+    EXPECT_EQ(linesFrom(outdoor, back), 2);
+}
+
+// A file that does not read closes the open project, says which file and
+// why, and leaves the Projects page; so does one named on the command line.
+TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
+    const std::string root = CopySample(Temp / "proj");
+    const std::string project = ReadWholeFile(root);
+    const struct {
+        const char* Name;
+        std::string File;
+        std::string Bytes;
+    } rows[] = {
+        {"truncated", Temp / "cut.m.ab", project.substr(0, project.size() / 3)},
+        {"no block file", Temp / "notes.m.ab", "Nothing but words.\n"},
+        {"export", Temp / "two-devices.xml",
+         ReadWholeFile((SourceDir() / "data/samples/two-devices.xml").string())},
+    };
+    TMainForm& form = StartEditor();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteWholeFile(row.File, row.Bytes);
+        ASSERT_TRUE(form.OpenFile(root));
+        User.Shown.clear();
+        User.Buttons.push_back(mbNoToAll);
+        User.FileNames.push_back(row.File);
+        form.FileOpenItem->trigger();
+        // The open project may ask to be saved first.
+        ASSERT_FALSE(User.Shown.empty());
+        EXPECT_EQ(User.Shown.back().Type, TMsgDlgType::mtError);
+        EXPECT_EQ(User.Shown.back().Text.rfind("Invalid file format\n" + row.File + ": ", 0), 0u)
+            << User.Shown.back().Text;
+        EXPECT_EQ(form.GetBlock(), nullptr);
+        EXPECT_EQ(Windows(), 0u);
+        EXPECT_FALSE(TabShown(form, form.LibTab));
+        EXPECT_FALSE(TabShown(form, form.FilesTab));
+        EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+        EXPECT_EQ(form.LibFilesTab->currentWidget(), form.ProjectsPage);
+    }
+    Form.reset();
+    User.Shown.clear();
+    TMainForm& started = StartEditor(rows[0].File);
+    ASSERT_TRUE(WaitFor([&] { return !User.Shown.empty(); }));
+    EXPECT_EQ(User.Shown[0].Text.rfind("Invalid file format\n" + rows[0].File + ": ", 0), 0u);
+    EXPECT_EQ(started.GetBlock(), nullptr);
+    EXPECT_FALSE(TabShown(started, started.LibTab));
+    EXPECT_EQ(started.LibFilesTab->currentWidget(), started.ProjectsPage);
+}
+
 TEST_F(ProjectsTest, ScaleBoxAndZoomActOnTheActiveWindow) {
     TMainForm& form = StartEditor();
     NewPlant();
@@ -360,6 +485,126 @@ TAlgoBlock* AddPump(TAlgoBlock& plant, const std::string& name = "Pump") {
     EXPECT_TRUE(pump->SaveToFile(folder + "/" + name + ".ab"));
     EXPECT_TRUE(plant.SaveToFile(plant.GetFileName()));
     return pump;
+}
+
+// Counts the cancels of a pending gesture that a window passes on.
+class TCancelCount final : public TChildGestures {
+  public:
+    explicit TCancelCount(int& count) : FCount(count) {}
+    void RightPress(int x, int y) override {
+        if (x == 0 && y == 0) ++FCount;
+    }
+
+  private:
+    int& FCount;
+};
+
+// A switch between diagram windows is heard by both: the one left drops
+// its gesture, and the scale box, Rename... and I/O Connections... follow
+// the one clicked.
+TEST_F(ProjectsTest, SwitchingWindowsMakesTheCommandsFollowTheWindowClicked) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    QMdiSubWindow* rootFrame = form.MdiArea->activeSubWindow();
+    form.OpenBlockWindow(pump);
+    QMdiSubWindow* pumpFrame = form.MdiArea->activeSubWindow();
+    ASSERT_NE(pumpFrame, rootFrame);
+    TMDIChild* pumpWindow = form.ActiveDiagram();
+    int cancels = 0;
+    pumpWindow->SetGestures(std::make_unique<TCancelCount>(cancels));
+    form.ZoomInItem->trigger();
+    ASSERT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+
+    cancels = 0;
+    form.MdiArea->setActiveSubWindow(rootFrame);
+    ASSERT_EQ(form.MdiArea->activeSubWindow(), rootFrame);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "100%");
+    EXPECT_FALSE(form.FileSaveAsItem->isEnabled());
+    EXPECT_FALSE(form.IOConnectionsItem->isEnabled());
+    // Enter in the box takes the scale it shows.
+    QTest::keyClick(form.ScaleCombo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.ActiveDiagram()->GetScale(), 100);
+
+    form.MdiArea->setActiveSubWindow(pumpFrame);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+    EXPECT_EQ(cancels, 1);
+}
+
+// A device cut and pasted under a new name: its old window goes with its
+// frame, so the workspace holds no empty window.
+TEST_F(ProjectsTest, ACutDeviceTakesItsWindowFrameAlong) {
+    const std::string root = CopySample(Temp / "proj");
+    TMainForm& form = StartEditor();
+    ASSERT_NE(OpenFirstDevice(root), nullptr);
+    TMDIChild* top = form.BlockWindow(form.GetBlock());
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    ASSERT_EQ(form.MdiArea->subWindowList().size(), 2);
+    form.Clipboard.Set(boiler, true);
+    form.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(top->parentWidget()));
+    top->RightPress(40, 400);
+    AnswerName("Boiler2");
+    top->GetGestures()->Paste();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 2);
+    EXPECT_TRUE(fs::exists(Temp / "proj/two-devices.m/Boiler2/Boiler2.ab"));
+    EXPECT_FALSE(fs::exists(Temp / "proj/two-devices.m/Boiler"));
+    const QList<QMdiSubWindow*> frames = form.MdiArea->subWindowList();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0]->widget(), top);
+}
+
+// The diagram as the window shows it once drawn.
+QImage Drawn(TMDIChild& window) {
+    window.Repaint();
+    EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return window.Snapshot().convertToFormat(QImage::Format_RGB32);
+}
+
+// A language may name a library of its own, whose captions differ: after
+// the switch every open diagram shows its blocks as a window opened under
+// the new language shows them.
+TEST_F(ProjectsTest, ALanguageSwitchDrawsEveryOpenDiagramAgain) {
+    for (const char* library : {"/LIBRARY", "/LIBRARY2"})
+        fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + library,
+                 fs::copy_options::recursive);
+    const std::string adder = ProgramFolder() + "/LIBRARY2/Analog/ADD.alg";
+    std::string description = ReadWholeFile(adder);
+    const std::string caption = "CAPTION = \"Add\";";
+    ASSERT_NE(description.find(caption), std::string::npos);
+    description.replace(description.find(caption), caption.size(), "CAPTION = \"Summe\";");
+    WriteWholeFile(adder, description);
+    WriteWholeFile(ConfigData() + "/russian.xml", "<r><T><N>LIBRARY</N><V>LIBRARY2</V></T></r>");
+
+    const std::string root = CopySample(Temp / "proj");
+    TMainForm& form = StartEditor();
+    TMDIChild* device = OpenFirstDevice(root);
+    ASSERT_NE(device, nullptr);
+    TMDIChild* top = form.BlockWindow(form.GetBlock());
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    TAlgoBlock* add = boiler->GetItems();
+    while (add && add->GetFunctionName() != "ADD") add = ChainNext(add);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetDisplayCaption(), "Add");
+    Drawn(*top);
+    Drawn(*device);
+    const QList<QAction*> languages = form.LangItem->actions();
+    ASSERT_GE(languages.size(), 2);
+    languages[1]->trigger();
+    EXPECT_EQ(add->GetDisplayCaption(), "Summe");
+    const QImage switched[] = {Drawn(*top), Drawn(*device)};
+
+    User.Buttons.push_back(mbNoToAll);
+    form.CloseAllItem->trigger();
+    device = OpenFirstDevice(root);
+    ASSERT_NE(device, nullptr);
+    top = form.BlockWindow(form.GetBlock());
+    EXPECT_TRUE(SamePicture(switched[0], Drawn(*top), "project"));
+    EXPECT_TRUE(SamePicture(switched[1], Drawn(*device), "device"));
 }
 
 TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {

@@ -3,12 +3,15 @@
 // main project description and a refused quit.
 #include <filesystem>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTabWidget>
 
+#include "editor/findform.h"
 #include "editor/httpconfig.h"
 #include "editor/languages.h"
+#include "editor/listspreview.h"
 #include "editor/metas.h"
 #include "editor/portability.h"
 #include "model/libfunction.h"
@@ -187,6 +190,27 @@ TEST_F(TEditorTest, CommandLineTable) {
         if (!c.Opens) {
             EXPECT_EQ(form->LibFilesTab->currentWidget(), form->ProjectsPage);
         }
+    }
+}
+
+// The forms are made at the start, before any command asks for one; two
+// of them no command ever shows.
+TEST_F(TEditorTest, TheStartMakesTheFormsNoCommandShows) {
+    auto form = Start();
+    EXPECT_NE(ExistingFindForm(), nullptr);
+    EXPECT_NE(ExistingLists(), nullptr);
+    const struct {
+        const char* Name;
+        const char* Caption;
+    } rows[] = {{"LONForm", "LON"}, {"ReportQuivane", "Report Settings"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QWidget* found = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == row.Name) found = widget;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->windowTitle().toStdString(), row.Caption);
+        EXPECT_FALSE(found->isVisible());
     }
 }
 

@@ -46,14 +46,16 @@ TEST_F(TWorkspaceTest, DiagramWindowsAreKnownByTheirTypeWhateverTheLanguageSays)
     EXPECT_EQ(TMainForm::IsDiagramWindow(other), nullptr);
     EXPECT_EQ(TMainForm::IsDiagramWindow(nullptr), nullptr);
 
+    // Activated by the switch to it and again by the program's activation.
     Form->MdiArea->setActiveSubWindow(last);
     EXPECT_EQ(Form->ActiveDiagram(), second);
-    Form->ApplicationEvents1Activate();
     EXPECT_EQ(second->Activated, 1);
+    Form->ApplicationEvents1Activate();
+    EXPECT_EQ(second->Activated, 2);
     Form->MdiArea->setActiveSubWindow(other);
     EXPECT_EQ(Form->ActiveDiagram(), nullptr);
     Form->ApplicationEvents1Activate();
-    EXPECT_EQ(second->Activated, 1);
+    EXPECT_EQ(second->Activated, 2);
 
     // A switch relabels every diagram window.
     Form->LangItem->actions()[0]->trigger();

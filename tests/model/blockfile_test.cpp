@@ -327,6 +327,90 @@ TEST_F(BlockFile, ChildrenAreFoundWithEitherSeparatorAndAMissingOneGoes) {
     }
 }
 
+// A device whose own file does not load leaves the diagram, not the
+// project's file: its record, the lines from and to it and the link to it
+// are written back by every save, so that mending the file brings it back
+// whole.
+TEST_F(BlockFile, AChildWhoseFileFailsStaysInTheParentsFile) {
+    int32_t devicePID = -1;
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        root.SetFileName(Path());
+        TAlgoBlock* a = root.AddChild(FAdder.get(), true);
+        TAlgoBlock* device = root.AddChild(FDevice.get(), true);
+        TAlgoBlock* b = root.AddChild(FAdder.get(), true);
+        device->SetFileName(FFolder / "boiler/boiler.ab");
+        device->SetX(300);
+        devicePID = device->GetPID();
+        Connect(Par(a, "Q"), Par(device, "EN"), 40);
+        Connect(Par(device, "T"), Par(b, "A"), 80);
+        auto* from = new TLink();
+        auto* to = new TLink();
+        from->SetID(601);
+        to->SetID(602);
+        Par(device, "T")->AddLink(from);
+        Par(b, "B")->AddLink(to);
+        from->Attach(nullptr, to);
+        to->Attach(nullptr, from);
+        ASSERT_TRUE(root.SaveAll());
+    }
+    const std::string project = ReadWholeFile(Path());
+    const std::string device = ReadWholeFile(FFolder / "boiler/boiler.ab");
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device.substr(0, device.size() / 2));
+
+    {
+        TAlgoBlock loaded(nullptr, nullptr, false);
+        loaded.SetFileName(Path());
+        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+        ASSERT_EQ(FAsk.Shown.size(), 1u);
+        const std::string& told = FAsk.Shown[0].Text;
+        EXPECT_EQ(told.substr(0, told.find('\n')),
+                  "Block " + FFolder / "boiler/boiler.ab" + " (Boiler - )");
+        EXPECT_NE(told.find("\nhas been deleted\n" + FFolder / "boiler/boiler.ab" +
+                            ": the block file is damaged at byte "),
+                  std::string::npos)
+            << told;
+        ASSERT_EQ(ChainCount(loaded.GetItems()), 2);
+        TAlgoBlock* b = Child(&loaded, 1);
+        EXPECT_EQ(Par(b, "A")->GetLine(), nullptr);
+        // Nothing was changed, so nothing is to be saved.
+        EXPECT_TRUE(loaded.IsUnchanged());
+        TBlockWriter again;
+        loaded.WriteFileStream(again);
+        EXPECT_EQ(again.GetBytes(), project);
+
+        // A new block takes neither the device's PID nor its link's identity.
+        TAlgoBlock* added = loaded.AddChild(FAdder.get(), true);
+        EXPECT_NE(added->GetPID(), devicePID);
+        EXPECT_TRUE(loaded.IsLinkIdFree(603));
+        EXPECT_FALSE(loaded.IsLinkIdFree(601));
+        Child(&loaded, 0)->SetX(400);
+        ASSERT_TRUE(loaded.SaveAll());
+    }
+
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device);
+    FAsk.Shown.clear();
+    TAlgoBlock mended(nullptr, nullptr, false);
+    mended.SetFileName(Path());
+    ASSERT_TRUE(mended.LoadFromFile(Path()));
+    EXPECT_TRUE(FAsk.Shown.empty());
+    ASSERT_EQ(ChainCount(mended.GetItems()), 4);
+    TAlgoBlock *a = Child(&mended, 0), *back = Child(&mended, 1), *b = Child(&mended, 2);
+    EXPECT_EQ(a->GetX(), 400);
+    EXPECT_EQ(back->GetPID(), devicePID);
+    EXPECT_EQ(back->GetFileName(), FFolder / "boiler/boiler.ab");
+    EXPECT_EQ(back->GetX(), 300);
+    ASSERT_NE(Par(back, "EN")->GetLine(), nullptr);
+    EXPECT_EQ(Par(back, "EN")->GetLine()->GetOwner1(), Par(a, "Q"));
+    ASSERT_NE(Par(b, "A")->GetLine(), nullptr);
+    EXPECT_EQ(Par(b, "A")->GetLine()->GetOwner1(), Par(back, "T"));
+    EXPECT_EQ(Par(b, "A")->GetLine()->GetSections()->GetY1(), 80);
+    ASSERT_EQ(Par(b, "B")->GetLinks().GetCount(), 1);
+    auto* end = static_cast<TLink*>(Par(b, "B")->GetLinks().GetFirst()->GetItem());
+    ASSERT_NE(end->GetPartner(), nullptr);
+    EXPECT_EQ(end->GetPartner()->GetOwner(), Par(back, "T"));
+}
+
 // A file with one block record, built by hand.
 std::string TopRecord(const std::string& extra = "") {
     return I("ALG") + I("PID") + N4(0) + I("CAP") + I("Plant") + I("COM") + I("") + I("FUN") +

@@ -5,6 +5,10 @@
 // same run, is the same run with no chart. Prints the best times and their
 // ratio: what plotting adds to a step.
 //
+// Beside it, the window given a time limit of one week, shown with one item
+// plotted and stepped 100 times, against the same with a limit of one
+// minute: the ratio is what a long limit costs the charts.
+//
 // simcharts_bench [benchmark options]; TOVALIK_STAGE names another stage.
 #include <benchmark/benchmark.h>
 
@@ -112,20 +116,36 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
     return nullptr;
 }
 
+// The window over a new engine with a cycle of 0.5 s, shown.
+struct TShownWindow {
+    TShownWindow() {
+        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", "0.5")) return;
+        Form = std::make_unique<TMForm>(Engine.Simu.get(), &Dialogs, &Ticks);
+        Form->resize(1100, 800);
+        Form->show();
+        QCoreApplication::processEvents();
+    }
+    // Why the window is missing: empty when it is there.
+    std::string Failure() const {
+        return Form ? std::string() : "the engine did not start: " + Engine.Error;
+    }
+
+    TEngine Engine;
+    TQuietDialogs Dialogs;
+    TSteadyTicks Ticks;
+    std::unique_ptr<TMForm> Form;
+};
+
 void RunLimited(benchmark::State& state, bool plotted) {
     for (auto _ : state) {
         state.PauseTiming();
-        TEngine engine;
-        if (!engine.Simu || !engine.Simu->SetVariable("CYCLE", "0.5")) {
-            state.SkipWithError(("the engine did not start: " + engine.Error).c_str());
+        TShownWindow window;
+        if (!window.Form) {
+            state.SkipWithError(window.Failure().c_str());
             break;
         }
-        TQuietDialogs dialogs;
-        TSteadyTicks ticks;
-        TMForm form(engine.Simu.get(), &dialogs, &ticks);
-        form.resize(1100, 800);
-        form.show();
-        QCoreApplication::processEvents();
+        TMForm& form = *window.Form;
+        TQuietDialogs& dialogs = window.Dialogs;
         form.UnlimitedMode = false;
         form.SimTimeLimit = kSteps * 0.5f;
         form.ResetDiagrams();
@@ -161,11 +181,59 @@ void RunLimited(benchmark::State& state, bool plotted) {
     }
 }
 
+constexpr int kLimitSteps = 100;
+
+void OpenWithLimit(benchmark::State& state, float limit) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TShownWindow window;
+        if (!window.Form) {
+            state.SkipWithError(window.Failure().c_str());
+            break;
+        }
+        TMForm& form = *window.Form;
+        // The first item that can be plotted.
+        bool plotted = false;
+        for (int g = 0; !plotted && g < form.WatchTree->topLevelItemCount(); ++g)
+            for (int i = 0; !plotted && i < form.WatchTree->topLevelItem(g)->childCount(); ++i)
+                plotted = form.ChartDragDrop(form.DiagramControl->Chart(0, 0),
+                                             form.WatchTree->topLevelItem(g)->child(i));
+        if (!plotted) {
+            state.SkipWithError("no item could be plotted");
+            break;
+        }
+        state.ResumeTiming();
+        form.UnlimitedMode = false;
+        form.SimTimeLimit = limit;
+        form.ResetDiagrams();
+        form.DiagramControl->Repaint();
+        QCoreApplication::processEvents();
+        for (int step = 0; step < kLimitSteps; ++step) {
+            form.OneStepSimulation1->trigger();
+            form.DiagramControl->Repaint();
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (window.Dialogs.Spoke ||
+            form.DiagramControl->Tables().Chart(0, 0)->Series.at(0).Points.size() !=
+                size_t(kLimitSteps + 1)) {
+            state.SkipWithError("the steps did not plot");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 void BM_RunWithCharts(benchmark::State& state) { RunLimited(state, true); }
 void BM_RunWithoutCharts(benchmark::State& state) { RunLimited(state, false); }
 
+void BM_LimitOfAWeek(benchmark::State& state) { OpenWithLimit(state, 604800.0f); }
+void BM_LimitOfAMinute(benchmark::State& state) { OpenWithLimit(state, 60.0f); }
+
 BENCHMARK(BM_RunWithCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_RunWithoutCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_LimitOfAWeek)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_LimitOfAMinute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 }  // namespace
 
@@ -176,12 +244,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TBestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A filter may leave out either comparison.
     double charts = reporter.Best("BM_RunWithCharts");
     double plain = reporter.Best("BM_RunWithoutCharts");
-    if (charts <= 0 || plain <= 0) return 0;  // a filter left out part of the comparison
-    std::printf(
-        "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
-        "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
-        kSteps, std::size(kPlotted), charts, plain, charts / plain);
+    if (charts > 0 && plain > 0)
+        std::printf(
+            "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
+            "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
+            kSteps, std::size(kPlotted), charts, plain, charts / plain);
+    double week = reporter.Best("BM_LimitOfAWeek");
+    double minute = reporter.Best("BM_LimitOfAMinute");
+    if (week > 0 && minute > 0)
+        std::printf(
+            "a limit set, then %d steps with one item plotted\nlimit of a week (best): %.0f ms\n"
+            "limit of a minute (best): %.0f ms\nratio week/minute: %.2f\n",
+            kLimitSteps, week, minute, week / minute);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "simulator/ui/diagramcontrol.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -52,23 +53,32 @@ void SetupChart(QChart* chart, const QPalette& palette) {
 // Ticks fall on round numbers (1, 2 or 5 times a power of ten) however odd
 // the ends of a scrolling axis are.
 void SetRange(QValueAxis* axis, TAxisRange range) {
-    if (!(range.Max > range.Min)) {
-        range.Min -= 1.0;
-        range.Max += 1.0;
-    }
-    axis->setRange(range.Min, range.Max);
-    double rough = (range.Max - range.Min) / 5.0;
+    if (!(range.Max > range.Min))
+        range = TAxisRange{std::min(range.Min, range.Max) - 1.0,
+                           std::max(range.Min, range.Max) + 1.0};
+    double span = range.Max - range.Min;
+    double rough = span / 5.0;
     double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (double factor : {2.0, 5.0, 10.0})
         if (step < rough) step = power * factor;
     if (!std::isfinite(step) || step <= 0.0) {
         axis->setTickType(QValueAxis::TicksFixed);
+        axis->setRange(range.Min, range.Max);
         return;
     }
-    axis->setTickType(QValueAxis::TicksDynamic);
+    // The axis lays out its ticks for every state it passes through. Between
+    // the old state and the new one it holds either the new range at the old
+    // step or the old range at the new step; the one with fewer ticks goes
+    // between, or a week's range at a minute's step makes tens of thousands.
+    bool stepFirst = true;
+    if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0.0)
+        stepFirst = span / axis->tickInterval() > (axis->max() - axis->min()) / step;
+    if (stepFirst) axis->setTickInterval(step);
+    axis->setRange(range.Min, range.Max);
+    if (!stepFirst) axis->setTickInterval(step);
     axis->setTickAnchor(0.0);
-    axis->setTickInterval(step);
+    axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 // The value axis spans 5 % to 95 % of the plot's height with the values

@@ -1,5 +1,6 @@
 #include "simulator/ui/itemtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -35,6 +36,17 @@ bool StrToFloatAnySep(std::string_view text, double* value) {
         return false;
     *value = result;
     return true;
+}
+
+bool IsFiniteFloatText(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.size() > 64) return false;
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    float value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
+    return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
 }
 
 std::string NotANumberMessage(std::string_view text) {

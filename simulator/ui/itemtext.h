@@ -9,6 +9,10 @@
 // locale; blanks around it are allowed. false when text is no number.
 bool StrToFloatAnySep(std::string_view text, double* value);
 
+// Whether text is a FLOAT value the engine takes: a finite number with "."
+// or "," as its decimal point, without blanks. "nan" and "inf" are none.
+bool IsFiniteFloatText(std::string_view text);
+
 // The message for a text StrToFloatAnySep refused; names the text.
 std::string NotANumberMessage(std::string_view text);
 

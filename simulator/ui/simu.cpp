@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "simulator/ui/itemtext.h"
 #include "xml/codepage.h"
 #include "xml/xmlreader.h"
 
@@ -168,6 +169,9 @@ bool TSimu::SetPar(int32_t blockId, int32_t parId, const char* value) {
 
 bool TSimu::SetItemValue(const TListItem& item, const char* value) {
     if (!value) return false;
+    // A nan or an infinity would spread through every block the value
+    // reaches, for the rest of the session.
+    if (item.GetTypeCode() == ptFloat && !IsFiniteFloatText(value)) return false;
     std::string text = value;
     if (item.GetTypeCode() == ptTime) RemoveChar(text, ':');
     if (item.GetTypeCode() == ptDate) RemoveChar(text, '/');

@@ -1,5 +1,8 @@
 #include "simulator/ui/simutime.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -51,7 +54,8 @@ void TFSimTime::UnlimitCheckClick() {
 void TFSimTime::Button1Click() {
     std::string text = ETime->text().toStdString();
     double seconds = 0;
-    if (!StrToFloatAnySep(text, &seconds)) {
+    // The limit is kept as a float: a number beyond its range is none.
+    if (!StrToFloatAnySep(text, &seconds) || std::abs(seconds) > std::numeric_limits<float>::max()) {
         // The dialog stays open and nothing changes.
         FDialogs->ShowMessage(this, QString::fromStdString(NotANumberMessage(text)));
         return;

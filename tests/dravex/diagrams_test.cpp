@@ -3,6 +3,7 @@
 // run whose values reach a chart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,47 @@ TEST_F(DravexDiagramTest, ChartLooksAsSetUp) {
     QImage picture = view->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(192, 220, 192)) << "money green";
+}
+
+struct TLimitCase {
+    const char* Text;  // typed into the Simulation Time dialog
+    double Min, Max;   // the time axis it gives
+};
+
+// Every limit the Simulation Time dialog takes sets the time axis at once,
+// and at no moment on the way does the axis hold the ticks of one limit at
+// the step of another: a week's range at a minute's step would be 60,480
+// ticks for the chart to lay out.
+TEST_F(DravexDiagramTest, TimeAxisTakesAnyLimitWithAFewTicks) {
+    Open();
+    QValueAxis* axis = ChartView(0, 0)->TimeAxis;
+    double most = 0;
+    auto count = [&] {
+        if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0)
+            most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
+    };
+    QObject::connect(axis, &QValueAxis::rangeChanged, count);
+    QObject::connect(axis, &QValueAxis::tickIntervalChanged, count);
+    QObject::connect(axis, &QValueAxis::tickTypeChanged, count);
+    // Ten times the range first: when the old step stays on for a moment,
+    // that is seen at 30 ticks, before a longer limit would hold the window
+    // for minutes.
+    const TLimitCase limits[] = {{"60", 0, 60},         {"600", 0, 600},
+                                 {"60", 0, 60},         {"604800", 0, 604800},
+                                 {"1000000", 0, 1000000}, {"86400", 0, 86400},
+                                 {"0,5", 0, 0.5},       {"3e38", 0, 3e38},
+                                 {"60", 0, 60},         {"0", -1, 1},
+                                 {"-5", -6, 1}};
+    for (const TLimitCase& limit : limits) {
+        SCOPED_TRACE(limit.Text);
+        AnswerSimTime(limit.Text, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return axis->min() == limit.Min && axis->max() == double(float(limit.Max)); },
+            5000))
+            << axis->min() << " to " << axis->max();
+        EXPECT_LE((axis->max() - axis->min()) / axis->tickInterval(), 10.0);
+        ASSERT_LE(most, 10.0);
+    }
 }
 
 // The schedule's program ramps from 16 to 21 in its first 30 units; in

@@ -139,6 +139,46 @@ class DravexRefusedToggleTest : public DravexWindowTest {
     }
 };
 
+// A project of one tank level, a FLOAT input copied to an output.
+class DravexTankTest : public DravexWindowTest {
+  protected:
+    DravexTankTest() : DravexWindowTest(TankExport()) {}
+    static std::string TankExport() {
+        static TTempFolder folder;
+        WriteWholeFile(
+            folder / "tank.xml",
+            "<?xml version='1.0' encoding='Windows-1251' ?>\n"
+            "<A><I>1</I><T>FUNCTION</T><F>MAIN</F><A><I>2</I><T>DEVICE</T><F>CTRL51</F>"
+            "<A><I>3</I><T>FUNCTION</T><F>SetAn</F><P><I>4</I><N>IN</N><V>2</V></P>"
+            "<P><I>5</I><N>OUT</N><V>0</V></P></A>"
+            "<L><N>__WATCH</N>"
+            "<T><N>Level</N><P>4</P><B>3</B><U>m</U><D>1</D><t>float</t><i>input</i></T>"
+            "<T><N>Copy</N><P>5</P><B>3</B><U>m</U><D>1</D><t>float</t><i>output</i></T></L>"
+            "<N>Tank</N></A></A>");
+        return folder / "tank.xml";
+    }
+};
+
+// A FLOAT that is no finite number is not sent: a nan or an infinity would
+// reach every block after it for the rest of the session.
+TEST_F(DravexTankTest, FloatThatIsNoFiniteNumberIsNotSent) {
+    Open();
+    Form->WatchTree->setCurrentItem(Node("Level"));
+    const QString refused[] = {"nan", "-NaN", "inf", "-Infinity", "1e39"};
+    for (const QString& text : refused) {
+        Dialogs.Answers.push_back(text);
+        Form->ChangeParameterValue->trigger();
+    }
+    EXPECT_EQ(Engine.Sent().find("SETPAR"), std::string::npos) << Engine.Sent();
+    Dialogs.Answers.push_back("2,5");
+    Form->ChangeParameterValue->trigger();
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;SETPAR<<CNT;3<<ARG;3<<ARG;4<<ARG;2,5<<DAT;"), 1u)
+        << Engine.Sent();
+    Form->OneStepSimulation1->trigger();
+    EXPECT_EQ(Value("Level"), "2.5");
+    EXPECT_EQ(Value("Copy"), "2.5");
+}
+
 TEST_F(DravexRefusedToggleTest, RefusedToggleOpensTheValueBox) {
     Open();
     Form->WatchTree->setCurrentItem(Node("Pump button"));
@@ -260,18 +300,23 @@ TEST_F(DravexWindowTest, TimeDialogReadsEitherSeparator) {
         AnswerSimTime(text, false);
         EXPECT_FLOAT_EQ(Form->SimTimeLimit, 2.5f) << text;
     }
-    // Not a number: the message names it and nothing changes.
-    QTimer::singleShot(0, Form.get(), [this] {
-        Form->SimTimeForm->ETime->setText("2.5x");
-        Form->SimTimeForm->findChild<QPushButton*>("Button1")->click();
-        EXPECT_TRUE(Form->SimTimeForm->isVisible());
-        Form->SimTimeForm->reject();
-    });
-    Form->SimulationTime1->trigger();
-    ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_TRUE(Dialogs.Messages[0].contains("'2.5x'"));
-    EXPECT_FLOAT_EQ(Form->SimTimeLimit, 2.5f);
-    EXPECT_FALSE(Form->UnlimitedMode);
+    // Not a number, or one beyond what the limit can hold: the message names
+    // it and nothing changes.
+    const QString refused[] = {"2.5x", "1e39"};
+    for (const QString& text : refused) {
+        QTimer::singleShot(0, Form.get(), [this, text] {
+            Form->SimTimeForm->ETime->setText(text);
+            Form->SimTimeForm->findChild<QPushButton*>("Button1")->click();
+            EXPECT_TRUE(Form->SimTimeForm->isVisible());
+            Form->SimTimeForm->reject();
+        });
+        Form->SimulationTime1->trigger();
+        ASSERT_FALSE(Dialogs.Messages.empty());
+        EXPECT_TRUE(Dialogs.Messages.back().contains("'" + text + "'"));
+        EXPECT_FLOAT_EQ(Form->SimTimeLimit, 2.5f);
+        EXPECT_FALSE(Form->UnlimitedMode);
+    }
+    EXPECT_EQ(Dialogs.Messages.size(), 2u);
 }
 
 TEST_F(DravexWindowTest, UnlimitedGreysTheSecondsButKeepsThem) {

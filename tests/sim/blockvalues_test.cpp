@@ -1,6 +1,7 @@
 // Block values computed through the real engine, over its pipes, against
 // values worked out independently of the libraries: closed forms, and the
-// sequences the blocks' definitions give by hand.
+// sequences the blocks' definitions give by hand; and the values a request
+// may set.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -158,6 +159,75 @@ INSTANTIATE_TEST_SUITE_P(Rings, TRingOrderTest,
                                            TOrderRow{"GainFirst", false, "0"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct TConversionRow {
+    const char* Name;
+    const char* Gain;  // the gain's output, fed into the integrator's HOLD
+    bool Held;
+};
+
+void PrintTo(const TConversionRow& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class TFloatIntoFlagTest : public ::testing::TestWithParam<TConversionRow> {};
+
+// A FLOAT linked into a BOOL input is true when it is not zero, whatever
+// its sign or size: a held integrator of 1 per cycle stays at 0, a free one
+// reaches 1.
+TEST_P(TFloatIntoFlagTest, IsTrueWhenNotZero) {
+    TEngine engine(Main({{2, "Gain", {{3, "A", GetParam().Gain}, {4, "B", "1"}, {5, "Y", "0"}}, {}},
+                         {6, "Integrator", {{7, "X", "1"}, {8, "HOLD", "FALSE", 5}, {9, "Y", "0"}}, {}}}));
+    std::string document = engine.Cycle();
+    EXPECT_EQ(ValueIn(document, 8), GetParam().Held ? "1" : "0");
+    EXPECT_EQ(ValueIn(document, 9), GetParam().Held ? "0" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, TFloatIntoFlagTest,
+                         ::testing::Values(TConversionRow{"Negative", "-1", true},
+                                           TConversionRow{"Zero", "0", false},
+                                           TConversionRow{"BelowOne", "0,25", true},
+                                           TConversionRow{"Positive", "3", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct TReadyRow {
+    const char* Name;
+    long FirstId, SecondId;  // in document order
+    const char *FirstX, *SecondX;
+    float First, Second;  // their outputs after one cycle
+};
+
+void PrintTo(const TReadyRow& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class TReadyOrderTest : public ::testing::TestWithParam<TReadyRow> {};
+
+// Two PDDP controllers that do not feed each other are ready at once. The
+// libraries seed the first call of a function only, so the order shows: with
+// K = 1, T = 10 s, no derivative time and dt = 1 s, the one that runs first
+// gives only its integral part X / 10, the other X + X / 10. Blocks ready
+// together run in document order, whatever their identities.
+TEST_P(TReadyOrderTest, RunInDocumentOrder) {
+    const TReadyRow& row = GetParam();
+    auto pddp = [](long id, const char* x) {
+        return TExportBlock{id, "PDDP",
+                            {{id + 1, "X", x}, {id + 2, "HOLD", "0"}, {id + 3, "K", "1"},
+                             {id + 4, "T", "10"}, {id + 5, "T2", "0"}, {id + 6, "Y", "0"}},
+                            {}};
+    };
+    TEngine engine(Main({pddp(row.FirstId, row.FirstX), pddp(row.SecondId, row.SecondX)}));
+    std::string document = engine.Cycle();
+    EXPECT_FLOAT_EQ(engine.Float(document, row.FirstId + 6), row.First);
+    EXPECT_FLOAT_EQ(engine.Float(document, row.SecondId + 6), row.Second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TReadyOrderTest,
+    ::testing::Values(TReadyRow{"SmallFirst", 10, 20, "1", "2", 0.1f, 2.2f},
+                      TReadyRow{"LargeFirst", 10, 20, "2", "1", 0.2f, 1.1f},
+                      TReadyRow{"HigherIdentityFirst", 20, 10, "1", "2", 0.1f, 2.2f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Parameters of a block that is not computed: one with a value of its own
 // feeds a block input in that input's kind; one with a source shows it;
 // one that nothing types keeps its text.
@@ -179,6 +249,83 @@ TEST(BlockValues, BlocksNotComputedHoldAndShowValues) {
     EXPECT_EQ(ValueIn(second, 5), "4");
     EXPECT_EQ(ValueIn(second, 21), "4");
 }
+
+// Parameters of each kind, with their identities and the block's.
+enum TTarget { tgFloat, tgTime, tgDate, tgUntyped };
+constexpr long kTargetBlock[] = {2, 6, 9, 12};
+constexpr long kTargetParam[] = {3, 7, 10, 13};
+// What the document shows for the export's values.
+const char* const kExportShown[] = {"4", "0800", "0101", "0"};
+
+struct TRequestValueRow {
+    const char* Name;
+    TTarget Target;
+    const char* Text;
+    const char* Shown;  // in the next document; nullptr: refused
+};
+
+void PrintTo(const TRequestValueRow& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class TRequestValueTest : public ::testing::TestWithParam<TRequestValueRow> {};
+
+// SETPAR takes a value that fits its parameter's kind and nothing else: a
+// finite number for a FLOAT, a time or date the clock can show, in the forms
+// SET SIMUTIME and SIMUDATE take, and for a parameter nothing types a flag
+// or a number. A refused value leaves the export's.
+TEST_P(TRequestValueTest, SetParTakesOnlyWhatFits) {
+    const TRequestValueRow& row = GetParam();
+    TEngine engine(Main({{2, "Filter", {{3, "T", "4"}, {4, "X", "1"}, {5, "Y", "0"}}, {}},
+                         {6, "SetTime", {{7, "IN", "0800"}, {8, "OUT", "0000"}}, {}},
+                         {9, "SetDate", {{10, "IN", "0101"}, {11, "OUT", "0101"}}, {}},
+                         {12, "CTRL51", {{13, "DI", "FALSE"}}, {}}}));
+    const long param = kTargetParam[row.Target];
+    EXPECT_EQ(engine.Request(SetParRequest(kTargetBlock[row.Target], param, row.Text)),
+              row.Shown ? "<<SUC;\n" : "<<FLR;\n");
+    std::string document = engine.Cycle();
+    EXPECT_EQ(ValueIn(document, param), row.Shown ? row.Shown : kExportShown[row.Target]);
+    EXPECT_EQ(document.find("nan"), std::string::npos) << document;
+    // The clock's own requests give the same answer.
+    if (row.Target == tgTime || row.Target == tgDate)
+        EXPECT_EQ(engine.Request(SetRequest(row.Target == tgTime ? "SIMUTIME" : "SIMUDATE", row.Text)),
+                  row.Shown ? "<<SUC;\n" : "<<FLR;\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TRequestValueTest,
+    ::testing::Values(
+        TRequestValueRow{"FloatNumber", tgFloat, "2", "2"},
+        TRequestValueRow{"FloatWithComma", tgFloat, "-2,5", "-2.5"},
+        TRequestValueRow{"FloatWithSignAndExponent", tgFloat, "+5e-1", "0.5"},
+        TRequestValueRow{"FloatNan", tgFloat, "nan", nullptr},
+        TRequestValueRow{"FloatNanUpperCase", tgFloat, "NAN", nullptr},
+        TRequestValueRow{"FloatNegativeNan", tgFloat, "-nan", nullptr},
+        TRequestValueRow{"FloatInf", tgFloat, "inf", nullptr},
+        TRequestValueRow{"FloatNegativeInfinity", tgFloat, "-Infinity", nullptr},
+        TRequestValueRow{"FloatBeyondRange", tgFloat, "1e39", nullptr},
+        TRequestValueRow{"TimeLast", tgTime, "2359", "2359"},
+        TRequestValueRow{"TimeMidnight", tgTime, "0000", "0000"},
+        TRequestValueRow{"TimeThreeDigits", tgTime, "930", "0930"},
+        TRequestValueRow{"TimeHour24", tgTime, "2400", nullptr},
+        TRequestValueRow{"TimeHour25", tgTime, "2599", nullptr},
+        TRequestValueRow{"TimeMinute60", tgTime, "1260", nullptr},
+        TRequestValueRow{"TimeWithColon", tgTime, "12:30", nullptr},
+        TRequestValueRow{"TimeFiveDigits", tgTime, "12300", nullptr},
+        TRequestValueRow{"DateLast", tgDate, "3112", "3112"},
+        TRequestValueRow{"DateThreeDigits", tgDate, "511", "0511"},
+        TRequestValueRow{"DateDay32", tgDate, "3201", nullptr},
+        TRequestValueRow{"DateMonth13", tgDate, "3113", nullptr},
+        TRequestValueRow{"DateFebruary30", tgDate, "3002", nullptr},
+        TRequestValueRow{"DateLeapDay", tgDate, "2902", nullptr},
+        TRequestValueRow{"DateZero", tgDate, "0000", nullptr},
+        TRequestValueRow{"DateDayZero", tgDate, "0012", nullptr},
+        TRequestValueRow{"UntypedTrue", tgUntyped, "TRUE", "1"},
+        TRequestValueRow{"UntypedFalseLowerCase", tgUntyped, "false", "0"},
+        TRequestValueRow{"UntypedNumber", tgUntyped, "2,5", "2,5"},
+        TRequestValueRow{"UntypedNan", tgUntyped, "nan", nullptr},
+        TRequestValueRow{"UntypedWord", tgUntyped, "warm", nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The blocks read the clock that CYCLE moves on: each cycle computes at the
 // time it starts with, then the clock advances.

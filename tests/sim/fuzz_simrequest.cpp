@@ -43,6 +43,10 @@ class TDiscard : public TReplySink {
         if (reply.size() < 7 || (reply.compare(0, 6, "<<SUC;") != 0 && reply.compare(0, 6, "<<FLR;") != 0) ||
             reply.back() != '\n')
             std::abort();
+        // No request may set a value that is not a finite number, and the
+        // blocks here compute nothing.
+        if (reply.find("nan</V>") != std::string::npos || reply.find("inf</V>") != std::string::npos)
+            std::abort();
         if (reply.find('\n') == reply.size() - 1) return true;
         if (reply.compare(0, 6, "<<SUC;") != 0) std::abort();
         std::istringstream in(reply.substr(6));

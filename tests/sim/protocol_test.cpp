@@ -99,7 +99,7 @@ const TExchangeRow kExchanges[] = {
     {"SetParRefused",
      {SetParRequest(kSetAn, 999, "1"), SetParRequest(999, kSetAnIn, "1"),
       SetParRequest(kPid, kSetAnIn, "1"), SetParRequest(kSetAn, kSetAnIn, "warm"),
-      SetParRequest(kButton, kButtonIn, "2"), SetParRequest(kDaily, kDailyTo, "745"),
+      SetParRequest(kButton, kButtonIn, "2"), SetParRequest(kDaily, kDailyTo, "2460"),
       SetParRequest(kSetInt, kSetIntIn, "1.5"), SetParRequest(kPid, kPidX, "1"),
       SetParRequest(kDevice, kDeviceDo, "1"), "<<COM;SETPAR<<CNT;2<<ARG;3<<ARG;4<<DAT;"},
      {kFailure, kFailure, kFailure, kFailure, kFailure, kFailure, kFailure, kFailure, kFailure,

@@ -3,6 +3,8 @@
 // goes away.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -182,6 +184,20 @@ TEST(EngineLink, GetReadsOneWord) {
         EXPECT_TRUE(s.Simu->SetVariable("CYCLE", "1"));
         EXPECT_FALSE(s.Simu->IsEnded());
     }
+}
+
+// A stray reply that comes in a write of its own, after the answer it
+// follows was read, is dropped before the next request instead of being
+// taken for that request's answer.
+TEST(EngineLink, LateStrayReplyIsNotTakenForTheNextAnswer) {
+    TSession s({TFakeStep{{"<<SUC;0.5\n", "<<FLR;\n"}}, Answer("<<SUC;\n")});
+    ASSERT_TRUE(s.Simu);
+    EXPECT_STREQ(s.Simu->GetVariable("CYCLE"), "0.5");
+    // Wait until the stray reply is there, without reading it.
+    pollfd reply{s.Engine.ReplyFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&reply, 1, 5000), 1);
+    EXPECT_TRUE(s.Simu->SetVariable("CYCLE", "1"));
+    EXPECT_FALSE(s.Simu->IsEnded());
 }
 
 TEST(EngineLink, CycleDocumentReadsTheSameWithOrWithoutLineEnds) {

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "simulator/ui/netprotocol.h"
@@ -525,6 +527,41 @@ TEST_F(GatewayRoundTrip, IncompleteRequestEndsTheConnectionAfterItsTimeLimit) {
     protocol.SetPassword(Password);
     auto reply = Send(Connect(), protocol, protocol.BuildCommit(3));
     EXPECT_EQ(protocol.ParseReply(reply.Reply.data(), reply.Reply.size()), prSuccess);
+}
+
+// A client that is slow to send holds up no other, nor itself for long:
+// one leaves a header half sent, another trickles a byte every 10 ms behind
+// a refused header. A third is served at once, and the trickling one gets
+// its refusal while it still sends.
+TEST_F(GatewayRoundTrip, SlowClientsHoldUpNoOther) {
+    StartGateway();
+    const std::uint8_t part[10] = {};
+    ASSERT_EQ(SendAll(Connect(), part, sizeof part, 1000).Count, sizeof part);
+    TNetProtocol wrong;
+    wrong.SetPassword("Kessel43");
+    const int trickling = Connect();
+    const std::size_t size = wrong.BuildUpdateNetwork();
+    ASSERT_EQ(SendAll(trickling, wrong.GetPacket(), size, 1000).Count, size);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const std::uint8_t byte = 0;
+        for (int i = 0; i < 2000 && !stop; ++i) {
+            SendAll(trickling, &byte, 1, 1000);
+            usleep(10000);
+        }
+    });
+    usleep(100000);  // both are being read by now
+
+    TNetProtocol right;
+    right.SetPassword(Password);
+    auto served = Send(Connect(), right, right.BuildCommit(3), 0, 3000);
+    std::uint8_t refused[ReplyHeadSize] = {};
+    auto got = ReadFull(trickling, refused, sizeof refused, 3000);
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(right.ParseReply(served.Reply.data(), served.Reply.size()), prSuccess);
+    ASSERT_EQ(got.Count, sizeof refused);
+    EXPECT_EQ(refused[ReplyCodeOffset], prPassword);
 }
 
 TEST(GatewayProgram, FailsWithOneLineWhenItCannotStart) {

@@ -3,17 +3,22 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -37,11 +42,21 @@ void OnStopSignal(int) {
 constexpr std::size_t MaxControlFile = 64 * 1024;
 constexpr std::size_t MaxDrain = 128 * 1024;
 constexpr int DrainQuietMs = 50;
+// However slowly the bytes behind a refused header trickle in, the drain
+// ends after this long.
+constexpr int DrainLimitMs = 300;
+// Each connection has a thread of its own; more than this are refused.
+constexpr std::size_t MaxConnections = 64;
+// How often the listener looks at the stop flag when no signal woke it.
+constexpr int StopCheckMs = 200;
 
-struct TClient {
-    int Fd = -1;
+// One client's connection, served by its own thread so that a client that is
+// slow to send or to take its answer holds no other.
+struct TConnection {
+    int Fd = -1;  // -1 once closed; changed only under the connections' lock
     unsigned Id = 0;
-    TClock::time_point Deadline;
+    std::thread Thread;
+    std::atomic<bool> Done{false};
 };
 
 class TGateway {
@@ -54,20 +69,32 @@ class TGateway {
 
   private:
     void Accept();
-    // Handles one request of a readable client; false when the connection ended.
-    bool ServeRequest(TClient& client);
+    void ServeConnection(TConnection& connection);
+    // Handles one request of a readable connection; false when the
+    // connection is to end.
+    bool ServeRequest(TConnection& connection);
     void TakeControlFile();
     void Drain(int fd);
-    bool SendAnswer(TClient& client, const std::vector<std::uint8_t>& answer,
+    bool SendAnswer(TConnection& connection, const std::vector<std::uint8_t>& answer,
                     const std::optional<TFaultRule>& fault);
+    // Closes the connection's socket unless it is closed already; a reset
+    // makes the client see a dropped connection rather than an orderly end.
+    void CloseConnection(TConnection& connection, bool reset = false);
+    // Joins the threads of the connections that have ended.
+    void Reap();
 
     TGatewayOptions& Options;
     TControllerSide Controller;
     TFixtureMemory Memory;
     TFaultPlan Faults;
+    // The fault rules, the memory and the cipher are shared by the
+    // connections: one request at a time works on them.
+    std::mutex StateLock;
     TServerLog Log{"gateway"};
     int Listener = -1;
-    std::vector<TClient> Clients;
+    std::mutex ConnectionsLock;
+    std::list<TConnection> Connections;
+    std::atomic<bool> Stopping{false};
     unsigned NextId = 1;
 };
 
@@ -92,50 +119,89 @@ std::string TGateway::Start() {
 
 void TGateway::Serve() {
     while (!StopRequested) {
-        std::vector<pollfd> polls{{Listener, POLLIN, 0}};
-        auto now = TClock::now();
-        int timeout = Options.IdleTimeoutMs;
-        for (const auto& c : Clients) {
-            polls.push_back({c.Fd, POLLIN, 0});
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.Deadline - now);
-            timeout = std::min<int>(timeout, std::max<int>(0, static_cast<int>(left.count())));
-        }
-        int n = poll(polls.data(), polls.size(), timeout);
+        pollfd listener{Listener, POLLIN, 0};
+        int n = poll(&listener, 1, StopCheckMs);
         if (n < 0 && errno != EINTR) {
             Log.Line("poll failed: %s", std::strerror(errno));
             break;
         }
-        now = TClock::now();
-        std::vector<TClient> kept;
-        for (std::size_t i = 0; i < Clients.size(); ++i) {
-            auto& client = Clients[i];
-            bool open = true;
-            if (n > 0 && polls[i + 1].revents != 0)
-                open = ServeRequest(client);
-            else if (client.Deadline <= now) {
-                Log.Line("connection %u: idle, closed", client.Id);
-                close(client.Fd);
-                open = false;
-            }
-            if (open) kept.push_back(client);
-        }
-        Clients.swap(kept);
-        if (n > 0 && (polls[0].revents & POLLIN) != 0) Accept();
+        Reap();
+        if (n > 0 && (listener.revents & POLLIN) != 0) Accept();
     }
-    for (const auto& c : Clients) close(c.Fd);
+    // Every wait of a connection ends once its socket is shut down.
+    Stopping = true;
+    {
+        std::lock_guard<std::mutex> hold(ConnectionsLock);
+        for (TConnection& c : Connections)
+            if (c.Fd >= 0) shutdown(c.Fd, SHUT_RDWR);
+    }
+    for (TConnection& c : Connections) {
+        c.Thread.join();
+        CloseConnection(c);
+    }
+    Connections.clear();
     close(Listener);
     Log.Line("stopped");
+}
+
+void TGateway::Reap() {
+    for (auto at = Connections.begin(); at != Connections.end();) {
+        if (at->Done) {
+            at->Thread.join();
+            at = Connections.erase(at);
+        } else {
+            ++at;
+        }
+    }
 }
 
 void TGateway::Accept() {
     int fd = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    if (Connections.size() >= MaxConnections) {
+        Log.Line("connection refused: %zu connections are open", Connections.size());
+        close(fd);
+        return;
+    }
     int on = 1;
     // Split answers must leave as separate segments.
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    TClient client{fd, NextId++, TClock::now() + std::chrono::milliseconds(Options.IdleTimeoutMs)};
-    Log.Line("connection %u: opened", client.Id);
-    Clients.push_back(client);
+    TConnection& connection = Connections.emplace_back();
+    connection.Fd = fd;
+    connection.Id = NextId++;
+    Log.Line("connection %u: opened", connection.Id);
+    // The stop signals go to the listener's thread, whose poll they break.
+    sigset_t stops, old;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, &old);
+    connection.Thread = std::thread(&TGateway::ServeConnection, this, std::ref(connection));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void TGateway::CloseConnection(TConnection& connection, bool reset) {
+    std::lock_guard<std::mutex> hold(ConnectionsLock);
+    if (connection.Fd < 0) return;
+    if (reset)
+        CloseWithReset(connection.Fd);
+    else
+        close(connection.Fd);
+    connection.Fd = -1;
+}
+
+void TGateway::ServeConnection(TConnection& connection) {
+    for (;;) {
+        int ready = WaitFor(connection.Fd, POLLIN, Options.IdleTimeoutMs);
+        if (Stopping) break;
+        if (ready == 0) {
+            Log.Line("connection %u: idle, closed", connection.Id);
+            break;
+        }
+        if (ready < 0 || !ServeRequest(connection)) break;
+    }
+    CloseConnection(connection);
+    connection.Done = true;
 }
 
 void TGateway::TakeControlFile() {
@@ -162,92 +228,108 @@ void TGateway::TakeControlFile() {
 void TGateway::Drain(int fd) {
     std::uint8_t scrap[4096];
     std::size_t total = 0;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(DrainLimitMs);
     while (total < MaxDrain) {
-        auto r = ReadSome(fd, scrap, sizeof scrap, DrainQuietMs);
+        const int wait = std::min(DrainQuietMs, RemainingMs(deadline));
+        if (wait == 0) break;
+        auto r = ReadSome(fd, scrap, sizeof scrap, wait);
         if (r.Count == 0) break;
         total += r.Count;
     }
 }
 
-bool TGateway::SendAnswer(TClient& client, const std::vector<std::uint8_t>& answer,
+bool TGateway::SendAnswer(TConnection& connection, const std::vector<std::uint8_t>& answer,
                           const std::optional<TFaultRule>& fault) {
     std::size_t size = answer.size();
     std::size_t piece = size;
     if (fault && fault->Kind == TFaultKind::Reset) {
-        Log.Line("connection %u: reset instead of the answer", client.Id);
-        CloseWithReset(client.Fd);
+        Log.Line("connection %u: reset instead of the answer", connection.Id);
+        CloseConnection(connection, true);
         return false;
     }
     if (fault && fault->Kind == TFaultKind::Silence) {
-        Log.Line("connection %u: no answer", client.Id);
+        Log.Line("connection %u: no answer", connection.Id);
         return true;
     }
     if (fault && fault->Kind == TFaultKind::Short) size = std::min<std::size_t>(size, fault->Arg);
     if (fault && fault->Kind == TFaultKind::Split) piece = fault->Arg;
-    Log.Line("connection %u: answer %02x (%s), %zu of %zu bytes%s", client.Id,
+    Log.Line("connection %u: answer %02x (%s), %zu of %zu bytes%s", connection.Id,
              answer[ReplyCodeOffset], ResultCodeName(answer[ReplyCodeOffset]), size, answer.size(),
              piece < size ? ", split" : "");
+    // The client has the time limit to take the whole answer; the pauses
+    // between the pieces of a split one are the gateway's own.
+    auto deadline = TClock::now() + std::chrono::milliseconds(Options.RequestTimeoutMs);
     for (std::size_t at = 0; at < size; at += piece) {
-        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Options.SplitDelayMs));
-        auto sent = SendAll(client.Fd, answer.data() + at, std::min(piece, size - at),
-                            Options.RequestTimeoutMs);
+        if (at > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(Options.SplitDelayMs));
+            deadline += std::chrono::milliseconds(Options.SplitDelayMs);
+        }
+        auto sent = SendAll(connection.Fd, answer.data() + at, std::min(piece, size - at),
+                            RemainingMs(deadline));
         if (sent.Closed || sent.Failed || sent.TimedOut) {
-            Log.Line("connection %u: answer not sent, closed", client.Id);
-            close(client.Fd);
+            Log.Line("connection %u: answer not sent, closed", connection.Id);
             return false;
         }
     }
     return true;
 }
 
-bool TGateway::ServeRequest(TClient& client) {
+bool TGateway::ServeRequest(TConnection& connection) {
+    const unsigned id = connection.Id;
     std::uint8_t head[TRequestHeader::Size];
-    auto got = ReadFull(client.Fd, head, sizeof head, Options.RequestTimeoutMs);
+    auto got = ReadFull(connection.Fd, head, sizeof head, Options.RequestTimeoutMs);
     if (got.Count < sizeof head) {
+        if (Stopping) return false;  // the stop shut the socket down
         if (got.Count == 0 && got.Closed)
-            Log.Line("connection %u: closed by the client", client.Id);
+            Log.Line("connection %u: closed by the client", id);
         else
-            Log.Line("connection %u: incomplete request (%zu of %zu bytes), closed", client.Id,
+            Log.Line("connection %u: incomplete request (%zu of %zu bytes), closed", id,
                      got.Count, sizeof head);
-        close(client.Fd);
         return false;
     }
-    client.Deadline = TClock::now() + std::chrono::milliseconds(Options.IdleTimeoutMs);
-    TakeControlFile();
 
     TRequest request;
     std::vector<std::uint8_t> data;
-    const bool admitted = Controller.DecodeHeader(head, request);
+    bool admitted;
+    {
+        std::lock_guard<std::mutex> hold(StateLock);
+        TakeControlFile();
+        admitted = Controller.DecodeHeader(head, request);
+    }
     if (!admitted) {
-        Log.Line("connection %u: request refused, wrong password", client.Id);
-        Drain(client.Fd);
+        Log.Line("connection %u: request refused, wrong password", id);
+        Drain(connection.Fd);
     } else {
         data.resize(TControllerSide::DataSize(request));
-        got = ReadFull(client.Fd, data.data(), data.size(), Options.RequestTimeoutMs);
+        got = ReadFull(connection.Fd, data.data(), data.size(), Options.RequestTimeoutMs);
         if (got.Count < data.size()) {
-            Log.Line("connection %u: %s: data incomplete (%zu of %zu bytes), closed", client.Id,
+            Log.Line("connection %u: %s: data incomplete (%zu of %zu bytes), closed", id,
                      DescribeRequest(request).c_str(), got.Count, data.size());
-            close(client.Fd);
             return false;
         }
-        Controller.DecipherData(data.data(), data.size());
-        Log.Line("connection %u: request %s", client.Id, DescribeRequest(request).c_str());
     }
-    // A refused request names no device that can be trusted: only rules
-    // for any device apply to it.
-    auto fault =
-        Faults.Take(admitted ? std::optional<std::uint32_t>(request.Device) : std::nullopt);
+    std::optional<TFaultRule> fault;
     std::vector<std::uint8_t> answer;
-    if (fault && fault->Kind == TFaultKind::Busy)
-        answer = TControllerSide::CodeOnly(prUpdating);
-    else if (fault && fault->Kind == TFaultKind::Code)
-        answer = TControllerSide::CodeOnly(static_cast<std::uint8_t>(fault->Arg));
-    else if (!admitted)
-        answer = TControllerSide::CodeOnly(prPassword);
-    else
-        answer = Controller.Answer(request, data.data(), Memory);
-    if (fault) Log.Line("connection %u: fault %s", client.Id, TFaultPlan::KindName(fault->Kind));
-    return SendAnswer(client, answer, fault);
+    {
+        std::lock_guard<std::mutex> hold(StateLock);
+        if (admitted) {
+            Controller.DecipherData(data.data(), data.size());
+            Log.Line("connection %u: request %s", id, DescribeRequest(request).c_str());
+        }
+        // A refused request names no device that can be trusted: only rules
+        // for any device apply to it.
+        fault = Faults.Take(admitted ? std::optional<std::uint32_t>(request.Device) : std::nullopt);
+        if (fault && fault->Kind == TFaultKind::Busy)
+            answer = TControllerSide::CodeOnly(prUpdating);
+        else if (fault && fault->Kind == TFaultKind::Code)
+            answer = TControllerSide::CodeOnly(static_cast<std::uint8_t>(fault->Arg));
+        else if (!admitted)
+            answer = TControllerSide::CodeOnly(prPassword);
+        else
+            answer = Controller.Answer(request, data.data(), Memory);
+    }
+    if (fault) Log.Line("connection %u: fault %s", id, TFaultPlan::KindName(fault->Kind));
+    return SendAnswer(connection, answer, fault);
 }
 
 }  // namespace

@@ -24,10 +24,13 @@ class TServerLog {
     void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         std::va_list args;
         va_start(args, format);
+        // Lines of several threads never mix.
+        flockfile(Out);
         std::fprintf(Out, "%s: ", Name);
         std::vfprintf(Out, format, args);
         std::fputc('\n', Out);
         std::fflush(Out);
+        funlockfile(Out);
         va_end(args);
     }
 

@@ -103,9 +103,18 @@ bool TSimClock::SetCycleTime(std::string_view text) {
     return true;
 }
 
+bool TSimClock::ParseTimeOfDay(std::string_view text, int* hour, int* minute) {
+    return SplitFourDigits(text, hour, minute) && *hour <= 23 && *minute <= 59;
+}
+
+bool TSimClock::ParseDate(std::string_view text, int* day, int* month) {
+    return SplitFourDigits(text, day, month) && *month >= 1 && *month <= 12 && *day >= 1 &&
+           *day <= kDaysInMonth[*month - 1];
+}
+
 bool TSimClock::SetTimeOfDay(std::string_view text) {
     int hour, minute;
-    if (!SplitFourDigits(text, &hour, &minute) || hour > 23 || minute > 59) return false;
+    if (!ParseTimeOfDay(text, &hour, &minute)) return false;
     FSeconds = hour * 3600.0 + minute * 60.0;
     Publish();
     return true;
@@ -113,9 +122,7 @@ bool TSimClock::SetTimeOfDay(std::string_view text) {
 
 bool TSimClock::SetDate(std::string_view text) {
     int day, month;
-    if (!SplitFourDigits(text, &day, &month) || month < 1 || month > 12 || day < 1 ||
-        day > kDaysInMonth[month - 1])
-        return false;
+    if (!ParseDate(text, &day, &month)) return false;
     FDay = day;
     FMonth = month;
     Publish();

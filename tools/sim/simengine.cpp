@@ -1,6 +1,7 @@
 #include "tools/sim/simengine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -70,6 +71,37 @@ std::uint32_t Convert(std::uint32_t word, TSlotKind from, TSlotKind to) {
         }
         default: return static_cast<std::uint32_t>(fromFloat ? WholePart(f) : i);
     }
+}
+
+// The slot word of a value a request sets. Stricter than the export's
+// values: a number must be finite, since a nan or an infinity fed to a block
+// spreads through every block after it and stays in their states, and a time
+// or a date must be one the clock can show, in the forms the clock's own
+// requests take.
+bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* word) {
+    int high, low;
+    switch (kind) {
+        case skTime:
+        case skDate:
+            if (!(kind == skTime ? TSimClock::ParseTimeOfDay(text, &high, &low)
+                                 : TSimClock::ParseDate(text, &high, &low)))
+                return false;
+            *word = BcdWord(high, low);
+            return true;
+        case skFloat:
+        case skTable: {
+            std::uint32_t bits;
+            float v;
+            if (!ParseSlotValue(text, kind, &bits)) return false;
+            std::memcpy(&v, &bits, 4);
+            if (!std::isfinite(v)) return false;
+            *word = bits;
+            return true;
+        }
+        case skInt:
+        case skFlag: break;
+    }
+    return ParseSlotValue(text, kind, word);
 }
 
 }  // namespace
@@ -489,7 +521,12 @@ void TSimEngine::AppendValue(const TParam& param, std::string& out) const {
     if (owner.Where == pwText) {
         if (owner.Text.empty()) return;
         out += "<V>";
-        AppendEscaped(owner.Text, out);
+        // A flag's text, TRUE or FALSE, shows as every flag of the document does.
+        std::uint32_t flag;
+        if (ParseSlotValue(owner.Text, skFlag, &flag))
+            AppendSlotValue(flag, skFlag, out);
+        else
+            AppendEscaped(owner.Text, out);
         out += "</V>";
         return;
     }
@@ -514,12 +551,15 @@ bool TSimEngine::SetParameter(std::string_view block, std::string_view parameter
     TParam& param = FParams[at->second];
     if (FBlocks[param.Block].Id != blockId || param.Root >= 0 || param.Where == pwThrough)
         return false;
+    std::uint32_t word;
     if (param.Where == pwText) {
+        // Nothing tells its kind: any value of one will do.
+        if (!ParseRequestValue(value, skFlag, &word) && !ParseRequestValue(value, skFloat, &word))
+            return false;
         param.Text = value;
         return true;
     }
-    std::uint32_t word;
-    if (!ParseSlotValue(value, param.Kind, &word)) return false;
+    if (!ParseRequestValue(value, param.Kind, &word)) return false;
     Write(param, word);
     return true;
 }

@@ -45,7 +45,9 @@ class TSimEngine {
     void WriteDocument(std::string& out) const;
     // Sets the parameter of that identity in that block from a value text;
     // false (nothing changed) for an unknown identity, a parameter whose
-    // value comes from a source, or a value that does not fit.
+    // value comes from a source, or a value that does not fit: a number that
+    // is not finite, a time or date the clock cannot show, and for a
+    // parameter of no known kind, a text that is neither a flag nor a number.
     bool SetParameter(std::string_view block, std::string_view parameter, std::string_view value);
 
     TSimClock& Clock() { return FClock; }

@@ -1,7 +1,10 @@
 #include "editor/editorforms.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QWidget>
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
@@ -15,4 +18,14 @@ QBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
     row->addStretch();
     for (QPushButton* button : buttons) row->addWidget(button);
     return row;
+}
+
+void FitTitle(QWidget* window) {
+    // The title bar's font is the window manager's; the application's title
+    // bar font stands for it, and the icon with three buttons takes the rest.
+    constexpr int TitleBarExtra = 120;
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int need = metrics.horizontalAdvance(window->windowTitle()) + TitleBarExtra;
+    if (window->minimumWidth() < need) window->setMinimumWidth(need);
+    if (window->width() < need) window->resize(need, window->height());
 }

@@ -42,8 +42,12 @@ TErrorRepForm::TErrorRepForm(QWidget* parent)
     ErrorList->setRootIsDecorated(false);
     ErrorList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ErrorList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ErrorList->header()->setStretchLastSection(false);
-    ErrorList->setColumnWidth(0, 2500);
+    // A line longer than the window wraps, so that every line reads whole
+    // at any width.
+    ErrorList->header()->setStretchLastSection(true);
+    ErrorList->setWordWrap(true);
+    ErrorList->setTextElideMode(Qt::ElideNone);
+    ErrorList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ErrorList->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");

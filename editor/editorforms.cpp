@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QWidget>
 
@@ -24,8 +25,11 @@ void FitTitle(QWidget* window) {
     // The title bar's font is the window manager's; the application's title
     // bar font stands for it, and the icon with three buttons takes the rest.
     constexpr int TitleBarExtra = 120;
+    // Texts just set take their room at once, not at the next turn of the
+    // event loop, so the window is never seen with the old sizes.
+    if (QLayout* layout = window->layout()) layout->activate();
     const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
     const int need = metrics.horizontalAdvance(window->windowTitle()) + TitleBarExtra;
-    if (window->minimumWidth() < need) window->setMinimumWidth(need);
+    // Not a minimum of its own: that would take the minimum from the layout.
     if (window->width() < need) window->resize(need, window->height());
 }

@@ -28,8 +28,9 @@ TForm& EditorForm() {
 }
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name);
-// Widens window, when needed, so that its title shows whole beside the
-// title bar's icon and buttons; call once the title is set.
+// Lays window out for the texts just set and widens it, when needed, so
+// that its title shows whole beside the title bar's icon and buttons; call
+// once the texts are set.
 void FitTitle(QWidget* window);
 // The buttons at the right end of a row.
 QBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -120,6 +121,20 @@ TEST_F(TEditorTest, EnterInTheProxyLogInPressesOk) {
     EXPECT_TRUE(login.Execute(settings));
     EXPECT_EQ(settings.GetUser(), "Aladdin");
     EXPECT_EQ(settings.GetPassword(), "sesame");
+}
+
+TEST_F(TEditorTest, EnterInTheCompilerSettingsPressesOk) {
+    auto form = Start();
+    THTTPConfig& settings = *form->GetHttpConfig();
+    THTTPForm& dialog = HTTPForm();
+    WhileShown(dialog, [&] {
+        dialog.WebCompile->click();
+        Type(dialog.HostEdit, "compile.example");
+        QTest::keyClick(dialog.HostEdit, Qt::Key_Return);
+        if (dialog.isVisible()) QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(dialog.Execute(settings));
+    EXPECT_EQ(settings.GetHost(), "compile.example");
 }
 
 // The left tabs and the message window's lines, whole in each language.

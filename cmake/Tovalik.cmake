@@ -68,12 +68,13 @@ function(tovalik_stage_data target src dest)
 endfunction()
 
 # tovalik_test(<name> <sources...> [LIBS <libs...>] [DEPENDS <targets...>]
-#              [ENVIRONMENT <VAR=value>])
+#              [ENVIRONMENT <VAR=value>] [PROPERTIES <name value>...])
 # A GoogleTest program; its tests run with a pinned locale (and the one given
 # variable) and know where the stage and the source tree are (environment
-# TOVALIK_STAGE and TOVALIK_SOURCE, set by the shared test main).
+# TOVALIK_STAGE and TOVALIK_SOURCE, set by the shared test main). PROPERTIES
+# go on every test of it (single-word values only).
 function(tovalik_test name)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;DEPENDS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${TOVALIK_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
@@ -97,7 +98,7 @@ function(tovalik_test name)
   # A row of a parameterised suite is named by its suite's name generator
   # alone, not by the printed value, which may be the row's bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT LC_ALL=C ${extra})
+    PROPERTIES ENVIRONMENT LC_ALL=C ${extra} ${ARG_PROPERTIES})
 endfunction()
 
 # tovalik_fuzzer(<name> <sources...> [LIBS <libs...>] CORPUS <folders...>)

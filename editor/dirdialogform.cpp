@@ -100,6 +100,7 @@ void TDirDialogForm::showEvent(QShowEvent* event) {
     BrowseButton->setText(Tr("Browse..."));
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 // What the editor's dialogs share: each is one instance kept for the whole
-// run (a dialog remembers its fields between uses), and buttons that Enter
-// in a field does not press.
+// run (a dialog remembers its fields between uses), buttons that Enter in a
+// field does not press unless a dialog makes one its default, and a width
+// that shows the title whole.
 #pragma once
 
 #include <QCoreApplication>
@@ -27,5 +28,9 @@ TForm& EditorForm() {
 }
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name);
+// Lays window out for the texts just set and widens it, when needed, so
+// that its title shows whole beside the title bar's icon and buttons; call
+// once the texts are set.
+void FitTitle(QWidget* window);
 // The buttons at the right end of a row.
 QBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);

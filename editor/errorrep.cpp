@@ -42,8 +42,18 @@ TErrorRepForm::TErrorRepForm(QWidget* parent)
     ErrorList->setRootIsDecorated(false);
     ErrorList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ErrorList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ErrorList->header()->setStretchLastSection(false);
-    ErrorList->setColumnWidth(0, 2500);
+    // A line longer than the window wraps, so that every line reads whole
+    // at any width.
+    ErrorList->header()->setStretchLastSection(true);
+    ErrorList->setWordWrap(true);
+    ErrorList->setTextElideMode(Qt::ElideNone);
+    ErrorList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view sizes its rows for one line of text; each row is given the
+    // height of its text wrapped to the list's width, again at every resize.
+    connect(ErrorList->header(), &QHeaderView::sectionResized, this, [this] {
+        for (int row = 0; row < ErrorList->topLevelItemCount(); ++row)
+            FitLineHeight(ErrorList->topLevelItem(row));
+    });
     ErrorList->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -107,7 +117,18 @@ void TErrorRepForm::MessageAdded(const TMessageLine& line, int32_t) {
                                             QStyle::SP_MessageBoxCritical,
                                             QStyle::SP_MessageBoxInformation};
     if (line.Kind >= 0 && line.Kind < 3) item->setIcon(0, style()->standardIcon(icons[line.Kind]));
+    FitLineHeight(item);
     ErrorList->scrollToItem(item);
+}
+
+void TErrorRepForm::FitLineHeight(QTreeWidgetItem* item) {
+    // The icon, the spaces around it and the frame take the rest of the row.
+    const int width = ErrorList->header()->sectionSize(0) - ErrorList->iconSize().width() - 14;
+    if (width <= 0) return;
+    const QFontMetrics metrics = ErrorList->fontMetrics();
+    const int height =
+        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, item->text(0)).height();
+    item->setSizeHint(0, QSize(width, std::max(height, ErrorList->iconSize().height()) + 4));
 }
 
 void TErrorRepForm::UpdateButtons() {

@@ -12,6 +12,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TAlgoBlock;
 
 class TErrorRepForm : public QWidget, public TMessageListener {
@@ -57,6 +58,8 @@ class TErrorRepForm : public QWidget, public TMessageListener {
 
   private:
     void MessageAdded(const TMessageLine& line, int32_t index) override;
+    // A line's row as tall as its text wrapped to the list's width.
+    void FitLineHeight(QTreeWidgetItem* item);
     void MessagesCleared() override;
 
     TMessageList FMessages;

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include "editor/httpanswer.h"
@@ -22,15 +24,27 @@ namespace {
 
 constexpr std::size_t ReceiveBlock = 64 * 1024;
 
+using TClock = std::chrono::steady_clock;
+
+TClock::time_point DeadlineIn(int ms) { return TClock::now() + std::chrono::milliseconds(ms); }
+
+// The wait for one step: the step's own limit, cut to what is left of the
+// whole exchange; 0 once the deadline has passed.
+int StepLimit(int stepMs, TClock::time_point deadline) {
+    return std::min(stepMs, simu::RemainingMs(deadline));
+}
+
 // Secrets do not stay behind in freed memory.
 void Wipe(std::string& text) {
     explicit_bzero(text.data(), text.size());
     text.clear();
 }
 
-bool SendAll(int fd, const char* data, std::size_t size, int idleMs) {
+bool SendAll(int fd, const char* data, std::size_t size, int idleMs,
+             TClock::time_point deadline) {
     while (size > 0) {
-        if (simu::WaitFor(fd, POLLOUT, idleMs) <= 0) return false;
+        const int limit = StepLimit(idleMs, deadline);
+        if (limit <= 0 || simu::WaitFor(fd, POLLOUT, limit) <= 0) return false;
         ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -205,9 +219,11 @@ bool PostRequest(THttpConnection& connection, std::string_view server, std::stri
                  std::string_view user, std::string_view password, std::string_view body,
                  THttpAnswer& answer, const THttpLimits& limits) {
     if (connection.Socket < 0 || body.empty()) return false;
+    const TClock::time_point deadline = DeadlineIn(limits.DeadlineMs);
     std::string head = BuildRequestHead(server, url, user, password, connection.Proxy, body.size());
-    const bool sent = SendAll(connection.Socket, head.data(), head.size(), limits.IdleMs) &&
-                      SendAll(connection.Socket, body.data(), body.size(), limits.IdleMs);
+    const bool sent =
+        SendAll(connection.Socket, head.data(), head.size(), limits.IdleMs, deadline) &&
+        SendAll(connection.Socket, body.data(), body.size(), limits.IdleMs, deadline);
     Wipe(head);
     if (!sent) return false;
 
@@ -217,7 +233,8 @@ bool PostRequest(THttpConnection& connection, std::string_view server, std::stri
     auto settled = [&answer] { return answer.HeadDone() && !BodyIsRead(answer); };
     std::unique_ptr<char[]> buffer(new char[ReceiveBlock]);
     for (;;) {
-        if (simu::WaitFor(connection.Socket, POLLIN, limits.IdleMs) <= 0) return false;
+        const int limit = StepLimit(limits.IdleMs, deadline);
+        if (limit <= 0 || simu::WaitFor(connection.Socket, POLLIN, limit) <= 0) return false;
         ssize_t n = recv(connection.Socket, buffer.get(), ReceiveBlock, MSG_DONTWAIT);
         if (n > 0) {
             const bool fed = answer.Feed(buffer.get(), static_cast<std::size_t>(n));
@@ -251,21 +268,35 @@ bool PostExportToServer(const THTTPConfig& config, const std::string& exportPath
     if (answerFile.Fd < 0) return failed("Unable to post data to the server");
     unlink(answerName.c_str());
 
+    // The exchange touches nothing but its own locals, the two files and
+    // the answer, so that it may run on another thread.
     THttpConnection connection;
-    if (!OpenConnection(connection, target, port, proxy, post.Limits))
-        return failed("Unable to open connection to the server");
+    bool connected = false, posted = false;
     std::string body;
     THttpAnswer answer([&](const char* data, std::size_t size) {
         if (!BodyIsRead(answer)) return true;
         return WriteAll(answerFile.Fd, data, size);
     });
+    const std::string url = config.GetUrl();
     std::string user = config.GetUser();
     std::string password = config.GetPassword();
-    const bool posted = ReadWhole(exportFile.Fd, body) &&
-                        PostRequest(connection, server, config.GetUrl(), user, password, body,
-                                    answer, post.Limits);
+    auto exchange = [&] {
+        const TClock::time_point deadline = DeadlineIn(post.Limits.DeadlineMs);
+        THttpLimits limits = post.Limits;
+        limits.ConnectMs = StepLimit(limits.ConnectMs, deadline);
+        connected = limits.ConnectMs > 0 && OpenConnection(connection, target, port, proxy, limits);
+        if (!connected) return;
+        limits.DeadlineMs = simu::RemainingMs(deadline);
+        posted = ReadWhole(exportFile.Fd, body) &&
+                 PostRequest(connection, server, url, user, password, body, answer, limits);
+        CloseConnection(connection);
+    };
+    if (post.RunExchange)
+        post.RunExchange(exchange);
+    else
+        exchange();
     Wipe(password);
-    CloseConnection(connection);
+    if (!connected) return failed("Unable to open connection to the server");
     if (!posted) return failed("Unable to post data to the server");
 
     if (!BodyIsRead(answer)) {

@@ -43,6 +43,7 @@ THTTPForm::THTTPForm(QWidget* parent) : QDialog(parent) {
     RemoveTempCheckBox = new QCheckBox(this);
     RemoveTempCheckBox->setObjectName("RemoveTempCheckBox");
     Button1 = NewDialogButton(this, "Button1");
+    Button1->setDefault(true);
     Button2 = NewDialogButton(this, "Button2");
 
     auto* grid = new QGridLayout;
@@ -113,6 +114,7 @@ void THTTPForm::SetTexts() {
     Label6->setText(Tr("C51 Compiler Location"));
     BrowseButton->setText(Tr("Browse..."));
     RemoveTempCheckBox->setText(Tr("Remove temporary files"));
+    FitTitle(this);
 }
 
 void THTTPForm::UpdateControls() {

@@ -3,7 +3,10 @@
 // result read back beside the project.
 #include <unistd.h>
 
+#include <thread>
+
 #include <QApplication>
+#include <QEventLoop>
 
 #include "editor/compiledriver.h"
 #include "editor/errorrep.h"
@@ -23,6 +26,19 @@ namespace {
 // The library's name index, as the main window answers the model.
 TLibLookup LibraryOf(TMainForm* form) {
     return [form](std::string_view name) { return form->FindLibItem(name); };
+}
+
+// The exchange with the compile server on a thread of its own, while the
+// windows go on painting; what the user types or clicks meanwhile waits
+// until the exchange has ended.
+void RunOffTheWindowThread(const std::function<void()>& exchange) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        exchange();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
 }
 
 }  // namespace
@@ -95,7 +111,7 @@ bool TMainForm::CompileOnServer(const std::string& exportPath, bool alternative)
                      [this, &folder](std::string_view stream) {
                          return ReadResultStream(stream, folder);
                      },
-                     THttpLimits()};
+                     CompileLimits, RunOffTheWindowThread};
     return PostExportToServer(*HttpConfig, exportPath, alternative, post);
 }
 

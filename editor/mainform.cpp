@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/childgestures.h"
@@ -694,6 +696,24 @@ void TMainForm::SetCaptions() {
     DirsItem1->setText(DirsItem->text());
     LibFilesTab->setTabText(LibFilesTab->indexOf(FilesTab), ProjectItem->menuAction()->text());
     RefreshProjects->setText(RefreshItem->text());
+    FitTreeTabs();
+}
+
+void TMainForm::FitTreeTabs() {
+    // The widest pair of tabs shown together is the library's and the
+    // project's, shown or not at this moment; each tab takes its text and
+    // the style's room beside it.
+    const QTabBar* bar = LibFilesTab->tabBar();
+    const int room = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) + 6;
+    int need = 8;
+    for (QWidget* page : {LibTab, FilesTab})
+        need += bar->fontMetrics().horizontalAdvance(bar->tabText(LibFilesTab->indexOf(page))) + room;
+    QList<int> sizes = Splitter->sizes();
+    if (sizes.size() == 2 && sizes[0] < need) {
+        sizes[1] = std::max(0, sizes[1] - (need - sizes[0]));
+        sizes[0] = need;
+        Splitter->setSizes(sizes);
+    }
 }
 
 void TMainForm::SetHints() {

@@ -15,6 +15,7 @@
 
 #include "editor/blockclipboard.h"
 #include "editor/editorfolders.h"
+#include "editor/httpclient.h"
 #include "editor/libbrowser.h"
 #include "model/modelhost.h"
 
@@ -69,6 +70,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     void TranslateTexts();
     void SetCaptions();
     void SetHints();
+    // Widens the tree panel, when needed, so that its tabs show whole.
+    void FitTreeTabs();
 
     // Settings folders and files.
     std::string GetConfigFolder() const { return Folders.ConfigFolder(); }
@@ -357,6 +360,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     QTreeWidget* ProjectsList;
     QMdiArea* MdiArea = nullptr;
     QTimer* Timer1;
+    // How long a compile on the server may wait; tests shorten it.
+    THttpLimits CompileLimits;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -96,6 +96,7 @@ void TMoveFolderForm::showEvent(QShowEvent* event) {
     DontAskCheckBox->setText(Tr("Don't ask me again"));
     YesButton->setText(Tr("Yes"));
     NoButton->setText(Tr("No"));
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

@@ -76,6 +76,7 @@ void TOpenDirForm::showEvent(QShowEvent* event) {
     Label1->setText(Tr("Open directory path"));
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     QDialog::showEvent(event);
     ShowDirectory();
 }

@@ -33,6 +33,8 @@ TServerForm::TServerForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(ButtonRow({Button1, Button2}));
+    // Enter in either field logs in.
+    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -60,6 +62,7 @@ void TServerForm::SetTexts() {
     Label2->setText(Tr("Password"));
     Button1->setText(Tr("OK"));
     Button2->setText(Tr("Cancel"));
+    FitTitle(this);
 }
 
 void TServerForm::showEvent(QShowEvent* event) {

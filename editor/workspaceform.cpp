@@ -83,6 +83,7 @@ void TWorkSpaceForm::showEvent(QShowEvent* event) {
     Label3->setText(Label2->text());
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

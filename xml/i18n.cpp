@@ -23,6 +23,7 @@ void TI18N::Clear() {
 
 std::string TI18N::Translate(const char* text) const {
     if (!text) return std::string();
+    if (FRecorder) FRecorder(text);
     const char* translation = FTable ? FTable->Lookup(text) : nullptr;
     return translation ? translation : text;
 }

@@ -3,6 +3,7 @@
 // file; without a table or an entry the English text stands.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "xml/hash.h"
@@ -25,8 +26,13 @@ class TI18N {
     std::string Translate(const char* text) const;
     std::string Translate(const std::string& text) const { return Translate(text.c_str()); }
 
+    // Hears every text asked for, found or not (an empty function: none),
+    // so that a test can tell which texts a language file must hold.
+    void SetRecorder(std::function<void(const char* text)> recorder) { FRecorder = std::move(recorder); }
+
   private:
     THash* FTable = nullptr;
+    std::function<void(const char*)> FRecorder;
 };
 
 // The program's one translation table; empty (English) at start.

@@ -271,11 +271,11 @@ class TCompileRoadTest : public TEditorTest {
     std::string SampleFolder() const { return Project / "two-devices.m"; }
     std::string BuildRoot() const { return Temp / ("tmp/tovalik-" + std::to_string(getuid())); }
     // The compile server over root, its posts kept below Temp/work.
-    void StartServer(const std::string& root) {
+    void StartServer(const std::string& root, const std::vector<std::string>& faults = {}) {
         ASSERT_TRUE(NetworkError.empty()) << NetworkError;
         fs::create_directories(Temp / "work");
         std::string error;
-        ASSERT_TRUE(StartCompileServer(Server, root, Temp / "work", Temp / "server.log", {}, error))
+        ASSERT_TRUE(StartCompileServer(Server, root, Temp / "work", Temp / "server.log", faults, error))
             << error;
     }
 
@@ -358,9 +358,11 @@ class TCompileServerTest : public TCompileRoadTest {
         fs::create_directories(Temp / "stub/make");
         fs::copy_file(SourceDir() / "tests/compile/fixtures/make/make", Temp / "stub/make/make");
         WriteWholeFile(StreamPath, SampleStream());
-        ASSERT_NO_FATAL_FAILURE(StartServer(Temp / "stub"));
+        ASSERT_NO_FATAL_FAILURE(StartServer(Temp / "stub", Faults));
     }
 
+    // The server's fault rules.
+    std::vector<std::string> Faults;
     std::string StreamPath = Temp / "sample.general";
     TEnvironment Log{"STUB_MAKE_LOG", (Temp / "make.log").c_str()};
     TEnvironment Canned{"STUB_MAKE_STREAM", StreamPath.c_str()};
@@ -397,6 +399,57 @@ TEST_F(TCompileServerTest, TheAlternativeServerBuildsAndBecomesTheMainOne) {
     EXPECT_EQ(Form->GetHttpConfig()->GetHost(), TestServerAddress);
     EXPECT_EQ(Form->GetHttpConfig()->GetAltHost(), "127.0.0.3");
     EXPECT_FALSE(Form->GetHttpConfig()->GetLocal());
+}
+
+// Counts the paint events of one widget.
+class TPaintCounter : public QObject {
+  public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+    int Paints = 0;
+};
+
+// A server that sends its answer a byte at a time, each within the idle
+// limit: only the deadline of the whole exchange ends the wait.
+class TDrippingServerTest : public TCompileServerTest {
+  protected:
+    void SetUp() override {
+        Faults = {"drip=200*all"};
+        TCompileServerTest::SetUp();
+    }
+};
+
+TEST_F(TDrippingServerTest, TheDeadlineEndsTheWaitAsAFailureWhileTheWindowsPaint) {
+    ASSERT_NO_FATAL_FAILURE(ChooseServers(TestServerAddress, "127.0.0.3"));
+    Form->CompileLimits.IdleMs = 1000;
+    Form->CompileLimits.DeadlineMs = 2000;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
+    const size_t prepared = Lines().size();
+    User.Buttons = {mbNo};
+    // Half a second into the wait the message list is asked to repaint.
+    TPaintCounter counter(ErrorRepForm->ErrorList->viewport());
+    bool timerRan = false;
+    QTimer::singleShot(500, ErrorRepForm, [&] {
+        timerRan = true;
+        counter.Paints = 0;
+        ErrorRepForm->ErrorList->viewport()->update();
+    });
+
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+
+    // Nothing ran the event loop since the click but the click itself.
+    EXPECT_TRUE(timerRan) << "the window thread waited without handling its events";
+    EXPECT_GT(counter.Paints, 0) << "the message window did not paint while waiting";
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Compilation failed\nSwitch to the alternative server?");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GT(lines.size(), prepared) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[prepared], std::string("Error: Unable to post data to the server ") + TestServerAddress);
+    EXPECT_FALSE(fs::exists(SampleFolder() + "/1/Boiler.bin"));
+    EXPECT_TRUE(fs::is_empty(BuildRoot())) << "the answer is not left behind";
 }
 
 TEST_F(TCompileServerTest, ThroughAProxyTheLogInIsAskedAndSent) {

@@ -30,10 +30,13 @@
 #include "model/pars.h"
 #include "model/valuetext.h"
 #include "tests/editor/dialogsteps.h"
+#include "tests/editor/textfit.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/projecttree.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
 #include "tests/support/testname.h"
+#include "xml/i18n.h"
 #include "xml/xmlreader.h"
 
 namespace {
@@ -534,6 +537,37 @@ TEST_F(BlockPropsTest, UpperLevelNamesAreGivenAndRefused) {
     TBlockProp* property = tree.Group->FindPropByParameter(&a);
     ASSERT_NE(property, nullptr);
     EXPECT_EQ(property->GetName(), "feed");
+}
+
+}  // namespace
+
+namespace {
+
+// Every page of the dialog, for a device and for a function, shows its
+// texts whole in each shipped language; the pictures are saved for a person
+// to look at.
+TEST_F(BlockPropsTest, EveryPageFitsItsTextsInEveryLanguage) {
+    TTempFolder temp;
+    for (const char* language : {"english", "russian"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(I18N.Load((StagedProgramFolder() + "/CONFIG/" + language + ".xml").c_str()));
+        TPropsTree tree;
+        for (TAlgoBlock* block : {tree.Device, tree.F}) {
+            const std::string kind = block == tree.Device ? "device" : "function";
+            Run(block, 0, [&] {
+                for (int page = 0; page < Form.PageControl->count(); ++page) {
+                    if (!Form.PageControl->isTabVisible(page)) continue;
+                    Form.PageControl->setCurrentIndex(page);
+                    QCoreApplication::processEvents();
+                    SavePicture(&Form, temp / ("props-" + kind + "-" + std::to_string(page) + "-" +
+                                               language + ".png"));
+                    for (const std::string& cut : TextsCut(&Form))
+                        ADD_FAILURE() << kind << " page " << page << ": " << cut;
+                }
+            });
+        }
+    }
+    I18N.Clear();
 }
 
 }  // namespace

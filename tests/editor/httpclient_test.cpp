@@ -266,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "Server error \" 404 Not Found\""}),
     [](const testing::TestParamInfo<TFaultCase>& info) { return info.param.Name; });
 
+TEST_F(HttpClientTest, AServerThatDripsWithinTheIdleLimitMeetsTheDeadline) {
+    // A byte every 100 ms: the answer would take seconds, each step well
+    // within the idle limit.
+    StartServer(StubRoot(), {"drip=100"});
+    Limits.IdleMs = 1000;
+    Limits.DeadlineMs = 1500;
+
+    EXPECT_FALSE(Post());
+    EXPECT_THAT(Lines(), ElementsAre(std::string("Error: ") + PostFailed));
+    EXPECT_THAT(Streams, IsEmpty());
+    EXPECT_THAT(fs::is_empty(BuildRoot), true);
+}
+
 TEST_F(HttpClientTest, AMakeThatLeavesNoStreamIsAServerError) {
     const std::string root = Temp / "empty-root";
     fs::create_directories(root + "/make");

@@ -15,6 +15,7 @@ struct TKindName {
 
 constexpr TKindName Kinds[] = {
     {TAnswerFault::Slow, "slow", TArg::Required, 0},
+    {TAnswerFault::Drip, "drip", TArg::Required, 0},
     {TAnswerFault::Silence, "silence", TArg::None, 0},
     {TAnswerFault::Close, "close", TArg::Optional, 0},
     {TAnswerFault::Chunked, "chunked", TArg::Optional, 1000},

@@ -9,6 +9,7 @@
 //
 // A rule reads KIND[=ARG][*COUNT]:
 //   slow=MS       the answer in 8 pieces, MS milliseconds before each
+//   drip=MS       the answer one byte at a time, MS milliseconds before each
 //   silence       read the request, answer nothing, keep the connection
 //   close=N       send the first N bytes of the answer (default 0), then close
 //   chunked=N     the body in chunks of N bytes (default 1000)
@@ -21,7 +22,7 @@
 // COUNT is how many requests the rule takes (default 1, "all" for every
 // one). Every rule with uses left applies to the next answer.
 
-enum class TAnswerFault { Slow, Silence, Close, Chunked, BadChunk, Length, Continue, BareLf, Status, Gzip };
+enum class TAnswerFault { Slow, Drip, Silence, Close, Chunked, BadChunk, Length, Continue, BareLf, Status, Gzip };
 
 struct TAnswerRule {
     TAnswerFault Kind = TAnswerFault::Slow;

@@ -321,6 +321,10 @@ void TServer::SendAnswer(int fd, unsigned id, const std::string& answer,
             pieces = SlowPieces;
             pause = static_cast<int>(rule.Arg);
         }
+        if (rule.Kind == TAnswerFault::Drip) {
+            pieces = std::max<std::size_t>(size, 1);
+            pause = static_cast<int>(rule.Arg);
+        }
     }
     const std::size_t piece = (size + pieces - 1) / pieces;
     std::size_t sent = 0;

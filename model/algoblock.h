@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/image.h"
+#include "drawing/image.h"
 #include "model/onedirect.h"
 #include "model/partype.h"
 #include "model/pictureloader.h"

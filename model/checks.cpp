@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "model/algoblock.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/messagelist.h"
 #include "model/parlist.h"

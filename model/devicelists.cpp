@@ -7,7 +7,7 @@
 #include "model/checks.h"
 #include "model/exportids.h"
 #include "model/extralist.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/parlist.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"

@@ -6,7 +6,7 @@
 #include "model/extralist.h"
 #include "model/funcpar.h"
 #include "model/lexer.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"

@@ -1,7 +1,7 @@
 #include "model/rowcomment.h"
 
 #include "model/blockitems.h"
-#include "model/image.h"
+#include "drawing/image.h"
 #include "xml/i18n.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "model/algoblock.h"
 #include "model/blockitems.h"
 #include "model/libfunction.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/pars.h"
 

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/dispmatrix.h"
-#include "model/line.h"
-#include "model/linesegment.h"
+#include "drawing/dispmatrix.h"
+#include "drawing/line.h"
+#include "drawing/linesegment.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "base/resultstream.h"
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
-#include "editor/compiledriver.h"
+#include "editor/compile/compiledriver.h"
 #include "model/devicetable.h"
 #include "model/messagelist.h"
 

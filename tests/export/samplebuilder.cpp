@@ -8,9 +8,9 @@
 
 #include "model/extralist.h"
 #include "model/funcpar.h"
-#include "model/image.h"
-#include "model/line.h"
-#include "model/linesection.h"
+#include "drawing/image.h"
+#include "drawing/line.h"
+#include "drawing/linesection.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

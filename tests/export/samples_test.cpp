@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "model/dispmatrix.h"
+#include "drawing/dispmatrix.h"
 #include "model/libfunction.h"
-#include "model/line.h"
-#include "model/linesection.h"
+#include "drawing/line.h"
+#include "drawing/linesection.h"
 #include "model/pars.h"
 #include "model/modelhost.h"
 #include "tests/export/exportenvironment.h"

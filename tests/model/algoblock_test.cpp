@@ -7,7 +7,7 @@
 
 #include "model/blockprop.h"
 #include "model/extralist.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/algoblock.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/mylist.h"
 #include "model/parlist.h"
 #include "model/pars.h"

@@ -4,11 +4,11 @@
 
 #include "model/algoblock.h"
 #include "model/funcpar.h"
-#include "model/line.h"
-#include "model/linesection.h"
+#include "drawing/line.h"
+#include "drawing/linesection.h"
 #include "model/link.h"
 #include "model/pars.h"
-#include "model/recordingcanvas.h"
+#include "drawing/recordingcanvas.h"
 #include "model/terminal.h"
 #include "tests/model/blockfixture.h"
 

@@ -7,8 +7,8 @@
 
 #include "model/algoblock.h"
 #include "model/fileutils.h"
-#include "model/line.h"
-#include "model/linesection.h"
+#include "drawing/line.h"
+#include "drawing/linesection.h"
 #include "model/pars.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"

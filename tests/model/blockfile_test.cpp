@@ -18,7 +18,7 @@
 #include "model/blockprop.h"
 #include "model/blocktags.h"
 #include "model/libfunction.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/mylist.h"

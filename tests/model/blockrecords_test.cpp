@@ -10,7 +10,7 @@
 
 #include "model/extralist.h"
 #include "model/funcpar.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

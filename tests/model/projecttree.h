@@ -10,7 +10,7 @@
 
 #include "model/algoblock.h"
 #include "model/libfunction.h"
-#include "model/line.h"
+#include "drawing/line.h"
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/parlist.h"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <thread>
 
-#include "simulator/ui/netsocket.h"
+#include "simulator/netprotocol/netsocket.h"
 #include "tools/gateway/parsenumber.h"
 #include "tools/gateway/serverlog.h"
 #include "tools/gateway/socketio.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editorfolders.h"
-#include "editor/languages.h"
+#include "editor/settings/editorfolders.h"
+#include "editor/settings/languages.h"
 #include "model/algoblock.h"
 #include "model/devicetable.h"
 #include "model/libfunction.h"

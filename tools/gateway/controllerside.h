@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulator/ui/netprotocol.h"
+#include "simulator/netprotocol/netprotocol.h"
 #include "tools/gateway/fixturememory.h"
 
 // The controllers' end of the packet cipher. A client stores each block

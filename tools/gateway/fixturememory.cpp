@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "simulator/ui/netprotocol.h"
+#include "simulator/netprotocol/netprotocol.h"
 #include "tools/gateway/parsenumber.h"
 
 using namespace simu;

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "simulator/ui/devicetable.h"
+#include "simulator/netlink/devicetable.h"
 
 // Controller memory served by the gateway stand-in, loaded from a fixture
 // folder: one folder per device number, holding memory pieces named

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "simulator/ui/packetcipher.h"
+#include "simulator/netprotocol/packetcipher.h"
 #include "tools/gateway/gatewayserver.h"
 #include "tools/gateway/parsenumber.h"
 

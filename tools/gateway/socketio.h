@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "simulator/ui/netsocket.h"
+#include "simulator/netprotocol/netsocket.h"
 
 // The gateway's side of the loopback connections; the waits are the shared ones.
 

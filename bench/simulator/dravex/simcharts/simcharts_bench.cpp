@@ -1,0 +1,263 @@
+// A limited run of the simulator window as a user starts it: the staged
+// engine on the sample export over its pipes, a cycle of 0.5 s and 10,000
+// steps, five FLOAT items each plotted on a chart of its own, the points
+// reaching the views while the run processes events. The reference, in the
+// same run, is the same run with no chart. Prints the best times and their
+// ratio: what plotting adds to a step.
+//
+// Beside it, the window given a time limit of one week, shown with one item
+// plotted and stepped 100 times, against the same with a limit of one
+// minute: the ratio is what a long limit costs the charts.
+//
+// simcharts_bench [benchmark options]; TOVALIK_STAGE names another stage.
+#include <benchmark/benchmark.h>
+
+#include "bench/shared/bestreporter.h"
+#include "bench/shared/interleaved.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "simulator/dravex/diagramcontrol.h"
+#include "simulator/dravex/dialogs.h"
+#include "simulator/dravex/mainform.h"
+#include "simulator/simu/simu.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSteps = 10000;
+const char* const kPlotted[] = {"Setpoint", "Schedule", "Valve", "Valve gain", "Outside air"};
+
+std::string Stage() {
+    const char* stage = std::getenv("TOVALIK_STAGE");
+    return stage ? stage : SIMCHARTS_BENCH_STAGE;
+}
+
+// Nothing may stop a timed run to ask; whatever would be shown goes to
+// standard error.
+class TQuietDialogs : public TDialogs {
+  public:
+    void ShowMessage(QWidget*, const QString& text) override { Note(text); }
+    bool InputQuery(QWidget*, const QString&, const QString&, QString*) override { return false; }
+    void ShowError(QWidget*, const QString& text) override { Note(text); }
+    simu::TBindAnswer AskBindFailure(QWidget*, const QString& text) override {
+        Note(text);
+        return simu::TBindAnswer::Abort;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    bool Spoke = false;
+
+  private:
+    void Note(const QString& text) {
+        Spoke = true;
+        std::fprintf(stderr, "simcharts benchmark: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
+// The staged engine on the sample export, joined to a new link by two pipes.
+class TEngine {
+  public:
+    TEngine() {
+        int requests[2], replies[2];
+        if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) return;
+        std::string program = Stage() + "/Simulator/sim";
+        std::string path = std::string(SIMCHARTS_BENCH_SOURCE) + "/data/samples/simulation.xml";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, requests[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, replies[1], 1);
+        char* argv[] = {program.data(), path.data(), nullptr};
+        if (posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv, environ) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(requests[0]);
+        close(replies[1]);
+        FRequestFd = requests[1];
+        FReplyFd = replies[0];
+        if (FPid > 0) Simu = simu::CreateSimu(path, &Error, FRequestFd, FReplyFd);
+    }
+    ~TEngine() {
+        Simu.reset();
+        if (FRequestFd >= 0) close(FRequestFd);
+        if (FReplyFd >= 0) close(FReplyFd);
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+
+    std::unique_ptr<simu::TSimu> Simu;
+    std::string Error;
+
+  private:
+    pid_t FPid = -1;
+    int FRequestFd = -1;
+    int FReplyFd = -1;
+};
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+        for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+            if (tree->topLevelItem(g)->child(i)->text(0).startsWith(name + " ("))
+                return tree->topLevelItem(g)->child(i);
+    return nullptr;
+}
+
+// The window over a new engine with a cycle of 0.5 s, shown.
+struct TShownWindow {
+    TShownWindow() {
+        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", "0.5")) return;
+        Form = std::make_unique<TMForm>(Engine.Simu.get(), &Dialogs, &Ticks);
+        Form->resize(1100, 800);
+        Form->show();
+        QCoreApplication::processEvents();
+    }
+    // Why the window is missing: empty when it is there.
+    std::string Failure() const {
+        return Form ? std::string() : "the engine did not start: " + Engine.Error;
+    }
+
+    TEngine Engine;
+    TQuietDialogs Dialogs;
+    TSteadyTicks Ticks;
+    std::unique_ptr<TMForm> Form;
+};
+
+void RunLimited(benchmark::State& state, bool plotted) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TShownWindow window;
+        if (!window.Form) {
+            state.SkipWithError(window.Failure().c_str());
+            break;
+        }
+        TMForm& form = *window.Form;
+        TQuietDialogs& dialogs = window.Dialogs;
+        form.UnlimitedMode = false;
+        form.SimTimeLimit = kSteps * 0.5f;
+        form.ResetDiagrams();
+        if (plotted) {
+            for (const char* name : kPlotted) {
+                if (form.DiagramControl->Tables().ChartCount(0) < 5 &&
+                    form.DiagramControl->Tables().Chart(0, 0)->Series.size() > 0)
+                    form.AddNewDiagram(false);
+                int chart = form.DiagramControl->Tables().ChartCount(0) - 1;
+                if (!form.ChartDragDrop(form.DiagramControl->Chart(0, chart),
+                                        Node(form.WatchTree, name))) {
+                    state.SkipWithError("an item could not be plotted");
+                    return;
+                }
+            }
+        }
+        form.RunBtnClick();
+        state.ResumeTiming();
+        form.SimuTimerTimer();
+        form.DiagramControl->Repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        size_t points = 0;
+        for (int c = 0; c < form.DiagramControl->Tables().ChartCount(0); ++c)
+            for (const auto& series : form.DiagramControl->Tables().Chart(0, c)->Series)
+                points += series.Points.size();
+        if (dialogs.Spoke || form.SimSeconds < kSteps * 0.5f ||
+            points != (plotted ? std::size(kPlotted) * (kSteps + 1) : 0u)) {
+            state.SkipWithError("the run did not plot every step");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+constexpr int kLimitSteps = 100;
+
+void OpenWithLimit(benchmark::State& state, float limit) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TShownWindow window;
+        if (!window.Form) {
+            state.SkipWithError(window.Failure().c_str());
+            break;
+        }
+        TMForm& form = *window.Form;
+        // The first item that can be plotted.
+        bool plotted = false;
+        for (int g = 0; !plotted && g < form.WatchTree->topLevelItemCount(); ++g)
+            for (int i = 0; !plotted && i < form.WatchTree->topLevelItem(g)->childCount(); ++i)
+                plotted = form.ChartDragDrop(form.DiagramControl->Chart(0, 0),
+                                             form.WatchTree->topLevelItem(g)->child(i));
+        if (!plotted) {
+            state.SkipWithError("no item could be plotted");
+            break;
+        }
+        state.ResumeTiming();
+        form.UnlimitedMode = false;
+        form.SimTimeLimit = limit;
+        form.ResetDiagrams();
+        form.DiagramControl->Repaint();
+        QCoreApplication::processEvents();
+        for (int step = 0; step < kLimitSteps; ++step) {
+            form.OneStepSimulation1->trigger();
+            form.DiagramControl->Repaint();
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (window.Dialogs.Spoke ||
+            form.DiagramControl->Tables().Chart(0, 0)->Series.at(0).Points.size() !=
+                size_t(kLimitSteps + 1)) {
+            state.SkipWithError("the steps did not plot");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_RunWithCharts(benchmark::State& state) { RunLimited(state, true); }
+void BM_RunWithoutCharts(benchmark::State& state) { RunLimited(state, false); }
+
+void BM_LimitOfAWeek(benchmark::State& state) { OpenWithLimit(state, 604800.0f); }
+void BM_LimitOfAMinute(benchmark::State& state) { OpenWithLimit(state, 60.0f); }
+
+BENCHMARK(BM_RunWithCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_RunWithoutCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_LimitOfAWeek)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_LimitOfAMinute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    signal(SIGPIPE, SIG_IGN);
+    if (!InitializeInterleaved(argc, argv)) return 1;
+    QApplication app(argc, argv);
+    TBestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A filter may leave out either comparison.
+    double charts = reporter.Best("BM_RunWithCharts");
+    double plain = reporter.Best("BM_RunWithoutCharts");
+    if (charts > 0 && plain > 0)
+        std::printf(
+            "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
+            "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
+            kSteps, std::size(kPlotted), charts, plain, charts / plain);
+    double week = reporter.Best("BM_LimitOfAWeek");
+    double minute = reporter.Best("BM_LimitOfAMinute");
+    if (week > 0 && minute > 0)
+        std::printf(
+            "a limit set, then %d steps with one item plotted\nlimit of a week (best): %.0f ms\n"
+            "limit of a minute (best): %.0f ms\nratio week/minute: %.2f\n",
+            kLimitSteps, week, minute, week / minute);
+    return 0;
+}

@@ -1,0 +1,356 @@
+// TMainForm: the project commands.
+#include "editor/windows/projectcommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "editor/windows/childwin.h"
+#include "editor/windows/createblockform.h"
+#include "editor/settings/editorfolders.h"
+#include "editor/windows/mainform.h"
+#include "editor/windows/projecttree.h"
+#include "editor/windows/qttext.h"
+#include "editor/settings/recentfiles.h"
+#include "model/algoblock.h"
+#include "model/fileutils.h"
+#include "model/libfunction.h"
+#include "model/userask.h"
+#include "xml/i18n.h"
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOfPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The process's current folder follows the project, as the open and save
+// dialogs expect; a folder that cannot be entered leaves it where it was.
+void EnterFolder(const std::string& folder) {
+    if (!folder.empty()) QDir::setCurrent(PathToQ(folder));
+}
+
+class TWaitCursor {
+  public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+std::string ProposedSaveName(const TAlgoBlock& block) {
+    const std::string& name = block.GetFileName().empty() ? block.GetComment() : block.GetFileName();
+    // A comment is a name of its own; a file is judged by its last part.
+    std::string part = block.GetFileName().empty() ? name : FileNamePart(name);
+    if (part == "." || part == ".." || part == "~" ||
+        part.find_first_of(ForbiddenNameChars) != std::string::npos)
+        return "NONAME";
+    return name;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+void TMainForm::ConnectProjectCommands() {
+    OpenDropDown = new QMenu(this);
+    OpenDropDown->setObjectName("OpenDropDown");
+    connect(FileNewItem, &QAction::triggered, this, &TMainForm::FileNew1Execute);
+    connect(FileOpenItem, &QAction::triggered, this, &TMainForm::FileOpen1Execute);
+    connect(FileSaveItem, &QAction::triggered, this, &TMainForm::FileSave1Execute);
+    connect(SaveAll1, &QAction::triggered, this, &TMainForm::SaveAllActionExecute);
+    connect(FileSaveAsItem, &QAction::triggered, this, &TMainForm::FileSaveAs1Execute);
+    connect(CloseAllItem, &QAction::triggered, this, &TMainForm::CloseAllActionExecute);
+    connect(ReloadItem, &QAction::triggered, this, &TMainForm::ReloadItemClick);
+    connect(DeleteItem, &QAction::triggered, this, &TMainForm::EditDeleteExecute);
+    connect(RefreshProjects, &QAction::triggered, this, &TMainForm::RefreshProjectsClick);
+    connect(ZoomInItem, &QAction::triggered, this, &TMainForm::ZoomInItemClick);
+    connect(ZoomOutItem, &QAction::triggered, this, &TMainForm::ZoomOutItemClick);
+    connect(Workspace1, &QAction::triggered, this, &TMainForm::Workspace1Click);
+    connect(BlockPropertiesItem, &QAction::triggered, this, &TMainForm::BlockPropertiesItemClick);
+    connect(IOConnectionsItem, &QAction::triggered, this, &TMainForm::IOConnectionsItemClick);
+    ScaleCombo->setEditable(true);
+    ScaleCombo->setInsertPolicy(QComboBox::NoInsert);
+    connect(ScaleCombo, &QComboBox::textActivated, this, [this](const QString& item) {
+        ScaleCombo->setEditText(item);
+        ScaleComboChange(false);
+    });
+    // Enter and leaving the box.
+    connect(ScaleCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { ScaleComboChange(true); });
+    HookTreeClicks(ProjectsList, [this](QTreeWidgetItem* item) { ProjectsListMouseUp(item); });
+    HookTreeClicks(ChildrenTree, [this](QTreeWidgetItem* item) { ChildrenTreeMouseUp(item); });
+}
+
+void TMainForm::ShowProjectPages(bool project) {
+    LibFilesTab->setTabVisible(LibFilesTab->indexOf(LibTab), project);
+    LibFilesTab->setTabVisible(LibFilesTab->indexOf(FilesTab), project);
+    LibFilesTab->setTabVisible(LibFilesTab->indexOf(ProjectsPage), !project);
+    if (project) {
+        LibFilesTab->setCurrentWidget(LibTab);
+    } else {
+        ListProjects();
+        LibFilesTab->setCurrentWidget(ProjectsPage);
+    }
+}
+
+void TMainForm::FillRecentMenu() {
+    Recent->clear();
+    OpenDropDown->clear();
+    std::string path = RecentListPath();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    for (const std::string& file : RecentBlockFiles(bytes.str())) {
+        // A caption is a file path: no accelerator is made of it.
+        QString caption = PathToQ(file);
+        caption.replace('&', "&&");
+        for (QMenu* menu : {Recent, OpenDropDown})
+            connect(menu->addAction(caption), &QAction::triggered, this,
+                    [this, file] { RecentItemClick(file); });
+    }
+    bool any = !Recent->isEmpty();
+    Recent->menuAction()->setVisible(any);
+    OpenButton->setMenu(any ? OpenDropDown : nullptr);
+    OpenButton->setPopupMode(any ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+}
+
+void TMainForm::RecentItemClick(const std::string& fileName) {
+    if (FileExists(fileName) && CloseProject()) OpenFile(fileName);
+}
+
+void TMainForm::ListProjects() {
+    ProjectsList->clear();
+    std::string ending = ".m." + I18N.Translate("alg");
+    QDir folder(PathToQ(Projects));
+    QStringList names = folder.entryList({"*" + FromCodePage(ending)}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        std::string text = StripExtension(StripExtension(QToPath(name)));
+        ProjectsList->addTopLevelItem(new QTreeWidgetItem(QStringList{PathToQ(text)}));
+    }
+}
+
+void TMainForm::ProjectsListMouseUp(QTreeWidgetItem* item) {
+    if (!item) return;
+    std::string path = Projects + "/" + QToPath(item->text(0)) + ".m." + I18N.Translate("alg");
+    // A description that is missing or names no file opens nothing.
+    if (!FileExists(path)) return;
+    TLibFunction description;
+    if (!description.LoadFromFile(path) || description.GetFileName().empty()) return;
+    std::string file = description.GetFileName();
+    for (char& c : file)
+        if (c == '\\') c = '/';
+    OpenFile(file[0] == '/' ? file : description.GetPath() + "/" + file);
+}
+
+bool TMainForm::CloseProject() {
+    if (Block) {
+        bool yesToAll = false, noToAll = false;
+        if (!Block->AskSaveChanges(yesToAll, noToAll)) return false;
+    }
+    for (TMDIChild* window : DiagramWindows())
+        if (!window->DoneClose) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                frame->close();
+        }
+    FreeProject();
+    EnterFolder(Projects);
+    return true;
+}
+
+// The tree goes first, so that the freed blocks find no node to remove.
+void TMainForm::FreeProject() {
+    if (!Block) return;
+    ChildrenTree->clear();
+    FTreeNodes.clear();
+    TAlgoBlock* block = Block;
+    Block = nullptr;
+    delete block;
+}
+
+bool TMainForm::OpenFile(const std::string& fileName) {
+    TWaitCursor wait;
+    auto block = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
+    block->SetFileName(fileName);
+    EnterFolder(FolderOfPath(fileName));
+    std::string reason;
+    if (!block->LoadFromFile(fileName, &reason)) {
+        // A file that is not there has been reported by the reader itself;
+        // the reason names the file.
+        if (FileExists(fileName))
+            UserAsk().MessageBox(I18N.Translate("Invalid file format") + "\n" + reason,
+                                 TMsgDlgType::mtError, mbOK);
+        ShowProjectPages(false);
+        return false;
+    }
+    Block = block.release();
+    if (TMDIChild* window = OpenWindow(I18N.Translate("NONAME"), Block))
+        window->setWindowTitle(FromCodePage(Block->GetTitle()));
+    BuildProjectTree(Block, nullptr);
+    ShowProjectPages(true);
+    return true;
+}
+
+void TMainForm::FileNew1Execute() {
+    if (!CloseProject()) return;
+    Block = new TAlgoBlock(Function.get(), nullptr, true);
+    TCreateBlockForm& dialog = CreateBlockForm();
+    if (!dialog.Execute(Block, nullptr, false, false)) {
+        FreeProject();
+        ShowProjectPages(false);
+        return;
+    }
+    if (dialog.CreateDir) {
+        std::string folder = Projects + "/" + dialog.DirName;
+        if (!CreateFolderTree(folder)) {
+            UserAsk().MessageBox(I18N.Translate("Unable to locate the file"),
+                                 TMsgDlgType::mtError, mbOK);
+            FreeProject();
+        } else {
+            std::string path = folder + "/" + dialog.FileName;
+            if (FileExists(path) &&
+                UserAsk().MessageBox(I18N.Translate("File") + " " + path + " " +
+                                         I18N.Translate("already exists") + "\n" +
+                                         I18N.Translate("do you want to overwrite it?"),
+                                     TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes)
+                FreeProject();
+            // A failed save has said why; no project is left half made.
+            if (Block && !Block->SaveToFile(path)) FreeProject();
+        }
+    }
+    if (!Block) return;
+    OpenWindow(I18N.Translate("NONAME"), Block);
+    Block->SetComment(dialog.nName);
+    Block->SetDeviceName(dialog.nName);
+    BuildProjectTree(Block, nullptr);
+    ShowProjectPages(true);
+}
+
+void TMainForm::FileOpen1Execute() {
+    if (!CloseProject()) return;
+    TFileDialogArgs args;
+    args.Filter = "Main block files (*.m.ab)|*.m.ab|Algoblock files (*.ab)|*.ab;*.~ab";
+    args.InitialDir = OpenDialogDir;
+    std::string file;
+    if (UserAsk().OpenFileName(args, &file))
+        OpenFile(file);
+    else
+        ShowProjectPages(false);
+}
+
+bool TMainForm::SaveWindowBlock(TMDIChild& window) {
+    TAlgoBlock* block = window.GetBlock();
+    if (!block) return false;
+    if (!block->GetFileName().empty()) return block->SaveToFile(block->GetFileName());
+    bool saved = SaveBlockAs(*block);
+    window.setWindowTitle(FromCodePage(block->GetTitle()));
+    return saved;
+}
+
+bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
+    if (block.IsFolderBlock()) {
+        TCreateBlockForm& dialog = CreateBlockForm();
+        if (!dialog.Execute(&block, block.GetOwnerBlock(), true, false)) return false;
+        // The folder moves as it is on disk, and the block is read from
+        // there again: what was not saved yet goes with it first.
+        if (!block.SaveAll()) return false;
+        if (!block.RenameFolder(dialog.FileName, dialog.DirName)) return false;
+        block.SetDeviceName(dialog.nName);
+        return true;
+    }
+    TFileDialogArgs args;
+    if (block.GetFunctionName() == "MAIN") {
+        args.DefaultExt = "m.ab";
+        args.Filter = "Main algoblock files (*.m.ab)|*.m.ab";
+    } else {
+        args.DefaultExt = "ab";
+        args.Filter = "Algoblock files (*.ab)|*.ab";
+    }
+    args.InitialDir = block.GetProjectDir().empty() ? LastSaveDir : block.GetProjectDir();
+    args.OverwritePrompt = true;
+    std::string file = ProposedSaveName(block);
+    if (!UserAsk().SaveFileName(args, &file)) return false;
+    // A rename never replaces a file: where the new name is taken, the old
+    // files keep theirs and the save below replaces the taken one.
+    std::string alg = "." + I18N.Translate("alg");
+    std::string oldFile = block.GetFileName();
+    std::string oldDescription = oldFile.empty() ? "" : ChangeExtension(oldFile, alg);
+    std::string newDescription = ChangeExtension(file, alg);
+    bool movedDescription = !oldFile.empty() && RenameNoReplace(oldDescription, newDescription);
+    bool movedFile = !oldFile.empty() && RenameNoReplace(oldFile, file);
+    LastSaveDir = FolderOfPath(file);
+    block.SetProjectDir(LastSaveDir);
+    if (block.SaveToFile(file)) return true;
+    // The save has said why. When the block kept its old file, so do the
+    // old files their names.
+    if (block.GetFileName() == oldFile) {
+        if (movedFile) RenameNoReplace(file, oldFile);
+        if (movedDescription) RenameNoReplace(newDescription, oldDescription);
+    }
+    return false;
+}
+
+bool TMainForm::SaveAll() {
+    if (Block) Block->SaveAllAndReport();
+    return true;
+}
+
+void TMainForm::FileSave1Execute() {
+    if (TMDIChild* window = ActiveDiagram()) SaveWindowBlock(*window);
+}
+
+void TMainForm::FileSaveAs1Execute() {
+    TMDIChild* window = ActiveDiagram();
+    if (!window || !window->GetBlock()) return;
+    TAlgoBlock* block = window->GetBlock();
+    bool folderBlock = block->IsFolderBlock();
+    // After a cancel or a failed rename the block and its files are as they
+    // were: nothing is read again and the owner keeps its file.
+    if (!SaveBlockAs(*block)) return;
+    window->setWindowTitle(FromCodePage(block->GetTitle()));
+    if (folderBlock) window->Reload(false);
+    if (TAlgoBlock* owner = block->GetOwnerBlock()) owner->SaveAll();
+}
+
+void TMainForm::CloseAllActionExecute() {
+    if (!CloseProject()) return;
+    ShowProjectPages(false);
+}
+
+void TMainForm::ReloadItemClick() {
+    if (TMDIChild* window = ActiveDiagram()) window->Reload(true);
+}
+
+void TMainForm::EditDeleteExecute() {
+    if (TMDIChild* window = ActiveDiagram()) {
+        window->DeleteSelected();
+        window->Repaint();
+    }
+}

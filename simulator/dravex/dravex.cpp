@@ -1,0 +1,32 @@
+// dravex: the simulator's window over the engine the launcher started. The
+// engine's requests go to standard output and its replies come on standard
+// input, so nothing else may be written to standard output.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+
+#include "simulator/dravex/dialogs.h"
+#include "simulator/dravex/mainform.h"
+#include "simulator/simu/simu.h"
+#include "xml/i18n.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 0;
+    std::string error;
+    std::unique_ptr<simu::TSimu> simu = simu::CreateSimu(argv[1], &error);
+    if (!simu) {
+        std::fprintf(stderr, "dravex: %s\n", error.c_str());
+        return 1;
+    }
+    if (argc > 2) I18N.Load(argv[2]);
+    QApplication app(argc, argv);
+    TQtDialogs dialogs;
+    TSteadyTicks ticks;
+    TMForm form(simu.get(), &dialogs, &ticks);
+    form.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "simulator/dravex/simutime.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "simulator/dravex/dialogs.h"
+#include "simulator/simu/itemtext.h"
+#include "xml/i18n.h"
+
+namespace {
+
+QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
+
+}  // namespace
+
+TFSimTime::TFSimTime(TDialogs* dialogs, QWidget* parent) : QDialog(parent), FDialogs(dialogs) {
+    setObjectName("FSimTime");
+    setWindowTitle(Tr("Simulation Time"));
+    ETime = new QLineEdit(this);
+    LSec = new QLabel(Tr("Sec"), this);
+    UnlimitCheck = new QCheckBox(Tr("Unlimited"), this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(ETime, 0, 0);
+    grid->addWidget(LSec, 0, 1);
+    grid->addWidget(UnlimitCheck, 1, 0, 1, 2);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole)->setObjectName("Button1");
+    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName("Button2");
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFSimTime::Button1Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(UnlimitCheck, &QCheckBox::toggled, this, &TFSimTime::UnlimitCheckClick);
+}
+
+void TFSimTime::FormShow() {
+    ETime->setText(QString::asprintf("%.1f", double(SimTimeLimit)));
+    UnlimitCheck->setChecked(UnlimitedMode);
+    UnlimitCheckClick();
+    SimTimeChanged = false;
+}
+
+void TFSimTime::UnlimitCheckClick() {
+    ETime->setEnabled(!UnlimitCheck->isChecked());
+    LSec->setEnabled(!UnlimitCheck->isChecked());
+}
+
+void TFSimTime::Button1Click() {
+    std::string text = ETime->text().toStdString();
+    double seconds = 0;
+    // The limit is kept as a float: a number beyond its range is none.
+    if (!StrToFloatAnySep(text, &seconds) || std::abs(seconds) > std::numeric_limits<float>::max()) {
+        // The dialog stays open and nothing changes.
+        FDialogs->ShowMessage(this, QString::fromStdString(NotANumberMessage(text)));
+        return;
+    }
+    SimTimeLimit = float(seconds);
+    UnlimitedMode = UnlimitCheck->isChecked();
+    SimTimeChanged = true;
+    accept();
+}

@@ -1,0 +1,73 @@
+#include "simulator/simu/itemtext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view PlainValue(std::string_view value) {
+    if (value == "FALSE") return "0";
+    if (value == "TRUE") return "1";
+    return value;
+}
+
+}  // namespace
+
+bool StrToFloatAnySep(std::string_view text, double* value) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.size() > 64) return false;
+    // from_chars alone would also take "inf", "nan" and hexadecimal forms,
+    // which no one types as a cycle or a time.
+    std::string number;
+    for (char c : text) {
+        if (c == ',') c = '.';
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E')) return false;
+        number += c;
+    }
+    double result = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result,
+                                        std::chars_format::general);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(result))
+        return false;
+    *value = result;
+    return true;
+}
+
+bool IsFiniteFloatText(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.size() > 64) return false;
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    float value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
+    return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
+}
+
+std::string NotANumberMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+std::string_view ItemValuePart(std::string_view line) {
+    size_t at = line.rfind("= ");
+    if (at == std::string_view::npos) return {};
+    return line.substr(at + 2);
+}
+
+bool IsNumericItemText(std::string_view line) {
+    std::string_view value = ItemValuePart(line);
+    return value.find('/') == std::string_view::npos && value.find(':') == std::string_view::npos;
+}
+
+std::string ExtractItemValue(std::string_view line) {
+    return std::string(PlainValue(ItemValuePart(line)));
+}
+
+bool ItemValueNumber(std::string_view value, double* number) {
+    return StrToFloatAnySep(PlainValue(value), number);
+}

@@ -1,0 +1,453 @@
+// The editor's small dialogs driven as a user drives them: each is opened
+// through its Execute, typed into and closed with its buttons from inside
+// its own modal loop.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "editor/windows/aboutbox.h"
+#include "editor/windows/createblockform.h"
+#include "editor/windows/dirdialogform.h"
+#include "editor/windows/linknumberform.h"
+#include "editor/windows/movefolderform.h"
+#include "editor/windows/opendirform.h"
+#include "editor/windows/qttext.h"
+#include "editor/windows/startform.h"
+#include "editor/windows/workspaceform.h"
+#include "model/algoblock.h"
+#include "model/link.h"
+#include "model/pars.h"
+#include "drawing/recordingcanvas.h"
+#include "tests/editor/windows/dialogsteps.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/scripteduser.h"
+#include "tests/support/testname.h"
+#include "xml/codepage.h"
+#include "xml/i18n.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DialogTest : public testing::Test {
+  protected:
+    ~DialogTest() override { I18N.Clear(); }
+    TTempFolder Temp;
+    TScriptedUser User;
+};
+
+struct TWorkspaceCase {
+    const char* Typed;
+    int32_t Taken;       // the width after Enter
+    const char* Showing; // the field after Enter
+};
+
+void PrintTo(const TWorkspaceCase& row, std::ostream* out) { *out << row.Typed; }
+
+class WorkspaceTest : public DialogTest, public testing::WithParamInterface<TWorkspaceCase> {};
+
+TEST_P(WorkspaceTest, EnterTakesTheFieldAndOkHandsItBack) {
+    const TWorkspaceCase& row = GetParam();
+    TWorkSpaceForm& form = WorkSpaceForm();
+    int32_t width = 300, height = 200;
+    WhileShown(form, [&] {
+        EXPECT_EQ(form.WidthEdit->text(), "300");
+        Type(form.WidthEdit, row.Typed);
+        QTest::keyClick(form.WidthEdit, Qt::Key_Return);
+        // Enter checks the field; the dialog stays.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.Width, row.Taken);
+        EXPECT_EQ(form.WidthEdit->text(), row.Showing);
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(width, height));
+    EXPECT_EQ(width, row.Taken);
+    EXPECT_EQ(height, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
+                         testing::Values(TWorkspaceCase{"5000", 1000, "5000"},
+                                         TWorkspaceCase{"1000", 1000, "1000"},
+                                         TWorkspaceCase{"abc", 300, "300"},
+                                         TWorkspaceCase{"12x", 300, "300"},
+                                         TWorkspaceCase{"0", 0, "0"},
+                                         TWorkspaceCase{"-5", -5, "-5"}),
+                         [](const auto& info) {
+                             return "typed_" + SpelledName(info.param.Typed);
+                         });
+
+TEST_F(DialogTest, WorkspaceOkTakesAFieldNotYetLeftAndCancelKeepsTheValues) {
+    TWorkSpaceForm& form = WorkSpaceForm();
+    int32_t width = 300, height = 200;
+    WhileShown(form, [&] {
+        Type(form.HeightEdit, "450");
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(width, height));
+    EXPECT_EQ(height, 450);
+    WhileShown(form, [&] {
+        Type(form.WidthEdit, "700");
+        QTest::keyClick(form.WidthEdit, Qt::Key_Return);
+        QTest::keyClick(form.WidthEdit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.Execute(width, height));
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 450);
+}
+
+struct TDirCase {
+    const char* Typed;  // below the test's folder
+    bool Added;
+    bool Warned;
+};
+
+void PrintTo(const TDirCase& row, std::ostream* out) { *out << row.Typed; }
+
+class DirListTest : public DialogTest, public testing::WithParamInterface<TDirCase> {};
+
+TEST_P(DirListTest, AddComparesNormalisedPathsExactly) {
+    const TDirCase& row = GetParam();
+    fs::create_directories(Temp / "lib/a");
+    fs::create_directories(Temp / "lib/A");
+    std::vector<std::string> dirs = {Temp / "lib/a"};
+    TDirDialogForm& form = DirDialogForm();
+    std::string typed = Temp.Path() + row.Typed;
+    WhileShown(form, [&] {
+        form.DirEdit->setText(PathToQ(typed));
+        QTest::mouseClick(form.AddButton, Qt::LeftButton);
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(dirs));
+    std::vector<std::string> expected = {Temp / "lib/a"};
+    // The text is kept as it was typed.
+    if (row.Added) expected.push_back(typed);
+    EXPECT_EQ(dirs, expected);
+    ASSERT_EQ(User.Shown.size(), row.Warned ? 1u : 0u);
+    if (row.Warned) {
+        EXPECT_EQ(User.Shown[0].Text, "Directory does not exist\n'" + typed + "'");
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DirListTest,
+                         testing::Values(TDirCase{"/lib/a", false, false},
+                                         TDirCase{"/lib//a", false, false},
+                                         TDirCase{"//lib/a", false, false},
+                                         TDirCase{"/lib/a  ", false, false},
+                                         TDirCase{"/lib/A", true, false},
+                                         TDirCase{"/lib/b", false, true}),
+                         [](const auto& info) { return SpelledName(info.param.Typed); });
+
+TEST_F(DialogTest, DirListRemoveNeedsASelectionAndCancelKeepsTheList) {
+    std::vector<std::string> dirs = {"/one", "/two", "/three"};
+    TDirDialogForm& form = DirDialogForm();
+    WhileShown(form, [&] {
+        form.DirList->clearSelection();
+        form.DirList->setCurrentItem(nullptr);
+        QTest::mouseClick(form.RemoveButton, Qt::LeftButton);
+        EXPECT_EQ(form.DirList->count(), 3);
+        form.DirList->setCurrentRow(1);
+        QTest::mouseClick(form.RemoveButton, Qt::LeftButton);
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(dirs));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"/one", "/three"}));
+    WhileShown(form, [&] {
+        form.DirList->clear();
+        QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(form.Execute(dirs));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"/one", "/three"}));
+}
+
+TEST_F(DialogTest, FolderChooserHandsBackTheChosenFolderOnlyOnOk) {
+    fs::create_directories(Temp / "projects/plant");
+    TOpenDirForm& form = OpenDirForm();
+    std::string folder = Temp / "projects";
+    WhileShown(form, [&] {
+        EXPECT_EQ(form.GetDirectory(), Temp / "projects");
+        form.SetDirectory(Temp / "projects/plant");
+        QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(form.Execute(folder));
+    EXPECT_EQ(folder, Temp / "projects");
+    // Given no folder, the chooser opens where it was left.
+    std::string none;
+    WhileShown(form, [&] { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
+    ASSERT_TRUE(form.Execute(none));
+    EXPECT_EQ(none, Temp / "projects/plant");
+    std::string missing = Temp / "gone";
+    WhileShown(form, [&] { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
+    ASSERT_TRUE(form.Execute(missing));
+    EXPECT_EQ(missing, Temp / "projects/plant");
+}
+
+TEST_F(DialogTest, ShortenedPathKeepsTheRootAndTheLastFolder) {
+    QLabel label;
+    QString path = "/home/someone/a/rather/deep/tree/of/folders/Plant.m";
+    QFontMetrics metrics(label.font());
+    EXPECT_EQ(ShortenedPath(label, path, metrics.horizontalAdvance(path)), path);
+    int width = metrics.horizontalAdvance("/home/.../folders/Plant.m");
+    QString shown = ShortenedPath(label, path, width);
+    EXPECT_TRUE(shown.startsWith("/home/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/Plant.m")) << shown.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown), width + metrics.horizontalAdvance("/Plant.m"));
+    EXPECT_LT(shown.size(), path.size());
+}
+
+struct TMoveCase {
+    int Files;
+    std::vector<int> Positions;
+};
+
+void PrintTo(const TMoveCase& row, std::ostream* out) { *out << row.Files << " files"; }
+
+class MoveFolderTest : public DialogTest, public testing::WithParamInterface<TMoveCase> {};
+
+TEST_P(MoveFolderTest, ProgressRunsThroughCopyAndDelete) {
+    const TMoveCase& row = GetParam();
+    std::string source = Temp / "inst/Projects";
+    fs::create_directories(source + "/sub");
+    for (int i = 0; i < row.Files; ++i)
+        WriteWholeFile(source + (i % 2 ? "/sub/f" : "/f") + std::to_string(i), "x");
+    TMoveFolderForm& form = MoveFolderForm();
+    std::vector<int> positions;
+    QObject::connect(form.Progress, &QProgressBar::valueChanged, &form,
+                     [&positions](int value) { positions.push_back(value); });
+    bool dontAsk = false;
+    WhileShown(form, [&] {
+        positions.clear();
+        EXPECT_EQ(form.Progress->value(), 0);
+        form.DontAskCheckBox->setChecked(true);
+        QTest::mouseClick(form.YesButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(form.Execute(source, Temp / "docs/Projects", dontAsk, TFolderKind::Projects));
+    QObject::disconnect(form.Progress, nullptr, &form, nullptr);
+    EXPECT_TRUE(dontAsk);
+    EXPECT_EQ(positions, row.Positions);
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_TRUE(fs::is_directory(Temp / "docs/Projects/sub"));
+    EXPECT_TRUE(User.Shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MoveFolderTest,
+    testing::Values(TMoveCase{0, {1}}, TMoveCase{1, {1, 80, 100}},
+                    TMoveCase{7, {1, 12, 23, 34, 46, 57, 68, 80, 82, 85, 88, 91, 94, 97, 100}}),
+    [](const auto& info) {
+        return RowName(info.param.Files, "_files");
+    });
+
+TEST_F(DialogTest, MoveFolderAFailedCopyKeepsTheSourceAndSaysSo) {
+    std::string source = Temp / "inst/Custom";
+    fs::create_directories(source);
+    WriteWholeFile(source + "/block.ab", "keep");
+    // The target's parent is a file: nothing can be made there.
+    WriteWholeFile(Temp / "docs", "");
+    TMoveFolderForm& form = MoveFolderForm();
+    bool dontAsk = true;
+    WhileShown(form, [&] {
+        EXPECT_EQ(form.Memo1->toPlainText(),
+                  "Custom blocks folder is currently located\nin the Program Files directory\n\n"
+                  "Do you want to move it to \"My Documents\"?");
+        EXPECT_FALSE(form.DontAskCheckBox->isChecked());
+        QTest::mouseClick(form.YesButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(form.Execute(source, Temp / "docs/Custom", dontAsk, TFolderKind::CustomBlocks));
+    EXPECT_FALSE(dontAsk);
+    EXPECT_EQ(ReadWholeFile(source + "/block.ab"), "keep");
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Unable to move the folder");
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+    // No moves nothing.
+    WhileShown(form, [&] { QTest::mouseClick(form.NoButton, Qt::LeftButton); });
+    EXPECT_FALSE(form.Execute(source, Temp / "other", dontAsk, TFolderKind::Projects));
+    EXPECT_TRUE(fs::exists(source + "/block.ab"));
+    EXPECT_FALSE(fs::exists(Temp / "other"));
+}
+
+// A project with a device holding blocks Pump and the Cyrillic "НАСОС".
+class NameTest : public DialogTest {
+  protected:
+    NameTest() {
+        Project.SetFunctionName("MAIN");
+        Device = Project.AddChild(nullptr, false);
+        Device->SetHasLists(true);
+        Device->SetFileName("/p/Plant.m/Dev/Dev.ab");
+        Pump = Device->AddChild(nullptr, false);
+        Pump->SetFileName("/p/Plant.m/Dev/Pump/Pump.ab");
+        Device->AddChild(nullptr, false)->SetFileName("/p/Plant.m/Dev/\xcd\xc0\xd1\xce\xd1.ab");
+        Fresh = std::make_unique<TAlgoBlock>(nullptr, Device, false);
+    }
+    TAlgoBlock Project{nullptr, nullptr, false};
+    TAlgoBlock* Device;
+    TAlgoBlock* Pump;
+    std::unique_ptr<TAlgoBlock> Fresh;
+};
+
+TEST_F(NameTest, CheckNameGivesTheFirstFault) {
+    TCreateBlockForm& form = CreateBlockForm();
+    const struct {
+        const char* Name;
+        TAlgoBlock* Block;
+        const char* Message;  // nullptr: accepted
+    } rows[] = {
+        {"", Fresh.get(), "Please enter some block name"},
+        {".", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"..", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"~", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"a:b", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"x|", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"sub/dir", Fresh.get(), "Forbidden symbols in block name\n(\\/:*?\"<>|)"},
+        {"~a", Fresh.get(), nullptr},
+        {"pump", Fresh.get(), "pump already exists"},
+        {"\xed\xe0\xf1\xee\xf1", Fresh.get(), "\xed\xe0\xf1\xee\xf1 already exists"},
+        {"Pump", Pump, nullptr},
+        {"PUMP", Pump, nullptr},
+        {"Pumps", Fresh.get(), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        User.Shown.clear();
+        bool accepted = false;
+        WhileShown(form, [&] {
+            form.NameEdit->setText(FromCodePage(row.Name));
+            QTest::mouseClick(form.OKButton, Qt::LeftButton);
+            accepted = !form.isVisible();
+            if (!accepted) QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(form.Execute(row.Block, Device, row.Block == Pump, false), !row.Message);
+        EXPECT_EQ(accepted, !row.Message);
+        if (row.Message) {
+            ASSERT_EQ(User.Shown.size(), 1u);
+            EXPECT_EQ(User.Shown[0].Text, row.Message);
+            EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+        } else {
+            EXPECT_TRUE(User.Shown.empty());
+        }
+    }
+}
+
+TEST_F(NameTest, ResultsAndKindFollowTheBlock) {
+    TCreateBlockForm& form = CreateBlockForm();
+    const struct {
+        TAlgoBlock* Block;
+        TAlgoBlock* Owner;
+        bool Renaming;
+        const char* Caption;
+        const char* DirName;
+        const char* FileName;
+        bool BoxEnabled;
+    } rows[] = {
+        {&Project, nullptr, false, "Create a new Project", "Plant.m", "Plant.m.ab", true},
+        {Device, &Project, false, "Create a new Device", "Plant", "Plant.ab", true},
+        {Fresh.get(), Device, false, "Create a new Block", "Plant", "Plant.ab", true},
+        {Pump, Device, true, "Create a new Block", "Plant", "Plant.ab", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Caption);
+        WhileShown(form, [&] {
+            EXPECT_EQ(form.windowTitle().toStdString(), row.Caption);
+            EXPECT_TRUE(form.NameEdit->text().isEmpty());
+            EXPECT_TRUE(form.CreateDirCheckBox->isChecked());
+            EXPECT_EQ(form.CreateDirCheckBox->isEnabled(), row.BoxEnabled);
+            QTest::keyClicks(form.NameEdit, "Plant");
+            QTest::keyClick(form.NameEdit, Qt::Key_Return);
+        });
+        ASSERT_TRUE(form.Execute(row.Block, row.Owner, row.Renaming, false));
+        EXPECT_EQ(form.nName, "Plant");
+        EXPECT_EQ(form.DirName, row.DirName);
+        EXPECT_EQ(form.FileName, row.FileName);
+        EXPECT_TRUE(form.CreateDir);
+    }
+    WhileShown(form, [&] {
+        QTest::keyClicks(form.NameEdit, "Other");
+        QTest::keyClick(form.NameEdit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.Execute(&Project, nullptr, false, false));
+    EXPECT_EQ(form.nName, "Plant");
+}
+
+TEST_F(DialogTest, PicturesFollowTheLanguageAndTheCodePage) {
+    TAboutBox& about = AboutBox();
+    WhileShown(about, [&] {
+        EXPECT_TRUE(about.ImageDefault->isVisible());
+        EXPECT_FALSE(about.ImageRus->isVisible());
+        EXPECT_EQ(about.VersionLabel->text(), "Version   Product Version");
+        // Centred on the box.
+        EXPECT_LE(std::abs(about.VersionLabel->geometry().center().x() - about.width() / 2), 1);
+        QTest::mouseClick(about.CloseButton, Qt::LeftButton);
+    });
+    about.exec();
+    WriteWholeFile(Temp / "lang.xml",
+                   "<r><T><N>About Picture</N><V>RUS</V></T>"
+                   "<T><N>Product Version</N><V>2.5</V></T></r>");
+    ASSERT_TRUE(I18N.Load((Temp / "lang.xml").c_str()));
+    WhileShown(about, [&] {
+        EXPECT_TRUE(about.ImageRus->isVisible());
+        EXPECT_FALSE(about.ImageDefault->isVisible());
+        EXPECT_EQ(about.VersionLabel->text(), "Version   2.5");
+        QTest::mouseClick(about.CloseButton, Qt::LeftButton);
+    });
+    about.exec();
+
+    int32_t codePage = GetCodePage();
+    for (int32_t page : {1251, 1252}) {
+        ASSERT_TRUE(SetCodePage(page));
+        TStartForm splash;
+        splash.show();
+        EXPECT_EQ(splash.ImageRUS->isVisible(), page == 1251);
+        EXPECT_EQ(splash.ImageENG->isVisible(), page != 1251);
+    }
+    SetCodePage(codePage);
+}
+
+TEST_F(DialogTest, ALinkNumberGoesToEveryLinkOfTheOutputOnOkOnly) {
+    TAlgoBlock diagram(nullptr, nullptr, false);
+    TAlgoBlock* from = diagram.AddChild(nullptr, false);
+    TAlgoBlock* to = diagram.AddChild(nullptr, false);
+    TPars* output = from->AddPar(nullptr, 0);
+    std::vector<TLink*> ends;
+    for (int i = 0; i < 2; ++i) {
+        auto* mine = new TLink;
+        auto* theirs = new TLink;
+        mine->SetNumber(3);
+        theirs->SetNumber(3);
+        output->AddLink(mine);
+        to->AddPar(nullptr, 0)->AddLink(theirs);
+        mine->Attach(nullptr, theirs);
+        theirs->Attach(nullptr, mine);
+        ends.insert(ends.end(), {mine, theirs});
+    }
+    TRecordingCanvas canvas;
+    TExtImage surface(&canvas);
+    TLinkNumForm& form = LinkNumForm();
+    const struct {
+        const char* Typed;
+        bool Ok;
+        int32_t Number;
+    } rows[] = {{"12", true, 12}, {"40", false, 12}, {"x7", true, 0}, {"99999999999", true, 0}};
+    for (const auto& row : rows) {
+        WhileShown(form, [&] {
+            EXPECT_EQ(form.NumEdit->text().toInt(), ends[0]->GetNumber());
+            Type(form.NumEdit, row.Typed);
+            QTest::mouseClick(row.Ok ? form.OKButton : form.CancelButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(form.Execute(*ends[2], surface), row.Ok) << row.Typed;
+        for (TLink* end : ends) EXPECT_EQ(end->GetNumber(), row.Number) << row.Typed;
+    }
+}
+
+}  // namespace

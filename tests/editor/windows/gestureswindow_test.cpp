@@ -1,0 +1,415 @@
+// The gestures through the real windows: the main window, a diagram window
+// of a sample project, and the mouse as QTest drives it.
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "editor/windows/childgestures.h"
+#include "editor/windows/childwin.h"
+#include "editor/windows/dragcontroller.h"
+#include "editor/windows/eventimage.h"
+#include "editor/windows/qttext.h"
+#include "editor/windows/textregionview.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
+#include "drawing/line.h"
+#include "model/pars.h"
+#include "model/rowcomment.h"
+#include "tests/editor/windows/editorfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GesturesWindow : public TEditorTest {
+  protected:
+    // Opens the diagram of block in the main window's workspace.
+    TMDIChild* Open(TAlgoBlock* block) {
+        TMDIChild opener;
+        TMDIChild* window = opener.OpenBlock(block);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+    // The window's whole page once its deferred redraw has run: the
+    // drawing with the pictures over it.
+    static QImage Page(TMDIChild& window) {
+        EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Closes the window and waits until it is gone.
+    static void Close(TMDIChild* window) {
+        QPointer<TMDIChild> gone(window);
+        window->CloseWindow();
+        EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
+    }
+    // The control a user would hit at a paint box pixel, and the point there.
+    static std::pair<QWidget*, QPoint> Under(TMDIChild& window, QPoint inBox) {
+        QWidget* control = window.Image->childAt(inBox);
+        if (!control) return {window.Image, inBox};
+        return {control, control->mapFrom(window.Image, inBox)};
+    }
+    static QPoint Pixel(TMDIChild& window, TUnitPoint unit) {
+        TUnitPoint pixel = window.GetSurface().ToScreen(unit.X, unit.Y);
+        return {pixel.X, pixel.Y};
+    }
+    // Presses at from, moves in steps and releases at to, as a hand would.
+    static void DragMouse(TMDIChild& window, QPoint from, QPoint to) {
+        auto [pressed, at] = Under(window, from);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, at);
+        for (int step = 1; step <= 4; ++step) {
+            QPoint through = from + (to - from) * step / 4;
+            QTest::mouseMove(pressed, pressed->mapFrom(window.Image, through));
+        }
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFrom(window.Image, to));
+    }
+};
+
+// The first child whose input is fed by a line from another child.
+TAlgoBlock* FedChild(TAlgoBlock& diagram) {
+    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        for (TPars* par = child->GetPars(); par; par = ChainNext(par))
+            if (par->IsVisibleAs(ioInput) && par->GetLine() && par->GetLine()->GetOwner1() &&
+                par->GetLine()->GetOwner1()->GetOwner() != child)
+                return child;
+    return nullptr;
+}
+
+// Each visible input line of block ends at its pin.
+void ExpectLinesAtPins(const TAlgoBlock& block) {
+    int32_t index = 0;
+    int32_t lines = 0;
+    for (TPars* par = FindVisiblePar(block.GetPars(), ioInput); par;
+         par = FindVisiblePar(ChainNext(par), ioInput), ++index) {
+        if (!par->GetLine()) continue;
+        ++lines;
+        TUnitPoint pin = block.GetPinPosition(index, 0);
+        EXPECT_EQ(par->GetLine()->GetX1(), pin.X) << par->GetParameterName();
+        EXPECT_EQ(par->GetLine()->GetY1(), pin.Y) << par->GetParameterName();
+    }
+    EXPECT_GT(lines, 0);
+}
+
+TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopening) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    auto main = Start();
+    TUnitPoint dropped;
+    int32_t movedPID = -1;
+    {
+        TAlgoBlock project(nullptr, nullptr, false);
+        ASSERT_TRUE(project.LoadFromFile(projectFile));
+        TAlgoBlock* device = project.GetItems();
+        while (device && !FedChild(*device)) device = ChainNext(device);
+        ASSERT_NE(device, nullptr);
+        TMDIChild* window = Open(device);
+        TAlgoBlock* moved = FedChild(*device);
+        movedPID = moved->GetPID();
+        // A free place in the visible part of the page, on the grid.
+        QRect visible(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
+                      window->GetScrollArea()->viewport()->size());
+        bool found = false;
+        // Below the first row of blocks.
+        for (int32_t y = 300; y < 600 && !found; y += 50)
+            for (int32_t x = 200; x < 900 && !found; x += 50) {
+                bool free = true;
+                for (TAlgoBlock* child = device->GetItems(); child; child = ChainNext(child))
+                    if (child != moved && child->OverlapsDropArea(x, y) &&
+                        std::abs(child->GetY() - y) < 150)
+                        free = false;
+                QPoint pixel = Pixel(*window, {x, y});
+                if (free && visible.contains(pixel) && std::abs(x - moved->GetX()) > 60) {
+                    dropped = {x, y};
+                    found = true;
+                }
+            }
+        ASSERT_TRUE(found);
+        DragMouse(*window, Pixel(*window, {moved->GetX(), moved->GetY()}), Pixel(*window, dropped));
+        EXPECT_EQ(moved->GetX(), dropped.X);
+        EXPECT_EQ(moved->GetY(), dropped.Y);
+        EXPECT_FALSE(TDragController::Instance().IsArmed());
+        ExpectLinesAtPins(*moved);
+        // Nothing is left where the block stood, and its lines are drawn
+        // where they now run, as a window opened afresh draws them.
+        QImage dragged = Page(*window);
+        Close(window);
+        window = Open(device);
+        EXPECT_TRUE(SamePicture(dragged, Page(*window), "dragged-block"));
+        ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
+        window->close();
+        QTest::qWait(1);
+    }
+    TAlgoBlock reopened(nullptr, nullptr, false);
+    ASSERT_TRUE(reopened.LoadFromFile(projectFile));
+    TAlgoBlock* device = reopened.GetItems();
+    while (device && !FedChild(*device)) device = ChainNext(device);
+    ASSERT_NE(device, nullptr);
+    TAlgoBlock* moved = device->FindChildByPID(movedPID);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetX(), dropped.X);
+    EXPECT_EQ(moved->GetY(), dropped.Y);
+    device->UpdateAllLines();
+    ExpectLinesAtPins(*moved);
+}
+
+TEST_F(GesturesWindow, ALibraryItemDroppedOnATextRegionOfAScrolledWindowLandsUnderTheMouse) {
+    auto main = Start();
+    auto item = std::make_unique<TLibFunction>();
+    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Adder\"; FUNCTION = \"ADD\"; UNDERLEVEL = DEVICE;\n"
+                                   "PARAMETER = A{ IO = INPUT; TYPE = FLOAT; }\n"));
+    QTreeWidget tree;
+    auto* node = new QTreeWidgetItem(&tree, QStringList("Adder"));
+    tree.setGeometry(1200, 0, 200, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    TWindowGestures::WatchLibraryTree(&tree, [&](const QTreeWidgetItem* at) {
+        return at == node ? item.get() : nullptr;
+    });
+
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TMDIChild* window = Open(&device);
+    window->Zoom(2.0f);
+    window->GetScrollArea()->horizontalScrollBar()->setValue(300);
+    window->GetScrollArea()->verticalScrollBar()->setValue(200);
+    QTest::qWait(1);
+    // The region in the middle of what the scrolled window shows.
+    QRect visible(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
+                  window->GetScrollArea()->viewport()->size());
+    ASSERT_GT(visible.left(), 0);
+    TUnitPoint middle = window->GetSurface().ToModel(visible.center().x(), visible.center().y());
+    TTextRegionView* region = window->GetTextRegions().Add(device, middle.X, middle.Y, window->GetScale());
+    ASSERT_NE(region, nullptr);
+    region->Render(true);
+    region->Place();
+    TEventImage* picture = region->GetPicture();
+    ASSERT_TRUE(picture->isVisible());
+    QPoint onRegion = picture->mapTo(window->Image, QPoint(3, 2));
+
+    QRect itemRect = tree.visualItemRect(node);
+    tree.setCurrentItem(node);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, itemRect.center());
+    ASSERT_TRUE(TDragController::Instance().IsArmed());
+    QTest::mouseMove(tree.viewport(), itemRect.center() + QPoint(8, 0));
+    QPoint target = tree.viewport()->mapFromGlobal(window->Image->mapToGlobal(onRegion));
+    QTest::mouseMove(tree.viewport(), target);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, target);
+
+    ASSERT_NE(device.GetItems(), nullptr);
+    TUnitPoint expected = window->GetSurface().ToModel(onRegion.x(), onRegion.y());
+    EXPECT_EQ(device.GetItems()->GetX(), RoundToMultiple(expected.X, 10));
+    EXPECT_EQ(device.GetItems()->GetY(), RoundToMultiple(expected.Y, 10));
+    window->close();
+    QTest::qWait(1);
+}
+
+// A text region dragged with the mouse lands where it is dropped, by as
+// many drawing units as the mouse moved pixels at the window's zoom.
+TEST_F(GesturesWindow, ATextRegionDraggedWithTheMouseMovesByWhatTheMouseMoved) {
+    auto main = Start();
+    for (float zoom : {1.0f, 2.0f}) {
+        TAlgoBlock device(nullptr, nullptr, false);
+        device.SetLevel(blDevice);
+        TMDIChild* window = Open(&device);
+        window->Zoom(zoom);
+        QTest::qWait(1);
+        TTextRegionView* region = window->GetTextRegions().Add(device, 200, 150, window->GetScale());
+        ASSERT_NE(region, nullptr);
+        region->Render(true);
+        region->Place();
+        TEventImage* picture = region->GetPicture();
+        ASSERT_TRUE(picture->isVisible());
+        int32_t left = region->Comment().GetLeft(), top = region->Comment().GetTop();
+
+        QPoint press(3, 2), moved(60, 40);
+        QTest::mousePress(picture, Qt::LeftButton, {}, press);
+        ASSERT_TRUE(TDragController::Instance().IsArmed());
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(picture, press + moved * step / 4);
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, press + moved);
+        EXPECT_FALSE(TDragController::Instance().IsArmed());
+        EXPECT_EQ(region->Comment().GetLeft(), left + 60 * 100 / window->GetScale()) << zoom;
+        EXPECT_EQ(region->Comment().GetTop(), top + 40 * 100 / window->GetScale()) << zoom;
+        // The record the block stores takes the new place too.
+        ASSERT_NE(region->Comment().GetRecord(), nullptr);
+        EXPECT_EQ(region->Comment().GetRecord()->RegionLeft, region->Comment().GetLeft());
+        EXPECT_EQ(region->Comment().GetRecord()->RegionTop, region->Comment().GetTop());
+        Close(window);
+    }
+}
+
+// The link gestures as the user meets them: the link menu is one menu whose
+// links open their own items, and while a link is being made the hand shows
+// over the whole diagram until the link is made.
+TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
+    auto main = Start();
+    auto item = std::make_unique<TLibFunction>();
+    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Mix\"; FUNCTION = \"MIX\"; UNDERLEVEL = DEVICE;\n"
+                                   "PARAMETER = I{ IO = INPUT; TYPE = FLOAT; }\n"
+                                   "PARAMETER = O{ IO = OUTPUT; TYPE = FLOAT; }\n"));
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TAlgoBlock* blocks[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        blocks[k] = device.AddChild(item.get(), true);
+        blocks[k]->SetX(200 + 300 * k);
+        blocks[k]->SetY(200);
+        blocks[k]->FitHeightToPins();
+        blocks[k]->GetPars()->SetComment(k ? "B.I" : "A.I");
+    }
+    TMDIChild* window = Open(&device);
+    auto pin = [&](TAlgoBlock* block, int32_t side) {
+        TUnitPoint at = block->GetPinPosition(0, side);
+        return Pixel(*window, {at.X + 5, at.Y});
+    };
+    auto press = [&](QPoint at, Qt::MouseButton button) {
+        auto [control, there] = Under(*window, at);
+        QTest::mousePress(control, button, {}, there);
+        QTest::mouseRelease(control, button, {}, there);
+    };
+    auto overrideShape = [] {
+        QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? cursor->shape() : Qt::BitmapCursor;
+    };
+
+    User.MenuPicks = {0};  // Link
+    press(pin(blocks[0], 1), Qt::RightButton);
+    ASSERT_EQ(User.SubMenus.size(), 1u);
+    EXPECT_EQ(User.SubMenus[0].size(), 1u);
+    // Over the empty page, a block and its pin alike.
+    for (QPoint at : {QPoint(20, 20), pin(blocks[1], 0), Pixel(*window, {200, 200})}) {
+        auto [control, there] = Under(*window, at);
+        QTest::mouseMove(control, there);
+        EXPECT_EQ(overrideShape(), Qt::PointingHandCursor) << at.x() << "," << at.y();
+    }
+    press(pin(blocks[1], 0), Qt::LeftButton);
+    TPars* output = ChainNext(blocks[0]->GetPars());
+    ASSERT_EQ(output->GetLinks().GetCount(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The link's own items open beside it in the same menu: Delete.
+    User.MenuPicks = {1, 2};
+    press(pin(blocks[0], 1), Qt::RightButton);
+    ASSERT_EQ(User.SubMenus.size(), 2u);
+    const std::vector<TMenuItem>& menu = User.SubMenus[1];
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[1].Caption, "B.I");
+    EXPECT_EQ(menu[1].SubItems, (std::vector<std::string>{"Go To", "Number", "Delete"}));
+    EXPECT_EQ(output->GetLinks().GetCount(), 0);
+    EXPECT_EQ(blocks[1]->GetPars()->GetLinks().GetCount(), 0);
+
+    // A link mode ended by a right press gives the cursor back too.
+    User.MenuPicks = {0};
+    press(pin(blocks[0], 1), Qt::RightButton);
+    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
+    press(QPoint(20, 20), Qt::RightButton);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Close(window);
+}
+
+// Text typed into a new region of a sample's device and then zoomed away is
+// stored: the record, the saved file and the window opened again show it,
+// and keys pressed after the zoom no longer reach the region.
+TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    auto main = Start();
+    int32_t devicePID = -1;
+    {
+        TAlgoBlock project(nullptr, nullptr, false);
+        ASSERT_TRUE(project.LoadFromFile(projectFile));
+        TAlgoBlock* device = project.GetItems();
+        ASSERT_NE(device, nullptr);
+        devicePID = device->GetPID();
+        int32_t regions = device->GetTextRegions().GetCount();
+        TMDIChild* window = Open(device);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->RightPress(40, 40);
+        window->AddComment->trigger();
+        ASSERT_EQ(device->GetTextRegions().GetCount(), regions + 1);
+        auto* record = device->GetTextRegions().ItemAs<TRowComment>(regions);
+        TTextRegionView& view = *window->GetTextRegions().Views().back();
+        ASSERT_TRUE(view.GetEditor()->hasFocus());
+        QTest::keyClicks(view.GetEditor(), "Pump");
+
+        window->Zoom(1.5f);
+        EXPECT_FALSE(view.IsEditing());
+        EXPECT_TRUE(view.GetPicture()->isVisible());
+        EXPECT_EQ(record->Text, "Pump");
+        EXPECT_FALSE(view.GetEditor()->hasFocus());
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "xy");
+        EXPECT_EQ(view.GetEditor()->toPlainText(), "Pump");
+        EXPECT_EQ(record->Text, "Pump");
+        ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
+        Close(window);
+    }
+    TAlgoBlock reopened(nullptr, nullptr, false);
+    ASSERT_TRUE(reopened.LoadFromFile(projectFile));
+    TAlgoBlock* device = reopened.FindChildByPID(devicePID);
+    ASSERT_NE(device, nullptr);
+    const TPtrList& records = device->GetTextRegions();
+    ASSERT_GT(records.GetCount(), 0);
+    EXPECT_EQ(records.ItemAs<TRowComment>(records.GetCount() - 1)->Text, "Pump");
+    TMDIChild* window = Open(device);
+    EXPECT_EQ(window->GetTextRegions().Views().back()->GetEditor()->toPlainText(), "Pump");
+    Close(window);
+}
+
+// A full region refuses a key and a paste that would not fit, and keeps
+// its text and caret; a key over a selection that makes room is taken.
+TEST_F(GesturesWindow, AFullTextRegionRefusesWhatWouldNotFit) {
+    auto main = Start();
+    TAlgoBlock device(nullptr, nullptr, false);
+    device.SetLevel(blDevice);
+    TMDIChild* window = Open(&device);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->RightPress(40, 40);
+    window->AddComment->trigger();
+    TTextRegionView& view = *window->GetTextRegions().Views().back();
+    QPlainTextEdit* memo = view.GetEditor();
+    const QString full = QString(250, QLatin1Char('a')) + "bcdef";
+    memo->setPlainText(full);
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(100);
+    memo->setTextCursor(caret);
+    for (auto key : {Qt::Key_X, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(memo, key);
+        EXPECT_EQ(memo->toPlainText(), full) << key;
+        EXPECT_EQ(memo->textCursor().position(), 100) << key;
+    }
+    QApplication::clipboard()->setText("zz");
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), full);
+    EXPECT_EQ(memo->textCursor().position(), 100);
+    // Typed over one character, a key fits; and so does a deletion.
+    caret.setPosition(254);
+    caret.setPosition(255, QTextCursor::KeepAnchor);
+    memo->setTextCursor(caret);
+    QTest::keyClick(memo, Qt::Key_G);
+    EXPECT_EQ(memo->toPlainText(), full.left(254) + "g");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->toPlainText().size(), 254);
+    ASSERT_NE(view.Comment().GetRecord(), nullptr);
+    EXPECT_EQ(view.Comment().GetRecord()->Text, ToCodePage(full.left(254)));
+    Close(window);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The language switch: every caption and hint of the main window follows it,
+// the checked language reloads nothing, and a missing file gives English.
+#include <filesystem>
+#include <map>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include "editor/settings/languages.h"
+#include "tests/editor/windows/editorfixture.h"
+#include "xml/i18n.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every text the main window shows of itself, by where it is shown. The
+// language items show the languages' own names and are left out.
+std::map<std::string, QString> WindowTexts(const TMainForm& form) {
+    std::map<std::string, QString> texts;
+    texts["window caption"] = form.windowTitle();
+    std::function<void(const QMenu*, const std::string&)> walk = [&](const QMenu* menu,
+                                                                    const std::string& path) {
+        if (menu == form.LangItem || menu == form.Recent) return;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            std::string where = path + "/" + action->objectName().toStdString();
+            if (action->menu()) where = path + "/" + action->menu()->objectName().toStdString();
+            texts[where + " caption"] = action->text();
+            texts[where + " hint"] = action->statusTip();
+            if (action->menu()) walk(action->menu(), where);
+        }
+    };
+    for (const QAction* top : form.menuBar()->actions()) {
+        std::string where = top->menu()->objectName().toStdString();
+        texts[where + " caption"] = top->text();
+        texts[where + " hint"] = top->statusTip();
+        walk(top->menu(), where);
+    }
+    walk(form.LibPopUp, "LibPopUp");
+    walk(form.ProjectsPopup, "ProjectsPopup");
+    for (int i = 0; i < form.LibFilesTab->count(); ++i)
+        texts["tab " + std::to_string(i)] = form.LibFilesTab->tabText(i);
+    texts["ScaleCombo hint"] = form.ScaleCombo->toolTip();
+    return texts;
+}
+
+QAction* LanguageItem(const TMainForm& form, int index) { return form.LangItem->actions()[index]; }
+
+TEST_F(TEditorTest, SwitchingRelabelsEveryCaptionAndHint) {
+    auto form = Start();
+    const std::map<std::string, QString> english = WindowTexts(*form);
+    EXPECT_EQ(english.at("window caption"), "TOVALIK 1.0");
+    EXPECT_EQ(english.at("File1/FileNewItem caption"), "New");
+    LanguageItem(*form, 1)->trigger();
+    const std::map<std::string, QString> russian = WindowTexts(*form);
+    ASSERT_EQ(russian.size(), english.size());
+    for (const auto& [where, text] : english) {
+        SCOPED_TRACE(where);
+        if (where == "window caption") continue;  // the product name stays
+        if (text.isEmpty()) continue;             // items without a hint
+        EXPECT_NE(russian.at(where), text);
+        EXPECT_FALSE(russian.at(where).isEmpty());
+    }
+    EXPECT_EQ(russian.at("File1/FileNewItem caption"), QString::fromUtf8("Новый"));
+    // The toolbar button shares its menu item's hint.
+    EXPECT_EQ(form->FileNewItem->toolTip(), QString::fromUtf8("Создаёт новый файл"));
+    EXPECT_TRUE(LanguageItem(*form, 1)->isChecked());
+    EXPECT_FALSE(LanguageItem(*form, 0)->isChecked());
+    EXPECT_EQ(form->LibraryBuilds, 2);
+    EXPECT_EQ(form->GetSimuResourceLocation(), ConfigData() + "/russian.xml");
+
+    LanguageItem(*form, 0)->trigger();
+    EXPECT_EQ(WindowTexts(*form), english);
+}
+
+TEST_F(TEditorTest, TheCheckedLanguageReloadsNothing) {
+    auto form = Start();
+    LanguageItem(*form, 1)->trigger();
+    ASSERT_EQ(form->LibraryBuilds, 2);
+    // A file changed behind the editor's back shows only when it is loaded.
+    WriteWholeFile(ConfigData() + "/russian.xml", "<r><T><N>New</N><V>Changed</V></T></r>");
+    LanguageItem(*form, 1)->trigger();
+    EXPECT_EQ(form->LibraryBuilds, 2);
+    EXPECT_TRUE(LanguageItem(*form, 1)->isChecked());
+    EXPECT_EQ(form->FileNewItem->text(), QString::fromUtf8("Новый"));
+}
+
+TEST_F(TEditorTest, AMissingLanguageFileGivesEnglishAtOnce) {
+    WriteWholeFile(ConfigData() + "/default-lang.xml",
+                   "<r><L><N>English</N><L>english.xml</L></L>"
+                   "<L><N>Russian</N><L>russian.xml</L><A>TRUE</A></L>"
+                   "<L><N>Lost</N><L>lost.xml</L><S>lost-simu.xml</S></L></r>");
+    auto form = Start();
+    ASSERT_EQ(form->FileNewItem->text(), QString::fromUtf8("Новый"));
+    // Russian names no simulator file: nothing has set one yet.
+    EXPECT_EQ(form->GetSimuResourceLocation(), "");
+    LanguageItem(*form, 2)->trigger();
+    EXPECT_EQ(form->FileNewItem->text(), "New");
+    EXPECT_EQ(form->FileNewItem->statusTip(), "Creates a new file");
+    EXPECT_TRUE(LanguageItem(*form, 2)->isChecked());
+    EXPECT_FALSE(LanguageItem(*form, 1)->isChecked());
+    EXPECT_EQ(form->GetSimuResourceLocation(), ConfigData() + "/lost-simu.xml");
+}
+
+TEST_F(TEditorTest, TheChoiceIsKeptForTheNextStart) {
+    {
+        auto form = Start();
+        LanguageItem(*form, 1)->trigger();
+    }
+    I18N.Clear();
+    auto form = Start();
+    EXPECT_TRUE(LanguageItem(*form, 1)->isChecked());
+    EXPECT_EQ(form->FileNewItem->text(), QString::fromUtf8("Новый"));
+}
+
+TEST_F(TEditorTest, APortFileNamedByTheLanguageIsReadOnSwitch) {
+    WriteWholeFile(ConfigData() + "/russian.xml",
+                   "<r><T><N>config-port.xml</N><V>ports-ru.xml</V></T></r>");
+    auto form = Start();
+    ASSERT_NE(form->GetPortability(), nullptr);
+    LanguageItem(*form, 1)->trigger();
+    EXPECT_EQ(form->GetPortability(), nullptr);
+    fs::copy_file(ConfigData() + "/config-port.xml", ConfigData() + "/ports-ru.xml");
+    LanguageItem(*form, 0)->trigger();
+    LanguageItem(*form, 1)->trigger();
+    EXPECT_NE(form->GetPortability(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,758 @@
+// The project commands and the project tree through the real main window, as
+// a new user meets them on an empty documents folder: New, Close All, the
+// Projects page, Open Recent, Save, Rename, Reload, the scale box and one
+// window per block.
+#include <filesystem>
+#include <fstream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "editor/windows/childwin.h"
+#include "editor/windows/createblockform.h"
+#include "editor/windows/projectcommands.h"
+#include "editor/windows/projecttree.h"
+#include "editor/windows/qttext.h"
+#include "model/algoblock.h"
+#include "model/fileutils.h"
+#include "drawing/line.h"
+#include "model/pars.h"
+#include "tests/editor/windows/dialogsteps.h"
+#include "tests/editor/windows/editorfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name dialog answered: the name typed and OK pressed, or cancelled for
+// an empty name.
+void AnswerName(const std::string& name, bool locate = true) {
+    TCreateBlockForm& dialog = CreateBlockForm();
+    WhileShown(dialog, [&dialog, name, locate] {
+        if (name.empty()) {
+            QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+            return;
+        }
+        dialog.NameEdit->setText(FromCodePage(name));
+        dialog.CreateDirCheckBox->setChecked(locate);
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    });
+}
+
+bool TabShown(const TMainForm& form, QWidget* page) {
+    return form.LibFilesTab->isTabVisible(form.LibFilesTab->indexOf(page));
+}
+
+std::vector<std::string> Items(const QTreeWidget* tree) {
+    std::vector<std::string> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        items.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    return items;
+}
+
+void ReleaseOver(QTreeWidget* tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+class ProjectsTest : public TEditorTest {
+  protected:
+    ProjectsTest() { setenv("XDG_DATA_HOME", (Temp / "data").c_str(), 1); }
+    ~ProjectsTest() override {
+        if (Form) {
+            // Nothing to save is asked at the end of a test.
+            User.Buttons.clear();
+            User.Buttons.push_back(mbNoToAll);
+            Form.reset();
+        }
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // The real main window, started as the program starts it.
+    TMainForm& StartEditor(const std::string& commandLine = "") {
+        Form = std::make_unique<TMainForm>(Folders(), commandLine);
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Show(*Form);
+        return *Form;
+    }
+    // Windows closed by a command are gone once its events have run.
+    size_t Windows() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Form->DiagramWindows().size();
+    }
+    std::string Projects() const { return Home() + "/Tovalik/Projects"; }
+    std::string PlantFile() const { return Projects() + "/Plant.m/Plant.m.ab"; }
+    // A project Plant made with New, its file placed by the editor.
+    void NewPlant() {
+        AnswerName("Plant");
+        Form->FileNew1Execute();
+        ASSERT_NE(Form->GetBlock(), nullptr);
+    }
+
+    // The project file opened, its first device's window in front; that
+    // window, or nullptr when the project did not open.
+    TMDIChild* OpenFirstDevice(const std::string& root) {
+        if (!Form->OpenFile(root)) return nullptr;
+        Form->OpenBlockWindow(Form->GetBlock()->GetItems());
+        return Form->ActiveDiagram();
+    }
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
+    TMainForm& form = StartEditor();
+    EXPECT_TRUE(Items(form.ProjectsList).empty());
+    NewPlant();
+    EXPECT_TRUE(fs::is_regular_file(PlantFile()));
+    EXPECT_TRUE(fs::is_regular_file(Projects() + "/Plant.m.alg"));
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(form.GetBlock()->GetComment(), "Plant");
+    EXPECT_EQ(form.GetBlock()->GetDeviceName(), "Plant");
+    ASSERT_EQ(Windows(), 1u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), form.GetBlock());
+    EXPECT_EQ(Items(form.ChildrenTree), (std::vector<std::string>{"Project - Plant"}));
+    EXPECT_TRUE(TabShown(form, form.LibTab));
+    EXPECT_TRUE(TabShown(form, form.FilesTab));
+    EXPECT_FALSE(TabShown(form, form.ProjectsPage));
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
+
+    // The name given after the first save is a change to save.
+    User.Buttons.push_back(mbYes);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Save changes to the file " + PlantFile() + " (Project - Plant)?");
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(TabShown(form, form.LibTab));
+    EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.ProjectsPage);
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(form.GetBlock()->GetComment(), "Plant");
+    ASSERT_EQ(Windows(), 1u);
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), form.GetBlock()->GetTitle());
+    EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
+}
+
+TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
+    const struct {
+        TMsgButton Answer;
+        bool Open;
+    } rows[] = {{mbNo, false}, {mbYes, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Open);
+        TMainForm& form = StartEditor();
+        if (!fs::exists(PlantFile())) {
+            NewPlant();
+            User.Buttons.push_back(mbYes);
+            form.CloseAllItem->trigger();
+        }
+        std::string before = ReadWholeFile(PlantFile());
+        User.Shown.clear();
+        User.Buttons.push_back(row.Answer);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, "File " + PlantFile() +
+                                          " already exists\ndo you want to overwrite it?");
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(User.Shown[0].Buttons, mbYes | mbNo);
+        EXPECT_EQ(form.GetBlock() != nullptr, row.Open);
+        EXPECT_EQ(Windows(), row.Open ? 1u : 0u);
+        // Refused, the pages stay as they were and the file is untouched.
+        EXPECT_EQ(TabShown(form, form.ProjectsPage), !row.Open);
+        EXPECT_EQ(TabShown(form, form.LibTab), row.Open);
+        if (!row.Open) {
+            EXPECT_EQ(ReadWholeFile(PlantFile()), before);
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
+TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
+    TMainForm& form = StartEditor();
+    AnswerName("");
+    form.FileNew1Execute();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+    EXPECT_FALSE(TabShown(form, form.FilesTab));
+    EXPECT_TRUE(fs::is_empty(Projects()));
+}
+
+TEST_F(ProjectsTest, UnplacedProjectAsksForAMainBlockFileOnSave) {
+    TMainForm& form = StartEditor();
+    AnswerName("Plant", false);
+    form.FileNew1Execute();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_TRUE(form.GetBlock()->GetFileName().empty());
+    EXPECT_TRUE(fs::is_empty(Projects()));
+    std::string chosen = Temp / "elsewhere/Plant.m.ab";
+    fs::create_directories(Temp / "elsewhere");
+    User.FileNames.push_back(chosen);
+    form.FileSaveItem->trigger();
+    ASSERT_EQ(User.FileDialogs.size(), 1u);
+    EXPECT_EQ(User.FileDialogs[0].Filter, "Main algoblock files (*.m.ab)|*.m.ab");
+    EXPECT_EQ(User.FileDialogs[0].DefaultExt, "m.ab");
+    EXPECT_EQ(User.FileDialogs[0].InitialDir, Projects());
+    EXPECT_EQ(User.ProposedFiles[0], "Plant");
+    EXPECT_TRUE(fs::is_regular_file(chosen));
+    EXPECT_EQ(form.GetBlock()->GetFileName(), chosen);
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), form.GetBlock()->GetTitle());
+    // A second save goes to the same file without asking.
+    form.FileSaveItem->trigger();
+    EXPECT_EQ(User.FileDialogs.size(), 1u);
+}
+
+TEST(ProposedSaveNameTest, NamesThatCannotBeFilesBecomeNoname) {
+    const struct {
+        const char* File;
+        const char* Comment;
+        const char* Proposed;
+    } rows[] = {
+        {"", "Plant", "Plant"},
+        {"", "Plant: north", "NONAME"},
+        {"", "a/b", "NONAME"},
+        {"", "..", "NONAME"},
+        {"", "~", "NONAME"},
+        {"", "~a", "~a"},
+        {"/p/Plant.m/Plant.m.ab", "a:b", "/p/Plant.m/Plant.m.ab"},
+        {"/p/a:b/Plant.ab", "", "/p/a:b/Plant.ab"},
+        {"/p/x?.ab", "", "NONAME"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + "|" + row.Comment);
+        TAlgoBlock block(nullptr, nullptr, false);
+        block.SetFileName(row.File);
+        block.SetComment(row.Comment);
+        EXPECT_EQ(ProposedSaveName(block), row.Proposed);
+    }
+}
+
+TEST_F(ProjectsTest, SaveAsNeverRenamesOverATakenName) {
+    // The rename never replaces: the taken file is only replaced by the save,
+    // which keeps it as the backup.
+    fs::create_directories(Temp / "p");
+    TAlgoBlock block(nullptr, nullptr, false);
+    block.SetContainer(true);
+    block.SetComment("Mixer");
+    ASSERT_TRUE(block.SaveToFile(Temp / "p/Mixer.ab"));
+    WriteWholeFile(Temp / "p/Taken.ab", "taken");
+    TMainForm& form = StartEditor();
+    User.FileNames.push_back(Temp / "p/Taken.ab");
+    EXPECT_TRUE(form.SaveBlockAs(block));
+    EXPECT_TRUE(fs::exists(Temp / "p/Mixer.ab"));
+    EXPECT_EQ(ReadWholeFile(Temp / "p/Taken.~ab"), "taken");
+    EXPECT_EQ(block.GetFileName(), Temp / "p/Taken.ab");
+
+}
+
+// The desktop's list with the newest entry last, as it grows.
+std::string RecentList(const std::vector<std::string>& files) {
+    std::string xbel =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n";
+    int minute = 10;
+    for (const std::string& file : files) {
+        std::string time = "2026-01-02T10:" + std::to_string(minute++) + ":00.000001Z";
+        xbel += "  <bookmark href=\"file://" + file + "\" added=\"" + time + "\" modified=\"" +
+                time + "\"/>\n";
+    }
+    return xbel + "</xbel>\n";
+}
+
+TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
+    // Without the list nothing is offered.
+    {
+        TMainForm& form = StartEditor();
+        EXPECT_FALSE(form.Recent->menuAction()->isVisible());
+        EXPECT_EQ(form.OpenButton->menu(), nullptr);
+        NewPlant();
+        User.Buttons.push_back(mbYes);
+        form.CloseAllItem->trigger();
+        Form.reset();
+    }
+    std::string gone = Temp / "gone.ab";
+    fs::create_directories(Temp / "data");
+    WriteWholeFile(Temp / "data/recently-used.xbel",
+                   RecentList({PlantFile(), Temp / "notes.txt", gone}));
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.Recent->menuAction()->isVisible());
+    ASSERT_EQ(form.OpenButton->menu(), form.OpenDropDown);
+    std::vector<std::string> captions;
+    for (QAction* item : form.Recent->actions()) captions.push_back(QToPath(item->text()));
+    EXPECT_EQ(captions, (std::vector<std::string>{gone, PlantFile()}));
+    ASSERT_EQ(form.OpenDropDown->actions().size(), 2);
+
+    // A file that is gone opens nothing and asks nothing.
+    User.Shown.clear();
+    form.Recent->actions()[0]->trigger();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_TRUE(User.Shown.empty());
+    form.OpenDropDown->actions()[1]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(Windows(), 1u);
+}
+
+TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {
+    fs::create_directories(Projects());
+    WriteWholeFile(Projects() + "/Broken.m.alg", "CAPTION = \"unterminated;\nPARAMETER = {");
+    WriteWholeFile(Projects() + "/Empty.m.alg", "");
+    WriteWholeFile(Projects() + "/Other.alg", "");
+    TMainForm& form = StartEditor();
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Broken", "Empty"}));
+    for (int i = 0; i < 2; ++i) ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(i));
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_TRUE(User.Shown.empty());
+}
+
+// The sample project copied; its main block file.
+std::string CopySample(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy(SourceDir() / "data/samples/two-devices.m", folder / "two-devices.m",
+             fs::copy_options::recursive);
+    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", folder / "two-devices.m.alg");
+    return folder / "two-devices.m/two-devices.m.ab";
+}
+
+// A device whose file is damaged leaves the diagram with a box that says
+// why, and the project's file keeps it: opening and closing change no byte,
+// a later save keeps its record and the lines from it, and once its file is
+// mended the device is back whole.
+TEST_F(ProjectsTest, ADeviceWhoseFileIsDamagedStaysInTheProjectFile) {
+    const std::string root = CopySample(Temp / "proj");
+    const std::string boiler = Temp / "proj/two-devices.m/Boiler/Boiler.ab";
+    const std::string project = ReadWholeFile(root);
+    const std::string device = ReadWholeFile(boiler);
+    ASSERT_EQ(project.size(), 13608u);
+    WriteWholeFile(boiler, device.substr(0, device.size() / 2));
+
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.OpenFile(root));
+    ASSERT_EQ(User.Shown.size(), 1u);
+    const std::string& told = User.Shown[0].Text;
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(told.substr(0, told.find(' ', 6)), "Block " + boiler);
+    EXPECT_NE(told.find("\nhas been deleted\n" + boiler + ": the block file is damaged at byte "),
+              std::string::npos)
+        << told;
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 1);
+    TAlgoBlock* outdoor = form.GetBlock()->GetItems();
+    EXPECT_NE(outdoor->GetFileName(), boiler);
+    EXPECT_TRUE(form.GetBlock()->IsUnchanged());
+
+    form.CloseAllItem->trigger();
+    EXPECT_EQ(User.Shown.size(), 1u) << "nothing to save is asked about";
+    EXPECT_EQ(ReadWholeFile(root), project);
+
+    ASSERT_TRUE(form.OpenFile(root));
+    outdoor = form.GetBlock()->GetItems();
+    outdoor->SetX(outdoor->GetX() + 20);
+    form.SaveAll1->trigger();
+    EXPECT_EQ(ReadWholeFile(root).size(), project.size());
+    EXPECT_NE(ReadWholeFile(root), project);
+    form.CloseAllItem->trigger();
+
+    WriteWholeFile(boiler, device);
+    User.Shown.clear();
+    ASSERT_TRUE(form.OpenFile(root));
+    EXPECT_TRUE(User.Shown.empty());
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 2);
+    TAlgoBlock* back = form.GetBlock()->GetItems();
+    outdoor = ChainNext(back);
+    EXPECT_EQ(back->GetFileName(), boiler);
+    EXPECT_EQ(back->GetDeviceName(), "Boiler room");
+    // The lines between the two devices, both ways, are there again.
+    auto linesFrom = [](const TAlgoBlock* source, const TAlgoBlock* target) {
+        int lines = 0;
+        for (const TPars* par = target->GetPars(); par; par = ChainNext(par))
+            if (par->GetLine() && par->GetLine()->GetOwner1() &&
+                par->GetLine()->GetOwner1()->GetOwner() == source)
+                ++lines;
+        return lines;
+    };
+    EXPECT_EQ(linesFrom(back, outdoor), 2);
+    EXPECT_EQ(linesFrom(outdoor, back), 2);
+}
+
+// A file that does not read closes the open project, says which file and
+// why, and leaves the Projects page; so does one named on the command line.
+TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
+    const std::string root = CopySample(Temp / "proj");
+    const std::string project = ReadWholeFile(root);
+    const struct {
+        const char* Name;
+        std::string File;
+        std::string Bytes;
+    } rows[] = {
+        {"truncated", Temp / "cut.m.ab", project.substr(0, project.size() / 3)},
+        {"no block file", Temp / "notes.m.ab", "Nothing but words.\n"},
+        {"export", Temp / "two-devices.xml",
+         ReadWholeFile((SourceDir() / "data/samples/two-devices.xml").string())},
+    };
+    TMainForm& form = StartEditor();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteWholeFile(row.File, row.Bytes);
+        ASSERT_TRUE(form.OpenFile(root));
+        User.Shown.clear();
+        User.Buttons.push_back(mbNoToAll);
+        User.FileNames.push_back(row.File);
+        form.FileOpenItem->trigger();
+        // The open project may ask to be saved first.
+        ASSERT_FALSE(User.Shown.empty());
+        EXPECT_EQ(User.Shown.back().Type, TMsgDlgType::mtError);
+        EXPECT_EQ(User.Shown.back().Text.rfind("Invalid file format\n" + row.File + ": ", 0), 0u)
+            << User.Shown.back().Text;
+        EXPECT_EQ(form.GetBlock(), nullptr);
+        EXPECT_EQ(Windows(), 0u);
+        EXPECT_FALSE(TabShown(form, form.LibTab));
+        EXPECT_FALSE(TabShown(form, form.FilesTab));
+        EXPECT_TRUE(TabShown(form, form.ProjectsPage));
+        EXPECT_EQ(form.LibFilesTab->currentWidget(), form.ProjectsPage);
+    }
+    Form.reset();
+    User.Shown.clear();
+    TMainForm& started = StartEditor(rows[0].File);
+    ASSERT_TRUE(WaitFor([&] { return !User.Shown.empty(); }));
+    EXPECT_EQ(User.Shown[0].Text.rfind("Invalid file format\n" + rows[0].File + ": ", 0), 0u);
+    EXPECT_EQ(started.GetBlock(), nullptr);
+    EXPECT_FALSE(TabShown(started, started.LibTab));
+    EXPECT_EQ(started.LibFilesTab->currentWidget(), started.ProjectsPage);
+}
+
+TEST_F(ProjectsTest, ScaleBoxAndZoomActOnTheActiveWindow) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TMDIChild* window = form.ActiveDiagram();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* Typed;
+        int32_t Scale;
+    } rows[] = {{"125", 125}, {"125%", 125}, {"abc", 100}, {"75 %", 100}, {"500", 300}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        window->Zoom(100.0f / float(window->GetScale()));
+        ASSERT_EQ(window->GetScale(), 100);
+        QLineEdit* box = form.ScaleCombo->lineEdit();
+        box->selectAll();
+        QTest::keyClicks(box, row.Typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(window->GetScale(), row.Scale);
+        EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), std::to_string(row.Scale) + "%");
+    }
+    window->Zoom(100.0f / float(window->GetScale()));
+    form.ZoomInItem->trigger();
+    EXPECT_EQ(window->GetScale(), 200);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    form.ZoomInItem->trigger();
+    EXPECT_EQ(window->GetScale(), 300);
+    form.ZoomOutItem->trigger();
+    EXPECT_EQ(window->GetScale(), 150);
+    // A listed scale is taken when picked.
+    emit form.ScaleCombo->textActivated("75%");
+    EXPECT_EQ(window->GetScale(), 75);
+}
+
+// A project Plant with one container block Pump stored in a folder of its
+// own, as a drop from the library leaves it.
+TAlgoBlock* AddPump(TAlgoBlock& plant, const std::string& name = "Pump") {
+    TAlgoBlock* pump = plant.AddChild(nullptr, false);
+    pump->SetContainer(true);
+    pump->SetCaption("Block");
+    pump->SetComment(name);
+    std::string folder = plant.GetProjectDir() + "/" + name;
+    EXPECT_TRUE(CreateFolderTree(folder));
+    EXPECT_TRUE(pump->SaveToFile(folder + "/" + name + ".ab"));
+    EXPECT_TRUE(plant.SaveToFile(plant.GetFileName()));
+    return pump;
+}
+
+// Counts the cancels of a pending gesture that a window passes on.
+class TCancelCount final : public TChildGestures {
+  public:
+    explicit TCancelCount(int& count) : FCount(count) {}
+    void RightPress(int x, int y) override {
+        if (x == 0 && y == 0) ++FCount;
+    }
+
+  private:
+    int& FCount;
+};
+
+// A switch between diagram windows is heard by both: the one left drops
+// its gesture, and the scale box, Rename... and I/O Connections... follow
+// the one clicked.
+TEST_F(ProjectsTest, SwitchingWindowsMakesTheCommandsFollowTheWindowClicked) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    QMdiSubWindow* rootFrame = form.MdiArea->activeSubWindow();
+    form.OpenBlockWindow(pump);
+    QMdiSubWindow* pumpFrame = form.MdiArea->activeSubWindow();
+    ASSERT_NE(pumpFrame, rootFrame);
+    TMDIChild* pumpWindow = form.ActiveDiagram();
+    int cancels = 0;
+    pumpWindow->SetGestures(std::make_unique<TCancelCount>(cancels));
+    form.ZoomInItem->trigger();
+    ASSERT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+
+    cancels = 0;
+    form.MdiArea->setActiveSubWindow(rootFrame);
+    ASSERT_EQ(form.MdiArea->activeSubWindow(), rootFrame);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "100%");
+    EXPECT_FALSE(form.FileSaveAsItem->isEnabled());
+    EXPECT_FALSE(form.IOConnectionsItem->isEnabled());
+    // Enter in the box takes the scale it shows.
+    QTest::keyClick(form.ScaleCombo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.ActiveDiagram()->GetScale(), 100);
+
+    form.MdiArea->setActiveSubWindow(pumpFrame);
+    EXPECT_EQ(form.ScaleCombo->currentText().toStdString(), "200%");
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+    EXPECT_EQ(cancels, 1);
+}
+
+// A device cut and pasted under a new name: its old window goes with its
+// frame, so the workspace holds no empty window.
+TEST_F(ProjectsTest, ACutDeviceTakesItsWindowFrameAlong) {
+    const std::string root = CopySample(Temp / "proj");
+    TMainForm& form = StartEditor();
+    ASSERT_NE(OpenFirstDevice(root), nullptr);
+    TMDIChild* top = form.BlockWindow(form.GetBlock());
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    ASSERT_EQ(form.MdiArea->subWindowList().size(), 2);
+    form.Clipboard.Set(boiler, true);
+    form.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(top->parentWidget()));
+    top->RightPress(40, 400);
+    AnswerName("Boiler2");
+    top->GetGestures()->Paste();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ChainCount(form.GetBlock()->GetItems()), 2);
+    EXPECT_TRUE(fs::exists(Temp / "proj/two-devices.m/Boiler2/Boiler2.ab"));
+    EXPECT_FALSE(fs::exists(Temp / "proj/two-devices.m/Boiler"));
+    const QList<QMdiSubWindow*> frames = form.MdiArea->subWindowList();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0]->widget(), top);
+}
+
+// The diagram as the window shows it once drawn.
+QImage Drawn(TMDIChild& window) {
+    window.Repaint();
+    EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return window.Snapshot().convertToFormat(QImage::Format_RGB32);
+}
+
+// A language may name a library of its own, whose captions differ: after
+// the switch every open diagram shows its blocks as a window opened under
+// the new language shows them.
+TEST_F(ProjectsTest, ALanguageSwitchDrawsEveryOpenDiagramAgain) {
+    for (const char* library : {"/LIBRARY", "/LIBRARY2"})
+        fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + library,
+                 fs::copy_options::recursive);
+    const std::string adder = ProgramFolder() + "/LIBRARY2/Analog/ADD.alg";
+    std::string description = ReadWholeFile(adder);
+    const std::string caption = "CAPTION = \"Add\";";
+    ASSERT_NE(description.find(caption), std::string::npos);
+    description.replace(description.find(caption), caption.size(), "CAPTION = \"Summe\";");
+    WriteWholeFile(adder, description);
+    WriteWholeFile(ConfigData() + "/russian.xml", "<r><T><N>LIBRARY</N><V>LIBRARY2</V></T></r>");
+
+    const std::string root = CopySample(Temp / "proj");
+    TMainForm& form = StartEditor();
+    TMDIChild* device = OpenFirstDevice(root);
+    ASSERT_NE(device, nullptr);
+    TMDIChild* top = form.BlockWindow(form.GetBlock());
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    TAlgoBlock* add = boiler->GetItems();
+    while (add && add->GetFunctionName() != "ADD") add = ChainNext(add);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetDisplayCaption(), "Add");
+    Drawn(*top);
+    Drawn(*device);
+    const QList<QAction*> languages = form.LangItem->actions();
+    ASSERT_GE(languages.size(), 2);
+    languages[1]->trigger();
+    EXPECT_EQ(add->GetDisplayCaption(), "Summe");
+    const QImage switched[] = {Drawn(*top), Drawn(*device)};
+
+    User.Buttons.push_back(mbNoToAll);
+    form.CloseAllItem->trigger();
+    device = OpenFirstDevice(root);
+    ASSERT_NE(device, nullptr);
+    top = form.BlockWindow(form.GetBlock());
+    EXPECT_TRUE(SamePicture(switched[0], Drawn(*top), "project"));
+    EXPECT_TRUE(SamePicture(switched[1], Drawn(*device), "device"));
+}
+
+TEST_F(ProjectsTest, OneWindowPerBlockAndATreeOfContainers) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.BuildProjectTree(pump, form.GetBlock());
+    QTreeWidgetItem* root = form.ChildrenTree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0).toStdString(), "Block - Pump");
+    EXPECT_EQ(form.FindTreeNode(pump, root), root->child(0));
+    EXPECT_EQ(form.FindTreeNode(pump, nullptr), root->child(0));
+    EXPECT_EQ(form.FindTreeNode(form.GetBlock(), root->child(0)), nullptr);
+
+    ReleaseOver(form.ChildrenTree, root->child(0));
+    ASSERT_EQ(Windows(), 2u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    // A new window fills the workspace but for a small margin, below the
+    // caption of the window before it, and lies in the workspace whole.
+    const QRect first = form.MdiArea->subWindowList().front()->geometry();
+    const QRect second = form.MdiArea->activeSubWindow()->geometry();
+    EXPECT_EQ(first.size(), form.MdiArea->viewport()->size() - QSize(4, 4));
+    EXPECT_TRUE(form.MdiArea->viewport()->rect().contains(second))
+        << second.x() << "," << second.y();
+    EXPECT_GT(second.top(), first.top());
+    EXPECT_GT(second.left(), first.left());
+    EXPECT_EQ(second.bottomRight(), first.bottomRight());
+    EXPECT_TRUE(form.FileSaveAsItem->isEnabled());
+    ReleaseOver(form.ChildrenTree, root);
+    ReleaseOver(form.ChildrenTree, root->child(0));
+    form.OpenBlockWindow(form.GetBlock());
+    EXPECT_EQ(Windows(), 2u);
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), form.GetBlock());
+
+    pump->SetComment("Main pump");
+    form.UpdateProjectTreeNode(pump);
+    EXPECT_EQ(root->child(0)->text(0).toStdString(), "Block - Main pump");
+    // Building again leaves one node per block.
+    form.BuildProjectTree(pump, form.GetBlock());
+    EXPECT_EQ(root->childCount(), 1);
+
+    // A freed block takes its window and its node with it.
+    form.GetBlock()->DeleteChild(pump);
+    EXPECT_EQ(Windows(), 1u);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(form.FindTreeNode(pump, nullptr), nullptr);
+}
+
+TEST_F(ProjectsTest, ANonContainerRootLeavesTheTreeEmpty) {
+    TMainForm& form = StartEditor();
+    TAlgoBlock block(nullptr, nullptr, false);
+    form.BuildProjectTree(&block, nullptr);
+    EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
+}
+
+TEST_F(ProjectsTest, CancelledRenameKeepsTheEditsAndTheOwnersFile) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.OpenBlockWindow(pump);
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    std::string owner = ReadWholeFile(PlantFile());
+    pump->SetComment("not saved yet");
+    AnswerName("");
+    form.FileSaveAsItem->trigger();
+    EXPECT_EQ(pump->GetComment(), "not saved yet");
+    EXPECT_EQ(ReadWholeFile(PlantFile()), owner);
+    EXPECT_TRUE(fs::exists(Projects() + "/Plant.m/Pump/Pump.ab"));
+}
+
+// The whole road through the menus: created, listed, opened, a block
+// renamed, reloaded, closed.
+TEST_F(ProjectsTest, AProjectLivesThroughTheMenus) {
+    TMainForm& form = StartEditor();
+    AnswerName("Plant");
+    form.FileNewItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    AddPump(*form.GetBlock());
+    User.Buttons.push_back(mbYesToAll);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    TAlgoBlock* pump = form.GetBlock()->GetItems();
+    ASSERT_NE(pump, nullptr);
+    ASSERT_EQ(form.ChildrenTree->topLevelItem(0)->childCount(), 1);
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+
+    // Renamed with an edit not yet saved: the edit survives the move.
+    pump->SetComment("Valve of the north line");
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    std::string valve = Projects() + "/Plant.m/Valve/Valve.ab";
+    EXPECT_EQ(pump->GetFileName(), valve);
+    EXPECT_TRUE(fs::is_regular_file(valve));
+    EXPECT_FALSE(fs::exists(Projects() + "/Plant.m/Pump"));
+    EXPECT_EQ(pump->GetComment(), "Valve of the north line");
+    EXPECT_EQ(form.ActiveDiagram()->windowTitle().toStdString(), pump->GetTitle());
+
+    // The owner's file now leads to the new folder.
+    User.Shown.clear();
+    User.Buttons.push_back(mbYes);
+    form.OpenBlockWindow(form.GetBlock());
+    form.ReloadItem->trigger();
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Do you really want to reload\n" + PlantFile() + "?");
+    ASSERT_NE(form.GetBlock()->GetItems(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetItems()->GetFileName(), valve);
+    EXPECT_EQ(form.GetBlock()->GetItems()->GetComment(), "Valve of the north line");
+
+    User.Shown.clear();
+    form.CloseAllItem->trigger();
+    EXPECT_TRUE(User.Shown.empty());
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    EXPECT_EQ(Windows(), 0u);
+    EXPECT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+}
+
+// Save All stops when the user gives no file name for a container dropped
+// into a device (it has no folder of its own yet): the device and the
+// project stay unsaved, and the user is told so.
+TEST_F(ProjectsTest, SaveAllThatStopsSaysNothingWasSaved) {
+    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
+             fs::copy_options::recursive);
+    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", Temp / "two-devices.m.alg");
+    const std::string project = Temp / "two-devices.m/two-devices.m.ab";
+    TMainForm& form = StartEditor();
+    ASSERT_TRUE(form.OpenFile(project));
+    TAlgoBlock* boiler = form.GetBlock()->GetItems();
+    ASSERT_NE(boiler, nullptr);
+    boiler->AddChild(nullptr, false)->SetContainer(true);
+    boiler->SetX(boiler->GetX() + 100);
+    const std::vector<std::string> files = {"two-devices.m/two-devices.m.ab",
+                                            "two-devices.m/Boiler/Boiler.ab",
+                                            "two-devices.m/Outdoor/Outdoor.ab"};
+    std::vector<std::string> before;
+    for (const std::string& file : files) before.push_back(ReadWholeFile(Temp / file));
+
+    User.Shown.clear();
+    form.SaveAll1->trigger();
+    EXPECT_EQ(User.FileDialogs.size(), 1u);
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Save All stopped: nothing was saved");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(ReadWholeFile(Temp / files[i]) == before[i]) << files[i];
+    EXPECT_FALSE(fs::exists(Temp / "two-devices.m/Boiler/Boiler.~ab"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Dialogs and windows wide enough for their texts in every shipped language,
+// and Enter in a dialog's field pressing its default button. Each picture is
+// also saved in the test's folder, for a person to look at.
+#include <filesystem>
+#include <functional>
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "editor/windows/dirdialogform.h"
+#include "editor/settings/httpconfig.h"
+#include "editor/windows/httpprops.h"
+#include "editor/windows/movefolderform.h"
+#include "editor/windows/opendirform.h"
+#include "editor/windows/server.h"
+#include "editor/windows/workspaceform.h"
+#include "tests/editor/windows/dialogsteps.h"
+#include "tests/editor/windows/editorfixture.h"
+#include "tests/editor/windows/textfit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The languages of the shipped language list, by their place in it.
+const char* const Languages[] = {"English", "Russian"};
+
+// Opens a dialog as the editor does; look runs while it is shown, and the
+// dialog is closed by Esc after it.
+struct TDialogCase {
+    const char* Name;
+    std::function<void(TTestMainForm& form, const std::function<void(QDialog&)>& look)> Open;
+};
+
+void PrintTo(const TDialogCase& row, std::ostream* out) { *out << row.Name; }
+
+template <class TForm>
+void LookAndLeave(TForm& dialog, const std::function<void(QDialog&)>& look) {
+    WhileShown(dialog, [&dialog, look] {
+        look(dialog);
+        if (dialog.isVisible()) QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+}
+
+class DialogTextsTest : public TEditorTest, public testing::WithParamInterface<TDialogCase> {};
+
+TEST_P(DialogTextsTest, FitInEveryLanguage) {
+    auto form = Start();
+    for (int language = 0; language < int(std::size(Languages)); ++language) {
+        SCOPED_TRACE(Languages[language]);
+        form->LangItem->actions()[language]->trigger();
+        bool looked = false;
+        GetParam().Open(*form, [&](QDialog& dialog) {
+            looked = true;
+            SavePicture(&dialog, Temp / (std::string(GetParam().Name) + "-" + Languages[language] + ".png"));
+            for (const std::string& cut : TextsCut(&dialog)) ADD_FAILURE() << cut;
+        });
+        EXPECT_TRUE(looked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogTextsTest,
+    testing::Values(
+        TDialogCase{"ProxyLogIn",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAndLeave(ServerForm(), look);
+                        ServerForm().Execute(*form.GetHttpConfig());
+                    }},
+        TDialogCase{"CompilerSettings",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAndLeave(HTTPForm(), look);
+                        HTTPForm().Execute(*form.GetHttpConfig());
+                    }},
+        TDialogCase{"Workspace",
+                    [](TTestMainForm&, const auto& look) {
+                        int32_t width = 210, height = 297;
+                        LookAndLeave(WorkSpaceForm(), look);
+                        WorkSpaceForm().Execute(width, height);
+                    }},
+        TDialogCase{"ProjectDirectories",
+                    [](TTestMainForm&, const auto& look) {
+                        std::vector<std::string> dirs{"/tmp"};
+                        LookAndLeave(DirDialogForm(), look);
+                        DirDialogForm().Execute(dirs);
+                    }},
+        TDialogCase{"OpenDirectory",
+                    [](TTestMainForm&, const auto& look) {
+                        std::string folder = "/tmp";
+                        LookAndLeave(OpenDirForm(), look);
+                        OpenDirForm().Execute(folder);
+                    }},
+        TDialogCase{"MoveFolder",
+                    [](TTestMainForm& form, const auto& look) {
+                        bool dontAsk = false;
+                        LookAndLeave(MoveFolderForm(), look);
+                        MoveFolderForm().Execute(form.GetFolders().Program + "/Projects",
+                                                 "/home/user/Documents/Projects", dontAsk,
+                                                 TFolderKind::Projects);
+                    }}),
+    [](const testing::TestParamInfo<TDialogCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TEditorTest, EnterInTheProxyLogInPressesOk) {
+    auto form = Start();
+    THTTPConfig& settings = *form->GetHttpConfig();
+    TServerForm& login = ServerForm();
+    WhileShown(login, [&] {
+        Type(login.UserEdit, "Aladdin");
+        Type(login.PassEdit, "sesame");
+        QTest::keyClick(login.PassEdit, Qt::Key_Return);
+        // Enter did not end it: leave by Esc, and the test fails below.
+        if (login.isVisible()) QTest::keyClick(&login, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(login.Execute(settings));
+    EXPECT_EQ(settings.GetUser(), "Aladdin");
+    EXPECT_EQ(settings.GetPassword(), "sesame");
+}
+
+TEST_F(TEditorTest, EnterInTheCompilerSettingsPressesOk) {
+    auto form = Start();
+    THTTPConfig& settings = *form->GetHttpConfig();
+    THTTPForm& dialog = HTTPForm();
+    WhileShown(dialog, [&] {
+        dialog.WebCompile->click();
+        Type(dialog.HostEdit, "compile.example");
+        QTest::keyClick(dialog.HostEdit, Qt::Key_Return);
+        if (dialog.isVisible()) QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(dialog.Execute(settings));
+    EXPECT_EQ(settings.GetHost(), "compile.example");
+}
+
+// The left tabs and the message window's lines, whole in each language.
+TEST_F(TEditorTest, TheTreeTabsAndMessageLinesFitInEveryLanguage) {
+    auto form = Start();
+    ASSERT_NE(ErrorRepForm, nullptr);
+    for (int language = 0; language < int(std::size(Languages)); ++language) {
+        SCOPED_TRACE(Languages[language]);
+        form->LangItem->actions()[language]->trigger();
+        // The tabs of an open project: library and project.
+        for (int shown : {0, 1}) form->LibFilesTab->setTabVisible(shown, true);
+        form->LibFilesTab->setTabVisible(2, false);
+        QCoreApplication::processEvents();
+        for (const std::string& cut : TextsCut(form->LibFilesTab)) ADD_FAILURE() << cut;
+        SavePicture(form.get(), Temp / (std::string("main-") + Languages[language] + ".png"));
+
+        ErrorRepForm->Clear();
+        ErrorRepForm->show();
+        ErrorRepForm->AddMessage(svWarning, "Boiler: " + I18N.Translate("in block ") +
+                                                "PID1 (heating loop) " + I18N.Translate("pin ") +
+                                                "SetPoint" + I18N.Translate(" is released"));
+        ErrorRepForm->AddMessage(svError, I18N.Translate("Error in the device") + " 70. " +
+                                              I18N.Translate("Network number must be less or equal than") +
+                                              " 64");
+        QCoreApplication::processEvents();
+        SavePicture(ErrorRepForm, Temp / (std::string("messages-") + Languages[language] + ".png"));
+        for (const std::string& cut : TextsCut(ErrorRepForm)) ADD_FAILURE() << cut;
+        // Each line within the list's width, and tall enough for its text
+        // wrapped to that width beside its icon.
+        QTreeWidget* list = ErrorRepForm->ErrorList;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            const QRect shown = list->visualItemRect(item);
+            const int textWidth = shown.width() - list->iconSize().width() - 12;
+            const int need = list->fontMetrics()
+                                 .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, item->text(0))
+                                 .height();
+            EXPECT_LE(shown.right(), list->viewport()->width()) << item->text(0).toStdString();
+            EXPECT_GE(shown.height(), need) << item->text(0).toStdString();
+        }
+        ErrorRepForm->close();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "simulator/simu/itemtext.h"
+#include "tests/support/testname.h"
+
+namespace {
+
+struct TNumberCase {
+    const char* Text;
+    bool Reads;
+    double Value;
+};
+
+void PrintTo(const TNumberCase& row, std::ostream* out) { *out << '"' << row.Text << '"'; }
+
+class StrToFloatAnySepTest : public testing::TestWithParam<TNumberCase> {};
+
+TEST_P(StrToFloatAnySepTest, ReadsEitherSeparator) {
+    const TNumberCase& row = GetParam();
+    double value = -12345;
+    EXPECT_EQ(StrToFloatAnySep(row.Text, &value), row.Reads) << row.Text;
+    if (row.Reads)
+        EXPECT_DOUBLE_EQ(value, row.Value) << row.Text;
+    else
+        EXPECT_EQ(value, -12345) << "a refused text must leave the value alone: " << row.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToFloatAnySepTest,
+    testing::Values(TNumberCase{"2.5", true, 2.5}, TNumberCase{"2,5", true, 2.5},
+                    TNumberCase{"0.520", true, 0.52}, TNumberCase{"-1,25", true, -1.25},
+                    TNumberCase{"+3", true, 3}, TNumberCase{" 10 ", true, 10},
+                    TNumberCase{"1e3", true, 1000}, TNumberCase{"", false, 0},
+                    TNumberCase{"   ", false, 0}, TNumberCase{"abc", false, 0},
+                    TNumberCase{"2.5s", false, 0}, TNumberCase{"1.000,5", false, 0},
+                    TNumberCase{"inf", false, 0}, TNumberCase{"nan", false, 0},
+                    TNumberCase{"0x10", false, 0}, TNumberCase{"1e999", false, 0},
+                    TNumberCase{"07:30", false, 0}),
+    [](const auto& info) { return SpelledName(info.param.Text); });
+
+TEST(NotANumberMessageTest, NamesTheText) {
+    EXPECT_NE(NotANumberMessage("12q").find("'12q'"), std::string::npos);
+}
+
+struct TLineCase {
+    const char* Line;
+    bool Numeric;
+    const char* Value;
+};
+
+void PrintTo(const TLineCase& row, std::ostream* out) { *out << '"' << row.Line << '"'; }
+
+class ItemLineTest : public testing::TestWithParam<TLineCase> {};
+
+TEST_P(ItemLineTest, ValuePart) {
+    const TLineCase& row = GetParam();
+    EXPECT_EQ(IsNumericItemText(row.Line), row.Numeric) << row.Line;
+    EXPECT_EQ(ExtractItemValue(row.Line), row.Value) << row.Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemLineTest,
+    testing::Values(TLineCase{"Outside air (C) = 21.5", true, "21.5"},
+                    TLineCase{"Clock () = 07:30", false, "07:30"},
+                    TLineCase{"Holiday () = 24/12", false, "24/12"},
+                    TLineCase{"Alarm () = TRUE", true, "1"},
+                    TLineCase{"Alarm () = FALSE", true, "0"},
+                    TLineCase{"Alarm () = true", true, "true"},
+                    TLineCase{"Alarm () = TRUE2", true, "TRUE2"},
+                    TLineCase{"Missing (C) = ", true, ""},
+                    TLineCase{"a=b (x) = 4", true, "4"},
+                    TLineCase{"Boiler house", true, ""}),
+    NameFrom<&TLineCase::Line>);
+
+}  // namespace

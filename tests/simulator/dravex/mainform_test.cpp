@@ -1,0 +1,424 @@
+// The window driven as a user would, over pipes to our engine.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "simulator/dravex/environment.h"
+#include "simulator/dravex/mainform.h"
+#include "simulator/dravex/simutime.h"
+#include "tests/simulator/dravex/dravexfixture.h"
+#include "tests/simulator/dravex/windowtest.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
+
+namespace {
+
+TEST_F(DravexWindowTest, FormShowAsksForTheCycleFirstAndFillsTheTree) {
+    Open();
+    EXPECT_EQ(Engine.Sent().rfind("<<COM;GET<<CNT;1<<ARG;CYCLE<<DAT;", 0), 0u) << Engine.Sent();
+    ASSERT_EQ(Form->WatchTree->topLevelItemCount(), 1);
+    EXPECT_EQ(Form->WatchTree->topLevelItem(0)->text(0), "Boiler house");
+    ASSERT_EQ(Lines().size(), 14u);
+    // Values as the export holds them, formatted for each item's type.
+    EXPECT_EQ(Node("Valve gain")->text(0).left(14), "Valve gain () ");
+    EXPECT_EQ(Node("Setpoint")->text(0), "Setpoint (C) = 0.0");
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    QImage input = Form->InputImage.pixmap(16).toImage();
+    QImage output = Form->OutputImage.pixmap(16).toImage();
+    ASSERT_NE(input, output);
+    struct TDirection {
+        const char* Name;
+        bool Input;
+    };
+    for (TDirection row : {TDirection{"Setpoint", false}, TDirection{"Valve gain", true},
+                           TDirection{"Pump button", true}, TDirection{"Clock", false}}) {
+        QTreeWidgetItem* node = Node(row.Name);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->icon(0).pixmap(16).toImage(), row.Input ? input : output) << row.Name;
+    }
+    EXPECT_TRUE(Form->Simulate1->isEnabled());
+    EXPECT_TRUE(Form->OneStepSimulation1->isEnabled());
+    EXPECT_FALSE(Form->StopSimulation1->isEnabled());
+    EXPECT_TRUE(Form->UnlimitedMode);
+}
+
+TEST_F(DravexWindowTest, StepShowsTheEnginesValues) {
+    Open();
+    std::vector<QString> before = Lines();
+    Form->OneStepSimulation1->trigger();
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;"), 1u);
+    ASSERT_TRUE(Engine.Simu->GetCycleModel());
+    // Every line now carries the cycle model's value of its parameter.
+    for (const QString& line : Lines()) {
+        QString name = line.section(" (", 0, 0);
+        QTreeWidgetItem* node = Node(name);
+        ASSERT_TRUE(node);
+        EXPECT_FALSE(line.endsWith(") = ")) << line.toStdString();
+    }
+    EXPECT_NE(Lines(), before) << "one step of the sample changes some output";
+    EXPECT_FLOAT_EQ(Form->SimSeconds, float(Form->IntervalMs) / 1000.0f);
+}
+
+TEST_F(DravexWindowTest, BoolInputTogglesWithoutDialog) {
+    Open();
+    QString first = Value("Pump button");
+    Form->WatchTree->setCurrentItem(Node("Pump button"));
+    ASSERT_TRUE(Form->ChangeParameterValue->isEnabled());
+    Form->ChangeParameterValue->trigger();
+    EXPECT_TRUE(Dialogs.Prompts.empty());
+    EXPECT_NE(Value("Pump button"), first);
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;SETPAR<<CNT;3<<ARG;54<<ARG;55<<ARG;"), 1u);
+    Form->ChangeParameterValue->trigger();
+    EXPECT_EQ(Value("Pump button"), first);
+}
+
+TEST_F(DravexWindowTest, InputValueGoesThroughTheValueBox) {
+    Open();
+    Form->WatchTree->setCurrentItem(Node("Valve gain"));
+    Dialogs.Answers.push_back("1.75");
+    Form->ChangeParameterValue->trigger();
+    ASSERT_EQ(Dialogs.Prompts.size(), 1u);
+    EXPECT_EQ(Dialogs.Prompts[0], "Boiler house . Valve gain:");
+    EXPECT_NE(Engine.Sent().find("<<COM;SETPAR<<CNT;3<<ARG;25<<ARG;29<<ARG;1.75<<DAT;"),
+              std::string::npos);
+    EXPECT_EQ(Value("Valve gain"), "1.75");
+    // The default back unchanged sends nothing.
+    size_t sent = Engine.Sent().size();
+    Dialogs.Answers.push_back("1.75");
+    Form->ChangeParameterValue->trigger();
+    ASSERT_EQ(Dialogs.Defaults.size(), 2u);
+    EXPECT_EQ(Dialogs.Defaults[1], "1.75");
+    EXPECT_EQ(Engine.Sent().size(), sent);
+}
+
+TEST_F(DravexWindowTest, OutputCannotBeEdited) {
+    Open();
+    QTreeWidgetItem* output = Node("Setpoint");
+    Form->WatchTree->setCurrentItem(Node("Valve gain"));
+    Form->WatchTree->setCurrentItem(output);
+    EXPECT_FALSE(Form->ChangeParameterValue->isEnabled());
+    EXPECT_FALSE(Form->ChangeParameterValue1->isEnabled());
+    size_t sent = Engine.Sent().size();
+    Dialogs.Answers.push_back("5");
+    emit Form->WatchTree->itemDoubleClicked(output, 0);
+    Form->ChangeParameterValueClick();
+    EXPECT_TRUE(Dialogs.Prompts.empty());
+    EXPECT_EQ(Engine.Sent().size(), sent);
+}
+
+// The same export with the pump button watching a parameter its block lacks:
+// the toggle is refused, so the value box opens instead.
+class DravexRefusedToggleTest : public DravexWindowTest {
+  protected:
+    DravexRefusedToggleTest() : DravexWindowTest(PatchedExport()) {}
+    static std::string PatchedExport() {
+        static TTempFolder folder;
+        std::string text = ReadWholeFile(SampleExport());
+        size_t at = text.find("<N>Pump button</N>");
+        if (at != std::string::npos) at = text.find("<P>55</P>", at);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the sample has no pump button";
+            return SampleExport();
+        }
+        text.replace(at, 9, "<P>9055</P>");
+        WriteWholeFile(folder / "refused.xml", text);
+        return folder / "refused.xml";
+    }
+};
+
+// A project of one tank level, a FLOAT input copied to an output.
+class DravexTankTest : public DravexWindowTest {
+  protected:
+    DravexTankTest() : DravexWindowTest(TankExport()) {}
+    static std::string TankExport() {
+        static TTempFolder folder;
+        WriteWholeFile(
+            folder / "tank.xml",
+            "<?xml version='1.0' encoding='Windows-1251' ?>\n"
+            "<A><I>1</I><T>FUNCTION</T><F>MAIN</F><A><I>2</I><T>DEVICE</T><F>CTRL51</F>"
+            "<A><I>3</I><T>FUNCTION</T><F>SetAn</F><P><I>4</I><N>IN</N><V>2</V></P>"
+            "<P><I>5</I><N>OUT</N><V>0</V></P></A>"
+            "<L><N>__WATCH</N>"
+            "<T><N>Level</N><P>4</P><B>3</B><U>m</U><D>1</D><t>float</t><i>input</i></T>"
+            "<T><N>Copy</N><P>5</P><B>3</B><U>m</U><D>1</D><t>float</t><i>output</i></T></L>"
+            "<N>Tank</N></A></A>");
+        return folder / "tank.xml";
+    }
+};
+
+// A FLOAT that is no finite number is not sent: a nan or an infinity would
+// reach every block after it for the rest of the session.
+TEST_F(DravexTankTest, FloatThatIsNoFiniteNumberIsNotSent) {
+    Open();
+    Form->WatchTree->setCurrentItem(Node("Level"));
+    const QString refused[] = {"nan", "-NaN", "inf", "-Infinity", "1e39"};
+    for (const QString& text : refused) {
+        Dialogs.Answers.push_back(text);
+        Form->ChangeParameterValue->trigger();
+    }
+    EXPECT_EQ(Engine.Sent().find("SETPAR"), std::string::npos) << Engine.Sent();
+    Dialogs.Answers.push_back("2,5");
+    Form->ChangeParameterValue->trigger();
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;SETPAR<<CNT;3<<ARG;3<<ARG;4<<ARG;2,5<<DAT;"), 1u)
+        << Engine.Sent();
+    Form->OneStepSimulation1->trigger();
+    EXPECT_EQ(Value("Level"), "2.5");
+    EXPECT_EQ(Value("Copy"), "2.5");
+}
+
+TEST_F(DravexRefusedToggleTest, RefusedToggleOpensTheValueBox) {
+    Open();
+    Form->WatchTree->setCurrentItem(Node("Pump button"));
+    Form->ChangeParameterValue->trigger();
+    ASSERT_EQ(Dialogs.Prompts.size(), 1u);
+    EXPECT_EQ(Dialogs.Prompts[0], "Boiler house . Pump button:");
+}
+
+TEST_F(DravexWindowTest, LimitedRunStepsItsSimulatedTime) {
+    Open();
+    AnswerEnvironment("0.5");
+    ASSERT_EQ(Form->IntervalMs, 500);
+    AnswerSimTime("10", false);
+    ASSERT_FALSE(Form->UnlimitedMode);
+    ASSERT_FLOAT_EQ(Form->SimTimeLimit, 10.0f);
+    std::vector<float> times;
+    bool commandsOffWhileRunning = true;
+    QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue, [&] {
+        times.push_back(Form->SimSeconds);
+        commandsOffWhileRunning = commandsOffWhileRunning && !Form->Connect1->isEnabled() &&
+                                  !Form->LoadConfigurationItem->isEnabled() &&
+                                  !Form->BindItem->isEnabled() &&
+                                  !Form->Simulate1->isEnabled() &&
+                                  !Form->EnvironmentOptions1->isEnabled() &&
+                                  Form->StopSimulation1->isEnabled();
+    });
+    size_t cyclesBefore = Count(Engine.Sent(), "<<COM;CYCLE<<DAT;");
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(times.size(), 20u);
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_FLOAT_EQ(times[i], 0.5f * float(i + 1));
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;") - cyclesBefore, 20u);
+    EXPECT_TRUE(commandsOffWhileRunning);
+    EXPECT_TRUE(Form->Simulate1->isEnabled());
+    EXPECT_TRUE(Form->Connect1->isEnabled());
+    EXPECT_FALSE(Form->StopSimulation1->isEnabled());
+}
+
+TEST_F(DravexWindowTest, LimitOfZeroMakesNoStep) {
+    Open();
+    AnswerSimTime("0", false);
+    size_t cyclesBefore = Count(Engine.Sent(), "<<COM;CYCLE<<DAT;");
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;"), cyclesBefore);
+    EXPECT_FLOAT_EQ(Form->SimSeconds, 0.0f);
+}
+
+TEST_F(DravexWindowTest, RealTimeRunSendsThePassedTimeAndStopRestoresTheCycle) {
+    Open();
+    AnswerEnvironment("60");  // no timer tick of its own during the test
+    QString cycle = Form->CycleText;
+    Ticks.Tick = 5000;
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(Form->IsRunning());
+    Ticks.Tick = 5520;
+    Form->SimuTimerTimer();
+    EXPECT_NE(Engine.Sent().find("<<COM;SET<<CNT;2<<ARG;CYCLE<<ARG;0.520<<DAT;"), std::string::npos);
+    EXPECT_FLOAT_EQ(Form->SimSeconds, 0.52f);
+    Ticks.Tick = 6040;
+    Form->SimuTimerTimer();
+    EXPECT_EQ(Count(Engine.Sent(), "<<ARG;CYCLE<<ARG;0.520<<DAT;"), 2u);
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;"), 2u);
+    Form->StopSimulation1->trigger();
+    Form->SimuTimerTimer();
+    EXPECT_FALSE(Form->IsRunning());
+    EXPECT_TRUE(Form->Simulate1->isEnabled());
+    const char* back = Engine.Simu->GetVariable("CYCLE");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(QString::fromLatin1(back), cycle);
+}
+
+TEST_F(DravexWindowTest, EnvironmentDialogSetsTheEnginesClock) {
+    Open();
+    AnswerEnvironment("0.5", "7", "5", "3", 2, 2);
+    std::string sent = Engine.Sent();
+    EXPECT_NE(sent.find("<<ARG;SIMUTIME<<ARG;0705<<DAT;"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("<<ARG;SIMUDATE<<ARG;0303<<DAT;"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("<<ARG;WEEKDAY<<ARG;2<<DAT;"), std::string::npos) << sent;
+    struct TGet {
+        const char* Name;
+        const char* Reply;
+    };
+    for (TGet row : {TGet{"SIMUTIME", "07:05"}, TGet{"SIMUDATE", "03/03"}, TGet{"WEEKDAY", "2"}}) {
+        const char* reply = Engine.Simu->GetVariable(row.Name);
+        ASSERT_TRUE(reply) << row.Name;
+        EXPECT_STREQ(reply, row.Reply);
+    }
+    // Opened again, the dialog shows what the engine now holds.
+    QTimer::singleShot(0, Form.get(), [this] {
+        TEnvForm* env = Form->EnvForm;
+        EXPECT_EQ(env->EHours->text(), "07");
+        EXPECT_EQ(env->EMinutes->text(), "05");
+        EXPECT_EQ(env->EDate->text(), "03");
+        EXPECT_EQ(env->MonthList->currentIndex(), 2);
+        EXPECT_EQ(env->DayList->currentIndex(), 2);
+        env->reject();
+    });
+    size_t setsBefore = Count(Engine.Sent(), "<<COM;SET<<");
+    Form->EnvironmentOptions1->trigger();
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;SET<<"), setsBefore) << "Cancel sends nothing";
+}
+
+TEST_F(DravexWindowTest, CycleUnderOneMillisecondIsRefused) {
+    Open();
+    AnswerEnvironment("0.0005");
+    ASSERT_EQ(Form->IntervalMs, 0);
+    size_t cyclesBefore = Count(Engine.Sent(), "<<COM;CYCLE<<DAT;");
+    Form->RunBtnClick();
+    EXPECT_FALSE(Form->IsRunning());
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    QTest::qWait(20);
+    EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;"), cyclesBefore);
+}
+
+TEST_F(DravexWindowTest, TimeDialogReadsEitherSeparator) {
+    Open();
+    for (const char* text : {"2,5", "2.5"}) {
+        AnswerSimTime(text, false);
+        EXPECT_FLOAT_EQ(Form->SimTimeLimit, 2.5f) << text;
+    }
+    // Not a number, or one beyond what the limit can hold: the message names
+    // it and nothing changes.
+    const QString refused[] = {"2.5x", "1e39"};
+    for (const QString& text : refused) {
+        QTimer::singleShot(0, Form.get(), [this, text] {
+            Form->SimTimeForm->ETime->setText(text);
+            Form->SimTimeForm->findChild<QPushButton*>("Button1")->click();
+            EXPECT_TRUE(Form->SimTimeForm->isVisible());
+            Form->SimTimeForm->reject();
+        });
+        Form->SimulationTime1->trigger();
+        ASSERT_FALSE(Dialogs.Messages.empty());
+        EXPECT_TRUE(Dialogs.Messages.back().contains("'" + text + "'"));
+        EXPECT_FLOAT_EQ(Form->SimTimeLimit, 2.5f);
+        EXPECT_FALSE(Form->UnlimitedMode);
+    }
+    EXPECT_EQ(Dialogs.Messages.size(), 2u);
+}
+
+TEST_F(DravexWindowTest, UnlimitedGreysTheSecondsButKeepsThem) {
+    Open();
+    AnswerSimTime("12,5", false);
+    QTimer::singleShot(0, Form.get(), [this] {
+        TFSimTime* dialog = Form->SimTimeForm;
+        EXPECT_EQ(dialog->ETime->text(), "12.5");
+        EXPECT_TRUE(dialog->ETime->isEnabled());
+        dialog->UnlimitCheck->click();
+        EXPECT_FALSE(dialog->ETime->isEnabled());
+        EXPECT_FALSE(dialog->LSec->isEnabled());
+        EXPECT_EQ(dialog->ETime->text(), "12.5");
+        dialog->findChild<QPushButton*>("Button1")->click();
+    });
+    Form->SimulationTime1->trigger();
+    EXPECT_TRUE(Form->UnlimitedMode);
+    EXPECT_FLOAT_EQ(Form->SimTimeLimit, 12.5f);
+}
+
+TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
+    Open();
+    AnswerEnvironment("0.5");
+    AnswerSimTime("1000", false);
+    std::vector<QString> shown;
+    int steps = 0;
+    QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue, [&] {
+        if (++steps == 3) {
+            shown = Lines();
+            Engine.Kill();
+        }
+    });
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd(8000));
+    EXPECT_EQ(steps, 3);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(Dialogs.Messages[0].contains("engine"));
+    // The end was seen when the engine's output ended, not waited out.
+    EXPECT_FALSE(Dialogs.Messages[0].contains("within")) << Dialogs.Messages[0].toStdString();
+    EXPECT_EQ(Lines(), shown);
+    EXPECT_FALSE(Form->Simulate1->isEnabled());
+    EXPECT_FALSE(Form->OneStepSimulation1->isEnabled());
+    EXPECT_FALSE(Form->StopSimulation1->isEnabled());
+    // Nothing more reaches the user on later commands.
+    Form->RunBtnClick();
+    Form->StepBtnClick();
+    Form->WatchTree->setCurrentItem(Node("Pump button"));
+    Form->ChangeParameterValueClick();
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(Dialogs.Prompts.empty());
+}
+
+TEST_F(DravexWindowTest, CloseDuringALimitedRunClosesOnceItHasStopped) {
+    Open();
+    AnswerEnvironment("0.5");
+    AnswerSimTime("1000", false);
+    int steps = 0;
+    QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue, [&] {
+        if (++steps == 2) Form->Close1->trigger();
+    });
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_LE(steps, 3);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+struct TCommandLineCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::vector<std::string> InError;
+};
+
+void PrintTo(const TCommandLineCase& row, std::ostream* out) {
+    *out << "dravex";
+    for (const std::string& arg : row.Args) *out << ' ' << arg;
+}
+
+class DravexCommandLineTest : public testing::TestWithParam<TCommandLineCase> {};
+
+TEST_P(DravexCommandLineTest, EndsAsExpected) {
+    TTempFolder folder;
+    WriteWholeFile(folder / "broken.xml", "<A><I>1</I>");
+    std::vector<std::string> argv = {(StageDir() / "dravex/dravex").string()};
+    for (const std::string& arg : GetParam().Args) argv.push_back(folder / arg);
+    TProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.ExitCode, GetParam().ExitCode) << run.Stderr;
+    EXPECT_EQ(run.Stdout, "");
+    for (const std::string& part : GetParam().InError)
+        EXPECT_NE(run.Stderr.find(part), std::string::npos) << run.Stderr;
+    if (!GetParam().InError.empty()) {
+        EXPECT_TRUE(IsOneLine(run.Stderr)) << run.Stderr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DravexCommandLineTest,
+    testing::Values(TCommandLineCase{{}, 0, {}},
+                    TCommandLineCase{{"missing.xml"}, 1, {"missing.xml", "No such file"}},
+                    TCommandLineCase{{"broken.xml"}, 1, {"broken.xml"}}),
+    [](const auto& info) {
+        const auto& args = info.param.Args;
+        return args.empty() ? std::string("no_file") : TestName(args[0]);
+    });
+
+}  // namespace

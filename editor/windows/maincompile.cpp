@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "editor/compile/compiledriver.h"
 #include "editor/windows/errorrep.h"
@@ -111,7 +112,18 @@ bool TMainForm::CompileOnServer(const std::string& exportPath, bool alternative)
                      [this, &folder](std::string_view stream) {
                          return ReadResultStream(stream, folder);
                      },
-                     CompileLimits, RunOffTheWindowThread};
+                     CompileLimits,
+                     [this](const std::function<void()>& exchange) {
+                         // A close asked for meanwhile would free the project
+                         // under the compile; it comes once the exchange ends.
+                         FServerWait = true;
+                         RunOffTheWindowThread(exchange);
+                         FServerWait = false;
+                         if (FCloseAfterWait) {
+                             FCloseAfterWait = false;
+                             QTimer::singleShot(0, this, &QWidget::close);
+                         }
+                     }};
     return PostExportToServer(*HttpConfig, exportPath, alternative, post);
 }
 

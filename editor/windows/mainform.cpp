@@ -608,6 +608,11 @@ void TMainForm::Close() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FServerWait) {
+        FCloseAfterWait = true;
+        event->ignore();
+        return;
+    }
     if (!CloseProject()) {
         FClosing = false;
         event->ignore();

@@ -422,6 +422,9 @@ class TMainForm : public QMainWindow, public TModelHost {
     QPointer<QMdiSubWindow> FActiveChild;
     bool FShown = false;
     bool FClosing = false;
+    // While the compile server is awaited, a close waits for the end.
+    bool FServerWait = false;
+    bool FCloseAfterWait = false;
     bool FSettingsFailureShown = false;
 };
 

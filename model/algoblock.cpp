@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/pathparts.h"
+#include "drawing/image.h"
+#include "drawing/line.h"
 #include "model/blockprop.h"
 #include "model/extralist.h"
 #include "model/fileutils.h"
 #include "model/funcpar.h"
-#include "drawing/image.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/locman.h"
 #include "model/modelhost.h"
 #include "model/mylist.h"

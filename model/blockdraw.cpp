@@ -1,8 +1,8 @@
 // How a block is drawn in its owner's diagram: pins, markers and captions on
 // the diagram surface, and the three pictures placed in their slots.
-#include "model/algoblock.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "model/algoblock.h"
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/pars.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "base/pathparts.h"
+#include "drawing/line.h"
+#include "drawing/linesection.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
-#include "drawing/linesection.h"
 #include "model/modelhost.h"
 #include "model/pars.h"
 #include "model/userask.h"

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "drawing/image.h"
+#include "drawing/line.h"
 #include "model/algoblock.h"
 #include "model/blockitems.h"
 #include "model/blockprop.h"
@@ -18,8 +20,6 @@
 #include "model/descriptor.h"
 #include "model/extralist.h"
 #include "model/fileutils.h"
-#include "drawing/image.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/locman.h"
 #include "model/modelhost.h"

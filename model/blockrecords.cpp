@@ -1,7 +1,7 @@
 #include "model/blockrecords.h"
 
-#include "model/extralist.h"
 #include "drawing/line.h"
+#include "model/extralist.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/algoblock.h"
 #include "drawing/line.h"
+#include "model/algoblock.h"
 #include "model/link.h"
 #include "model/messagelist.h"
 #include "model/parlist.h"

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "drawing/line.h"
 #include "model/algoblock.h"
 #include "model/checks.h"
 #include "model/exportids.h"
 #include "model/extralist.h"
-#include "drawing/line.h"
 #include "model/parlist.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawing/line.h"
 #include "model/extralist.h"
 #include "model/funcpar.h"
 #include "model/lexer.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"

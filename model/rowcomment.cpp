@@ -1,7 +1,7 @@
 #include "model/rowcomment.h"
 
-#include "model/blockitems.h"
 #include "drawing/image.h"
+#include "model/blockitems.h"
 #include "xml/i18n.h"
 
 namespace {

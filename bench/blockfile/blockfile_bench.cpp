@@ -16,10 +16,10 @@
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
 #include "bench/shared/modelload.h"
+#include "drawing/line.h"
 #include "model/algoblock.h"
 #include "model/blockitems.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/pars.h"
 

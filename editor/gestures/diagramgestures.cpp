@@ -4,10 +4,10 @@
 #include <cctype>
 #include <climits>
 
-#include "model/algoblock.h"
-#include "model/libfunction.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
 #include "model/link.h"
 #include "model/pars.h"
 #include "xml/i18n.h"

@@ -22,9 +22,9 @@
 
 #include <algorithm>
 
+#include "editor/settings/portability.h"
 #include "editor/windows/editorforms.h"
 #include "editor/windows/mainform.h"
-#include "editor/settings/portability.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
 #include "model/blockprop.h"

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "editor/gestures/blockclipboard.h"
-#include "editor/windows/childwin.h"
 #include "editor/gestures/diagramgestures.h"
+#include "editor/windows/childwin.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -2,17 +2,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "editor/windows/childwin.h"
+#include "drawing/dispmatrix.h"
 #include "editor/compile/compiledriver.h"
+#include "editor/windows/childwin.h"
 #include "editor/windows/errorrep.h"
 #include "editor/windows/mainform.h"
 #include "editor/windows/printreport.h"
 #include "editor/windows/shellcommands.h"
 #include "editor/windows/textregionview.h"
 #include "model/algoblock.h"
-#include "drawing/dispmatrix.h"
-#include "qtcanvas/qtcanvas.h"
 #include "model/userask.h"
+#include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
 
 QImage TMDIChild::PaintDiagramBitmap() {

@@ -19,18 +19,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "editor/windows/blockpropsform.h"
+#include "drawing/dispmatrix.h"
 #include "editor/settings/editorfolders.h"
+#include "editor/windows/blockpropsform.h"
 #include "editor/windows/ioconnectform.h"
 #include "editor/windows/mainform.h"
 #include "editor/windows/metas.h"
 #include "editor/windows/qttext.h"
 #include "editor/windows/textregionview.h"
 #include "model/algoblock.h"
-#include "drawing/dispmatrix.h"
 #include "model/modelhost.h"
-#include "qtcanvas/qtcanvas.h"
 #include "model/userask.h"
+#include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "editor/windows/eventimage.h"
 #include "drawing/image.h"
+#include "editor/windows/eventimage.h"
 #include "model/pictureloader.h"
 
 class QAction;

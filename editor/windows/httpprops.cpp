@@ -10,8 +10,8 @@
 
 #include <cstdlib>
 
-#include "editor/windows/editorforms.h"
 #include "editor/settings/httpconfig.h"
+#include "editor/windows/editorforms.h"
 #include "editor/windows/opendirform.h"
 #include "editor/windows/qttext.h"
 

@@ -28,8 +28,8 @@
 #include "model/fileutils.h"
 #include "model/folder.h"
 #include "model/libfunction.h"
-#include "qtcanvas/qtcanvas.h"
 #include "model/userask.h"
+#include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
 
 namespace fs = std::filesystem;

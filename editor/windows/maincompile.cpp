@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "editor/compile/compiledriver.h"
-#include "editor/windows/errorrep.h"
 #include "editor/http/httpclient.h"
 #include "editor/settings/httpconfig.h"
+#include "editor/windows/errorrep.h"
 #include "editor/windows/mainform.h"
 #include "editor/windows/report1.h"
 #include "editor/windows/server.h"

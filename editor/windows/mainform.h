@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "editor/gestures/blockclipboard.h"
-#include "editor/settings/editorfolders.h"
 #include "editor/http/httpclient.h"
+#include "editor/settings/editorfolders.h"
 #include "editor/windows/libbrowser.h"
 #include "model/modelhost.h"
 

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "editor/windows/childwin.h"
 #include "editor/settings/dirsconf.h"
 #include "editor/settings/httpconfig.h"
 #include "editor/settings/languages.h"
+#include "editor/settings/portability.h"
+#include "editor/windows/childwin.h"
 #include "editor/windows/mainform.h"
 #include "editor/windows/metas.h"
 #include "editor/windows/opendirform.h"
-#include "editor/settings/portability.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"

@@ -7,10 +7,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "editor/settings/editorfolders.h"
 #include "editor/windows/editorforms.h"
 #include "editor/windows/qttext.h"
 #include "model/fileutils.h"
-#include "editor/settings/editorfolders.h"
 
 TOpenDirForm::TOpenDirForm(QWidget* parent) : QDialog(parent) {
     setObjectName("OpenDirForm");

@@ -22,13 +22,13 @@
 #include <memory>
 #include <sstream>
 
+#include "editor/settings/editorfolders.h"
+#include "editor/settings/recentfiles.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/createblockform.h"
-#include "editor/settings/editorfolders.h"
 #include "editor/windows/mainform.h"
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
-#include "editor/settings/recentfiles.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"

@@ -8,8 +8,8 @@
 
 #include <string.h>
 
-#include "editor/windows/editorforms.h"
 #include "editor/settings/httpconfig.h"
+#include "editor/windows/editorforms.h"
 #include "editor/windows/qttext.h"
 
 TServerForm::TServerForm(QWidget* parent) : QDialog(parent) {

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "drawing/image.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/eventimage.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
-#include "drawing/image.h"
-#include "qtcanvas/qtcanvas.h"
 #include "model/userask.h"
+#include "qtcanvas/qtcanvas.h"
 
 namespace {
 

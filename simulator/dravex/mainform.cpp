@@ -19,11 +19,11 @@
 #include "simulator/dravex/connectform.h"
 #include "simulator/dravex/diagramcontrol.h"
 #include "simulator/dravex/environment.h"
-#include "simulator/simu/itemtext.h"
-#include "simulator/simu/simu.h"
 #include "simulator/dravex/simutime.h"
 #include "simulator/netlink/simuwatchitem.h"
 #include "simulator/netlink/valuebindings.h"
+#include "simulator/simu/itemtext.h"
+#include "simulator/simu/simu.h"
 #include "xml/i18n.h"
 
 using simu::TAlgoBlock;

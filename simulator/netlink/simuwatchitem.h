@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "simulator/netlink/watchitemlink.h"
 #include "simulator/simu/listitem.h"
 #include "simulator/simu/simu.h"
-#include "simulator/netlink/watchitemlink.h"
 
 namespace simu {
 

@@ -6,11 +6,11 @@
 #include <map>
 #include <tuple>
 
-#include "model/extralist.h"
-#include "model/funcpar.h"
 #include "drawing/image.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "model/extralist.h"
+#include "model/funcpar.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

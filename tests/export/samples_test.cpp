@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "drawing/dispmatrix.h"
-#include "model/libfunction.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
-#include "model/pars.h"
+#include "model/libfunction.h"
 #include "model/modelhost.h"
+#include "model/pars.h"
 #include "tests/export/exportenvironment.h"
 #include "tests/export/samplebuilder.h"
 #include "tests/support/runprogram.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "drawing/line.h"
 #include "model/blockprop.h"
 #include "model/extralist.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

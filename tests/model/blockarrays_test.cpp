@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/algoblock.h"
 #include "drawing/line.h"
+#include "model/algoblock.h"
 #include "model/mylist.h"
 #include "model/parlist.h"
 #include "model/pars.h"

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "model/algoblock.h"
-#include "model/funcpar.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "drawing/recordingcanvas.h"
+#include "model/algoblock.h"
+#include "model/funcpar.h"
 #include "model/link.h"
 #include "model/pars.h"
-#include "drawing/recordingcanvas.h"
 #include "model/terminal.h"
 #include "tests/model/blockfixture.h"
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/algoblock.h"
-#include "model/fileutils.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "model/algoblock.h"
+#include "model/fileutils.h"
 #include "model/pars.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "drawing/line.h"
 #include "model/algoblock.h"
 #include "model/blockitems.h"
 #include "model/blockprop.h"
 #include "model/blocktags.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/mylist.h"
@@ -26,8 +26,8 @@
 #include "model/pars.h"
 #include "model/rowcomment.h"
 #include "model/terminal.h"
-#include "tests/model/scriptedask.h"
 #include "tests/model/blockbytes.h"
+#include "tests/model/scriptedask.h"
 #include "tests/support/runprogram.h"
 #include "xml/ptrlist.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/line.h"
 #include "model/extralist.h"
 #include "model/funcpar.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/mylist.h"
 #include "model/parlist.h"

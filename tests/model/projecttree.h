@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "drawing/line.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/link.h"
 #include "model/modelhost.h"
 #include "model/parlist.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "model/algoblock.h"
 #include "drawing/dispmatrix.h"
 #include "drawing/image.h"
-#include "model/libfunction.h"
 #include "drawing/linesegment.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
 #include "qtcanvas/qtcanvas.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "drawing/recordingcanvas.h"
 #include "editor/gestures/blockclipboard.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "model/modelhost.h"
 #include "model/pars.h"
-#include "drawing/recordingcanvas.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
 #include "tests/support/runprogram.h"

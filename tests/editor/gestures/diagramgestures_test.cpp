@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "editor/gestures/diagramgestures.h"
-#include "model/algoblock.h"
 #include "drawing/dispmatrix.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "drawing/recordingcanvas.h"
+#include "editor/gestures/diagramgestures.h"
+#include "model/algoblock.h"
 #include "model/link.h"
 #include "model/pars.h"
-#include "drawing/recordingcanvas.h"
 #include "model/terminal.h"
 #include "tests/model/blockfixture.h"
 #include "tests/support/runprogram.h"

@@ -19,8 +19,8 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
-#include "editor/windows/blockpropsform.h"
 #include "editor/settings/portability.h"
+#include "editor/windows/blockpropsform.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
 #include "model/blockprop.h"

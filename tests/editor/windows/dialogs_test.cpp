@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "drawing/recordingcanvas.h"
 #include "editor/windows/aboutbox.h"
 #include "editor/windows/createblockform.h"
 #include "editor/windows/dirdialogform.h"
@@ -29,7 +30,6 @@
 #include "model/algoblock.h"
 #include "model/link.h"
 #include "model/pars.h"
-#include "drawing/recordingcanvas.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "drawing/line.h"
 #include "editor/windows/childgestures.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/dragcontroller.h"
@@ -25,7 +26,6 @@
 #include "editor/windows/textregionview.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/pars.h"
 #include "model/rowcomment.h"
 #include "tests/editor/windows/editorfixture.h"

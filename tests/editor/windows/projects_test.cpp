@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include "drawing/line.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/createblockform.h"
 #include "editor/windows/projectcommands.h"
@@ -25,7 +26,6 @@
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
-#include "drawing/line.h"
 #include "model/pars.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/image.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/editorforms.h"
 #include "model/algoblock.h"
-#include "drawing/image.h"
 #include "model/pars.h"
 #include "tests/editor/windows/editorfixture.h"
 

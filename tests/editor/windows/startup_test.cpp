@@ -8,12 +8,12 @@
 #include <QMenu>
 #include <QTabWidget>
 
-#include "editor/windows/findform.h"
 #include "editor/settings/httpconfig.h"
 #include "editor/settings/languages.h"
+#include "editor/settings/portability.h"
+#include "editor/windows/findform.h"
 #include "editor/windows/listspreview.h"
 #include "editor/windows/metas.h"
-#include "editor/settings/portability.h"
 #include "model/libfunction.h"
 #include "tests/editor/windows/editorfixture.h"
 

@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
-#include "editor/windows/dirdialogform.h"
 #include "editor/settings/httpconfig.h"
+#include "editor/windows/dirdialogform.h"
 #include "editor/windows/httpprops.h"
 #include "editor/windows/movefolderform.h"
 #include "editor/windows/opendirform.h"

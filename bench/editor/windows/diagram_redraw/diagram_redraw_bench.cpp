@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/windows/childwin.h"
-#include "model/algoblock.h"
 #include "drawing/dispmatrix.h"
-#include "model/libfunction.h"
 #include "drawing/line.h"
 #include "drawing/linesection.h"
+#include "editor/windows/childwin.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
 #include "model/pars.h"
 #include "qtcanvas/qtcanvas.h"
 

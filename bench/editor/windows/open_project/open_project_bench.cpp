@@ -22,13 +22,13 @@
 #include <QTreeWidget>
 
 #include "bench/shared/bestreporter.h"
-#include "bench/shared/modelload.h"
 #include "bench/shared/interleaved.h"
+#include "bench/shared/modelload.h"
+#include "drawing/line.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/mainform.h"
 #include "model/algoblock.h"
 #include "model/libfunction.h"
-#include "drawing/line.h"
 #include "model/pars.h"
 #include "model/userask.h"
 

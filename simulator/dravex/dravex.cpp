@@ -8,9 +8,9 @@
 
 #include <QApplication>
 
-#include "simulator/dravex/dialogs.h"
-#include "simulator/dravex/mainform.h"
 #include "simulator/simu/simu.h"
+#include "simulator/windows/dialogs.h"
+#include "simulator/windows/mainform.h"
 #include "xml/i18n.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "simulator/dravex/diagramcontrol.h"
+#include "simulator/windows/diagramcontrol.h"
 
 #include <algorithm>
 #include <cmath>

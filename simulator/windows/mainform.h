@@ -13,8 +13,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include "simulator/dravex/dialogs.h"
 #include "simulator/netlink/netmessages.h"
+#include "simulator/windows/dialogs.h"
 
 class QAction;
 class QTreeWidget;

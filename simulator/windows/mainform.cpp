@@ -1,4 +1,4 @@
-#include "simulator/dravex/mainform.h"
+#include "simulator/windows/mainform.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,15 +15,15 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "simulator/dravex/bindparform.h"
-#include "simulator/dravex/connectform.h"
-#include "simulator/dravex/diagramcontrol.h"
-#include "simulator/dravex/environment.h"
-#include "simulator/dravex/simutime.h"
 #include "simulator/netlink/simuwatchitem.h"
 #include "simulator/netlink/valuebindings.h"
 #include "simulator/simu/itemtext.h"
 #include "simulator/simu/simu.h"
+#include "simulator/windows/bindparform.h"
+#include "simulator/windows/connectform.h"
+#include "simulator/windows/diagramcontrol.h"
+#include "simulator/windows/environment.h"
+#include "simulator/windows/simutime.h"
 #include "xml/i18n.h"
 
 using simu::TAlgoBlock;

@@ -1,4 +1,4 @@
-#include "simulator/dravex/simutime.h"
+#include "simulator/windows/simutime.h"
 
 #include <cmath>
 #include <limits>
@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "simulator/dravex/dialogs.h"
 #include "simulator/simu/itemtext.h"
+#include "simulator/windows/dialogs.h"
 #include "xml/i18n.h"
 
 namespace {

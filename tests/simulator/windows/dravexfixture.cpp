@@ -1,4 +1,4 @@
-#include "tests/simulator/dravex/dravexfixture.h"
+#include "tests/simulator/windows/dravexfixture.h"
 
 #include <cerrno>
 #include <csignal>

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/simulator/dravex/dravexfixture.h"
+#include "tests/simulator/windows/dravexfixture.h"
 #include "tests/support/runprogram.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "simulator/dravex/bindparform.h"
+#include "simulator/windows/bindparform.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

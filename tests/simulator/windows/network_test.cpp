@@ -21,12 +21,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "simulator/dravex/bindparform.h"
-#include "simulator/dravex/connectform.h"
-#include "simulator/dravex/mainform.h"
 #include "simulator/netlink/netlink.h"
-#include "tests/simulator/dravex/dravexfixture.h"
+#include "simulator/windows/bindparform.h"
+#include "simulator/windows/connectform.h"
+#include "simulator/windows/mainform.h"
 #include "tests/simulator/netlink/capturedmessages.h"
+#include "tests/simulator/windows/dravexfixture.h"
 #include "tests/support/gatewayprocess.h"
 
 namespace fs = std::filesystem;

@@ -18,9 +18,9 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-#include "simulator/dravex/dialogs.h"
-#include "simulator/dravex/mainform.h"
 #include "simulator/simu/simu.h"
+#include "simulator/windows/dialogs.h"
+#include "simulator/windows/mainform.h"
 
 // How the engine starts: with the export alone, or as brevikanto starts it
 // (from the editor's program folder by its relative path, with the export

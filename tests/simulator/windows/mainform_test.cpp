@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "simulator/dravex/environment.h"
-#include "simulator/dravex/mainform.h"
-#include "simulator/dravex/simutime.h"
-#include "tests/simulator/dravex/dravexfixture.h"
-#include "tests/simulator/dravex/windowtest.h"
+#include "simulator/windows/environment.h"
+#include "simulator/windows/mainform.h"
+#include "simulator/windows/simutime.h"
+#include "tests/simulator/windows/dravexfixture.h"
+#include "tests/simulator/windows/windowtest.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/testname.h"
 

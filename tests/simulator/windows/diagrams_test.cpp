@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include "simulator/dravex/diagramcontrol.h"
-#include "tests/simulator/dravex/windowtest.h"
+#include "simulator/windows/diagramcontrol.h"
+#include "tests/simulator/windows/windowtest.h"
 #include "tests/support/testname.h"
 
 using simu::TChartPoint;

@@ -29,10 +29,10 @@
 #include <QApplication>
 #include <QTreeWidget>
 
-#include "simulator/dravex/diagramcontrol.h"
-#include "simulator/dravex/dialogs.h"
-#include "simulator/dravex/mainform.h"
 #include "simulator/simu/simu.h"
+#include "simulator/windows/diagramcontrol.h"
+#include "simulator/windows/dialogs.h"
+#include "simulator/windows/mainform.h"
 
 extern char** environ;
 

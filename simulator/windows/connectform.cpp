@@ -1,4 +1,4 @@
-#include "simulator/dravex/connectform.h"
+#include "simulator/windows/connectform.h"
 
 #include <charconv>
 #include <string>

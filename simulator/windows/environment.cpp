@@ -1,4 +1,4 @@
-#include "simulator/dravex/environment.h"
+#include "simulator/windows/environment.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "simulator/dravex/dialogs.h"
+#include "simulator/windows/dialogs.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

@@ -16,10 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "simulator/dravex/environment.h"
-#include "simulator/dravex/mainform.h"
-#include "simulator/dravex/simutime.h"
-#include "tests/simulator/dravex/dravexfixture.h"
+#include "simulator/windows/environment.h"
+#include "simulator/windows/mainform.h"
+#include "simulator/windows/simutime.h"
+#include "tests/simulator/windows/dravexfixture.h"
 
 inline size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;

@@ -80,6 +80,9 @@ void TQtCanvas::SetBrush(TColor colour, TBrushStyle style) {
 
 void TQtCanvas::SetFont(const TFontSpec& spec) {
     QFont font;
+    // The diagram's faces (Verdana, Arial, Tahoma) are all without serifs;
+    // where the machine lacks one, its stand-in must be too.
+    font.setStyleHint(QFont::SansSerif);
     if (!spec.Family.empty()) font.setFamily(FromCodePage(spec.Family));
     font.setPixelSize(std::max(1, spec.PixelHeight));
     font.setBold(spec.Bold);

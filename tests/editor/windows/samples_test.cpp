@@ -102,33 +102,17 @@ class InstalledSampleTest : public TEditorTest,
     }
     // Each child shows its caption through its head picture: text darker
     // than the head around it, clear of the picture's outline. Its caption
-    // fits the head, and each pin caption the box it is drawn into.
+    // fits the head, and each pin caption the room the surface leaves it in
+    // its box: the text starts 2 pixels in, is aligned 2 pixels short of
+    // the far edge and is cut 1 pixel inside it.
     static void ExpectLegible(TMDIChild& window, TAlgoBlock& diagram) {
         const QImage page = window.Image->grab().toImage();
         TExtImage& surface = window.GetSurface();
         const std::string where = diagram.GetTitle() + ": ";
         for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child)) {
-            // A block in a project diagram has its caption above its head.
-            if (child->GetUnderLevel() != blDevice) continue;
             const std::string name = where + child->GetDisplayCaption();
-            const TUnitRect head = child->GetHeadRect();
-            std::vector<int> shades;
-            for (int32_t y = surface.ToScreen(head.Top + 9); y < surface.ToScreen(head.Top + 18); ++y)
-                for (int32_t x = surface.ToScreen(head.Left + 6);
-                     x < surface.ToScreen(head.Right - 6); ++x)
-                    shades.push_back(qGray(page.pixel(x, y)));
-            ASSERT_FALSE(shades.empty()) << name;
-            std::vector<int> sorted = shades;
-            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-            const int background = sorted[sorted.size() / 2];
-            EXPECT_GT(std::count_if(shades.begin(), shades.end(),
-                                    [&](int shade) { return shade < background - 60; }),
-                      20)
-                << name << ": no caption shows in the head";
-            TAlgoBlock::SetCaptionFont(surface, 0, 0);
-            EXPECT_LE(surface.GetCanvas()->TextExtent(child->GetDisplayCaption()).Width,
-                      surface.ToScreen(head.Right - head.Left))
-                << name << ": the caption is cut";
+            // A block in a project diagram has its caption above its head.
+            if (child->GetUnderLevel() == blDevice) ExpectCaptionInHead(page, surface, *child, name);
             TAlgoBlock::SetCaptionFont(surface, 0, 1);
             int32_t inputs = 0, outputs = 0;
             for (TPars* par = child->GetPars(); par; par = ChainNext(par)) {
@@ -136,10 +120,31 @@ class InstalledSampleTest : public TEditorTest,
                 const bool input = par->GetIOType() == ioInput;
                 const TUnitRect box = child->GetPinCaptionBox(input ? inputs++ : outputs++, !input);
                 EXPECT_LE(surface.GetCanvas()->TextExtent(par->GetLabel()).Width,
-                          surface.ToScreen(box.Right - box.Left - 3))
+                          surface.ToScreen(box.Right - box.Left - 3) - 4)
                     << name << ": the caption " << par->GetLabel() << " is cut";
             }
         }
+    }
+    static void ExpectCaptionInHead(const QImage& page, TExtImage& surface, TAlgoBlock& child,
+                                    const std::string& name) {
+        const TUnitRect head = child.GetHeadRect();
+        std::vector<int> shades;
+        for (int32_t y = surface.ToScreen(head.Top + 9); y < surface.ToScreen(head.Top + 18); ++y)
+            for (int32_t x = surface.ToScreen(head.Left + 6); x < surface.ToScreen(head.Right - 6);
+                 ++x)
+                shades.push_back(qGray(page.pixel(x, y)));
+        ASSERT_FALSE(shades.empty()) << name;
+        std::vector<int> sorted = shades;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int background = sorted[sorted.size() / 2];
+        EXPECT_GT(std::count_if(shades.begin(), shades.end(),
+                                [&](int shade) { return shade < background - 60; }),
+                  20)
+            << name << ": no caption shows in the head";
+        TAlgoBlock::SetCaptionFont(surface, 0, 0);
+        EXPECT_LE(surface.GetCanvas()->TextExtent(child.GetDisplayCaption()).Width,
+                  surface.ToScreen(head.Right - head.Left) - 4)
+            << name << ": the caption is cut";
     }
 
     std::unique_ptr<TMainForm> Form;

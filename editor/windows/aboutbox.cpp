@@ -1,5 +1,7 @@
 #include "editor/windows/aboutbox.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QLabel>
 #include <QLinearGradient>
@@ -69,7 +71,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     }
     CloseButton = NewDialogButton(this, "CloseButton");
     CloseButton->setDefault(true);
-    CloseButton->move((kFormWidth - CloseButton->sizeHint().width()) / 2, y + 4);
+    CloseButton->move(0, y + 4);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -87,10 +89,19 @@ void TAboutBox::showEvent(QShowEvent* event) {
     VersionLabel->setText(Tr("Version") + "   " + Tr("Product Version"));
     ReleaseDateLabel->setText(Tr("Release Date") + "   " + Tr("Product Release Date"));
     CopyrightLabel->setText(Tr("Product Copyright"));
+    // The box widens for a product text longer than its usual width.
+    int width = kFormWidth;
     for (QLabel* label : {DescriptionLabel, VersionLabel, ReleaseDateLabel, CopyrightLabel}) {
         label->adjustSize();
-        label->move(width() / 2 - label->width() / 2, label->y());
+        width = std::max(width, label->width() + 24);
     }
+    setFixedSize(width, height());
+    for (QLabel* label : {ImageRus, ImageDefault, DescriptionLabel, VersionLabel, ReleaseDateLabel,
+                          CopyrightLabel})
+        label->move(width / 2 - label->width() / 2, label->y());
+    // The button takes the room its text needs, centred below the labels.
+    CloseButton->resize(CloseButton->sizeHint().expandedTo(CloseButton->minimumSizeHint()));
+    CloseButton->move((width - CloseButton->width()) / 2, CloseButton->y());
     QDialog::showEvent(event);
 }
 

@@ -111,6 +111,7 @@ void TCreateBlockForm::showEvent(QShowEvent* event) {
     CreateDirCheckBox->setText(Tr("Automatically locate the file (recomended)"));
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

@@ -181,6 +181,7 @@ void TIOConnectForm::showEvent(QShowEvent* event) {
     ApplyBtn->setText(Tr("Apply"));
     CancelButton->setText(Tr("Cancel"));
     resize(InputGroup->width() + OutputGroup->width() + 5, height());
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

@@ -35,6 +35,7 @@ void TLinkNumForm::showEvent(QShowEvent* event) {
     setWindowTitle(Tr("Link Number"));
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     NumEdit->selectAll();
     NumEdit->setFocus();
     QDialog::showEvent(event);

@@ -35,7 +35,12 @@ inline int TextWidth(const QFontMetrics& metrics, const QString& text) {
 // empty when all fit.
 inline std::vector<std::string> TextsCut(QWidget* window) {
     std::vector<std::string> cut;
+    // The room a widget gives is cut further by the window's edges.
     auto check = [&](const QWidget* widget, const QString& text, int room, int need) {
+        if (widget != window) {
+            const QRect placed(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            room -= widget->width() - placed.intersected(window->rect()).width();
+        }
         if (room < need)
             cut.push_back(widget->metaObject()->className() + std::string(" ") +
                           widget->objectName().toStdString() + " \"" + text.toStdString() +

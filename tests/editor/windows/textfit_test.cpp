@@ -14,13 +14,27 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include "drawing/image.h"
+#include "drawing/recordingcanvas.h"
 #include "editor/settings/httpconfig.h"
+#include "editor/windows/aboutbox.h"
+#include "editor/windows/createblockform.h"
+#include "editor/windows/debuginfoform.h"
 #include "editor/windows/dirdialogform.h"
+#include "editor/windows/findform.h"
 #include "editor/windows/httpprops.h"
+#include "editor/windows/ioconnectform.h"
+#include "editor/windows/linknumberform.h"
+#include "editor/windows/listspreview.h"
+#include "editor/windows/lon.h"
 #include "editor/windows/movefolderform.h"
 #include "editor/windows/opendirform.h"
+#include "editor/windows/reportsettting.h"
 #include "editor/windows/server.h"
 #include "editor/windows/workspaceform.h"
+#include "model/algoblock.h"
+#include "model/link.h"
+#include "model/pars.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
 #include "tests/editor/windows/textfit.h"
@@ -49,21 +63,37 @@ void LookAndLeave(TForm& dialog, const std::function<void(QDialog&)>& look) {
     });
 }
 
-class DialogTextsTest : public TEditorTest, public testing::WithParamInterface<TDialogCase> {};
-
-TEST_P(DialogTextsTest, FitInEveryLanguage) {
-    auto form = Start();
+// Each language chosen from the View menu in turn, the dialog opened and
+// looked at: every text whole, and a picture saved.
+void ExpectFitInEveryLanguage(TTestMainForm& form, const TDialogCase& row, const fs::path& folder) {
     for (int language = 0; language < int(std::size(Languages)); ++language) {
         SCOPED_TRACE(Languages[language]);
-        form->LangItem->actions()[language]->trigger();
+        form.LangItem->actions()[language]->trigger();
         bool looked = false;
-        GetParam().Open(*form, [&](QDialog& dialog) {
+        row.Open(form, [&](QDialog& dialog) {
             looked = true;
-            SavePicture(&dialog, Temp / (std::string(GetParam().Name) + "-" + Languages[language] + ".png"));
+            SavePicture(&dialog, folder / (std::string(row.Name) + "-" + Languages[language] + ".png"));
             for (const std::string& cut : TextsCut(&dialog)) ADD_FAILURE() << cut;
         });
         EXPECT_TRUE(looked);
     }
+}
+
+// A window that is not modal, shown by the menu item and looked at once it
+// has been laid out.
+void LookAtWindow(QAction* item, QDialog& window, const std::function<void(QDialog&)>& look) {
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    look(window);
+    window.close();
+}
+
+class DialogTextsTest : public TEditorTest, public testing::WithParamInterface<TDialogCase> {};
+
+TEST_P(DialogTextsTest, FitInEveryLanguage) {
+    auto form = Start();
+    ExpectFitInEveryLanguage(*form, GetParam(), Temp.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,6 +134,89 @@ INSTANTIATE_TEST_SUITE_P(
                         MoveFolderForm().Execute(form.GetFolders().Program + "/Projects",
                                                  "/home/user/Documents/Projects", dontAsk,
                                                  TFolderKind::Projects);
+                    }},
+        TDialogCase{"About",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAndLeave(AboutBox(), look);
+                        form.HelpAboutItem->trigger();
+                    }},
+        TDialogCase{"NewProject",
+                    [](TTestMainForm&, const auto& look) {
+                        TAlgoBlock project(nullptr, nullptr, false);
+                        LookAndLeave(CreateBlockForm(), look);
+                        CreateBlockForm().Execute(&project, nullptr, false, false);
+                    }},
+        TDialogCase{"LinkNumber",
+                    [](TTestMainForm&, const auto& look) {
+                        TAlgoBlock diagram(nullptr, nullptr, false);
+                        auto* mine = new TLink;
+                        auto* theirs = new TLink;
+                        diagram.AddChild(nullptr, false)->AddPar(nullptr, 0)->AddLink(mine);
+                        diagram.AddChild(nullptr, false)->AddPar(nullptr, 0)->AddLink(theirs);
+                        mine->Attach(nullptr, theirs);
+                        theirs->Attach(nullptr, mine);
+                        TRecordingCanvas canvas;
+                        TExtImage surface(&canvas);
+                        LookAndLeave(LinkNumForm(), look);
+                        LinkNumForm().Execute(*mine, surface);
+                    }},
+        TDialogCase{"TranslationDetails",
+                    [](TTestMainForm&, const auto& look) {
+                        ASSERT_NE(DebugInfo, nullptr);
+                        LookAndLeave(*DebugInfo, look);
+                        DebugInfo->ShowText("gorlix: 2 warnings");
+                    }},
+        TDialogCase{"LON",
+                    [](TTestMainForm&, const auto& look) {
+                        LookAndLeave(LONForm(), look);
+                        LONForm().exec();
+                    }},
+        TDialogCase{"ReportSettings",
+                    [](TTestMainForm&, const auto& look) {
+                        LookAndLeave(ReportQuivane(), look);
+                        ReportQuivane().exec();
+                    }}),
+    [](const testing::TestParamInfo<TDialogCase>& info) { return std::string(info.param.Name); });
+
+// The dialogs and windows that work on an open project, opened through
+// the main window's menus on a copy of the two-device sample.
+class ProjectDialogTextsTest : public TEditorTest,
+                               public testing::WithParamInterface<TDialogCase> {};
+
+TEST_P(ProjectDialogTextsTest, FitInEveryLanguage) {
+    auto form = Start();
+    const fs::path folder = Temp / "proj";
+    fs::create_directories(folder);
+    fs::copy(SourceDir() / "data/samples/two-devices.m", folder / "two-devices.m",
+             fs::copy_options::recursive);
+    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", folder / "two-devices.m.alg");
+    // The window's own open, not the test window's record of it.
+    ASSERT_TRUE(form->TMainForm::OpenFile(folder / "two-devices.m/two-devices.m.ab"));
+    ExpectFitInEveryLanguage(*form, GetParam(), Temp.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Project, ProjectDialogTextsTest,
+    testing::Values(
+        TDialogCase{"Find",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAtWindow(form.FindItem, FindForm(), look);
+                    }},
+        TDialogCase{"PreviewLists",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAtWindow(form.PreviewListsItem, Lists(), look);
+                    }},
+        TDialogCase{"IOConnections",
+                    [](TTestMainForm& form, const auto& look) {
+                        form.OpenBlockWindow(form.GetBlock()->GetItems());
+                        LookAndLeave(IOConnectForm(), look);
+                        form.IOConnectionsItem->trigger();
+                    }},
+        TDialogCase{"RenameDevice",
+                    [](TTestMainForm& form, const auto& look) {
+                        LookAndLeave(CreateBlockForm(), look);
+                        CreateBlockForm().Execute(form.GetBlock()->GetItems(), form.GetBlock(),
+                                                  true, false);
                     }}),
     [](const testing::TestParamInfo<TDialogCase>& info) { return std::string(info.param.Name); });
 

@@ -96,6 +96,7 @@ void TIOForm::showEvent(QShowEvent* event) {
     setWindowTitle(Tr("I/O Connection"));
     OKButton->setText(Tr("OK"));
     CancelButton->setText(Tr("Cancel"));
+    FitTitle(this);
     QDialog::showEvent(event);
 }
 

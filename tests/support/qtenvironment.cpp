@@ -22,6 +22,14 @@ std::string PinWindowTestEnvironment() {
                    "  <cachedir>" + base + "/font-cache</cachedir>\n"
                    "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>\n"
                    "  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>\n"
+                   // A face the machine lacks falls back to the faces without
+                   // serifs, as a desktop's own font settings make it.
+                   "  <match target=\"pattern\">\n"
+                   "    <test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>sans-serif</string></test>\n"
+                   "    <test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>serif</string></test>\n"
+                   "    <test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>monospace</string></test>\n"
+                   "    <edit name=\"family\" mode=\"append_last\"><string>sans-serif</string></edit>\n"
+                   "  </match>\n"
                    "</fontconfig>\n");
     setenv("FONTCONFIG_FILE", (base + "/fonts.conf").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

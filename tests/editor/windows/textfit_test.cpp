@@ -24,6 +24,7 @@
 #include "editor/windows/findform.h"
 #include "editor/windows/httpprops.h"
 #include "editor/windows/ioconnectform.h"
+#include "editor/windows/ioform.h"
 #include "editor/windows/linknumberform.h"
 #include "editor/windows/listspreview.h"
 #include "editor/windows/lon.h"
@@ -211,6 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
                         form.OpenBlockWindow(form.GetBlock()->GetItems());
                         LookAndLeave(IOConnectForm(), look);
                         form.IOConnectionsItem->trigger();
+                    }},
+        TDialogCase{"PinConnection",
+                    [](TTestMainForm& form, const auto& look) {
+                        TAlgoBlock* device = form.GetBlock()->GetItems();
+                        LookAndLeave(IOForm(), look);
+                        IOForm().Execute(device, device->GetPars(), nullptr);
                     }},
         TDialogCase{"RenameDevice",
                     [](TTestMainForm& form, const auto& look) {

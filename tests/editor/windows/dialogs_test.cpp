@@ -448,6 +448,14 @@ TEST_F(DialogTest, ALinkNumberGoesToEveryLinkOfTheOutputOnOkOnly) {
         EXPECT_EQ(form.Execute(*ends[2], surface), row.Ok) << row.Typed;
         for (TLink* end : ends) EXPECT_EQ(end->GetNumber(), row.Number) << row.Typed;
     }
+    // Enter in the field presses OK.
+    WhileShown(form, [&] {
+        Type(form.NumEdit, "7");
+        QTest::keyClick(form.NumEdit, Qt::Key_Return);
+        if (form.isVisible()) QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(form.Execute(*ends[2], surface));
+    for (TLink* end : ends) EXPECT_EQ(end->GetNumber(), 7);
 }
 
 }  // namespace

@@ -34,12 +34,19 @@ TLibLookup LibraryOf(TMainForm* form) {
 // until the exchange has ended.
 void RunOffTheWindowThread(const std::function<void()>& exchange) {
     QEventLoop loop;
+    std::exception_ptr failure;
     std::thread worker([&] {
-        exchange();
+        try {
+            exchange();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    // What went wrong on the worker goes on where the exchange was asked for.
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -68,6 +75,19 @@ void TMainForm::PrepareCompilation(int32_t mode) {
 
 void TMainForm::Compile() {
     if (!ErrorRepForm) return;
+    // A close asked for meanwhile, in a wait or under one of the compile's
+    // questions, would free the project under the compile: it comes once the
+    // compile has ended.
+    FCompiling = true;
+    BuildOnTheChosenRoad();
+    FCompiling = false;
+    if (FCloseAfterCompile) {
+        FCloseAfterCompile = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TMainForm::BuildOnTheChosenRoad() {
     TMessageList& messages = ErrorRepForm->GetMessages();
     if (!HttpConfig) {
         // Neither settings file could be read: no road is known.
@@ -113,17 +133,7 @@ bool TMainForm::CompileOnServer(const std::string& exportPath, bool alternative)
                          return ReadResultStream(stream, folder);
                      },
                      CompileLimits,
-                     [this](const std::function<void()>& exchange) {
-                         // A close asked for meanwhile would free the project
-                         // under the compile; it comes once the exchange ends.
-                         FServerWait = true;
-                         RunOffTheWindowThread(exchange);
-                         FServerWait = false;
-                         if (FCloseAfterWait) {
-                             FCloseAfterWait = false;
-                             QTimer::singleShot(0, this, &QWidget::close);
-                         }
-                     }};
+                     RunOffTheWindowThread};
     return PostExportToServer(*HttpConfig, exportPath, alternative, post);
 }
 

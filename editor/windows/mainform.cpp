@@ -608,8 +608,8 @@ void TMainForm::Close() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (FServerWait) {
-        FCloseAfterWait = true;
+    if (FCompiling) {
+        FCloseAfterCompile = true;
         event->ignore();
         return;
     }

@@ -393,6 +393,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     bool DontAskCustom = false;
 
   private:
+    // The body of Compile: the local road or the servers, then the totals.
+    void BuildOnTheChosenRoad();
     // Project commands and windows.
     void ConnectProjectCommands();
     void ShowProjectPages(bool project);
@@ -422,9 +424,9 @@ class TMainForm : public QMainWindow, public TModelHost {
     QPointer<QMdiSubWindow> FActiveChild;
     bool FShown = false;
     bool FClosing = false;
-    // While the compile server is awaited, a close waits for the end.
-    bool FServerWait = false;
-    bool FCloseAfterWait = false;
+    // While a compile runs, a close waits for its end.
+    bool FCompiling = false;
+    bool FCloseAfterCompile = false;
     bool FSettingsFailureShown = false;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class TScriptedUser final : public TUserAsk {
 
     TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) override {
         Shown.push_back({text, type, buttons});
+        if (WhileShown) WhileShown();
         return Take(Buttons, mbOK);
     }
     bool InputQuery(const std::string&, const std::string& prompt, std::string* value) override {
@@ -70,6 +72,9 @@ class TScriptedUser final : public TUserAsk {
         Fonts.pop_front();
         return true;
     }
+
+    // Runs while each message box is up, as a real box runs the event loop.
+    std::function<void()> WhileShown;
 
     // What was asked.
     std::vector<TShown> Shown;

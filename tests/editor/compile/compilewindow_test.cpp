@@ -452,19 +452,27 @@ TEST_F(TDrippingServerTest, TheDeadlineEndsTheWaitAsAFailureWhileTheWindowsPaint
     EXPECT_TRUE(fs::is_empty(BuildRoot())) << "the answer is not left behind";
 }
 
-TEST_F(TDrippingServerTest, AWindowClosedWhileTheServerIsAwaitedClosesWhenTheWaitEnds) {
+// The close waits for the compile's end, not only for the server: the
+// question that follows the failed exchange runs the event loop too.
+TEST_F(TDrippingServerTest, AWindowClosedWhileTheServerIsAwaitedClosesWhenTheCompileEnds) {
     ASSERT_NO_FATAL_FAILURE(ChooseServers(TestServerAddress, "127.0.0.3"));
     Form->CompileLimits.IdleMs = 1000;
     Form->CompileLimits.DeadlineMs = 1500;
     ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
     const size_t prepared = Lines().size();
     User.Buttons = {mbNo};
+    bool shownDuringTheQuestion = false;
+    User.WhileShown = [&] {
+        QCoreApplication::processEvents();
+        shownDuringTheQuestion = Form->isVisible();
+    };
     bool closedDuringTheWait = true;
     QTimer::singleShot(300, Form.get(), [&] { closedDuringTheWait = Form->close(); });
 
     QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
 
     EXPECT_FALSE(closedDuringTheWait) << "the project was closed under the compile";
+    EXPECT_TRUE(shownDuringTheQuestion) << "the window closed under the compile's question";
     EXPECT_TRUE(Form->isVisible());
     ASSERT_GT(Lines().size(), prepared);
     EXPECT_EQ(Lines()[prepared], std::string("Error: Unable to post data to the server ") + TestServerAddress);

@@ -40,6 +40,9 @@ TErrorRepForm::TErrorRepForm(QWidget* parent)
     ErrorList->setColumnCount(1);
     ErrorList->setHeaderLabels({"Messages"});
     ErrorList->setRootIsDecorated(false);
+    // A size of its own, so that a line's height can leave room for it.
+    const int icon = ErrorList->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, ErrorList);
+    ErrorList->setIconSize(QSize(icon, icon));
     ErrorList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ErrorList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A line longer than the window wraps, so that every line reads whole

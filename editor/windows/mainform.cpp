@@ -527,13 +527,10 @@ void TMainForm::Timer1Timer() {
     Timer1->stop();
     if (FClosing) return;
     // A file that does not open says why and shows the Projects page.
-    if (FileExists(CommandStrOpt)) {
+    if (FileExists(CommandStrOpt))
         OpenFile(CommandStrOpt);
-    } else {
-        LibFilesTab->setTabVisible(LibFilesTab->indexOf(LibTab), false);
-        LibFilesTab->setTabVisible(LibFilesTab->indexOf(FilesTab), false);
-        LibFilesTab->setCurrentWidget(ProjectsPage);
-    }
+    else
+        ShowProjectPages(false);
 }
 
 bool TMainForm::OfferFolderMove(const std::string& folder, const std::string& defaultFolder,

@@ -77,6 +77,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                ReadWholeFile(entry.path().string());
+    return files;
+}
+
 TTempFolder::TTempFolder() {
     std::string base = std::filesystem::temp_directory_path().string() + "/tovalik-test-XXXXXX";
     if (mkdtemp(base.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ bool IsOneLine(const std::string& text);
 std::string ReadWholeFile(const std::string& path);
 // Creates or replaces the file; throws when it cannot be written.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// Every file below a folder with its bytes, by its path relative to the
+// folder.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
 
 // A fresh folder below the test's temporary folder, removed with its content
 // when the object goes.

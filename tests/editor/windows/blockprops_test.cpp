@@ -108,6 +108,9 @@ class BlockPropsTest : public testing::Test {
     TBlockPropsForm& Form = BlockPropsForm();
     TScriptedUser User;
 
+    // A test that loaded a language leaves none behind, however it ended.
+    ~BlockPropsTest() override { I18N.Clear(); }
+
     // Opens the dialog on block, runs steps inside it and closes it by Esc.
     void Run(TAlgoBlock* block, int page, const std::function<void()>& steps,
              TPortability* ports = nullptr) {
@@ -539,15 +542,10 @@ TEST_F(BlockPropsTest, UpperLevelNamesAreGivenAndRefused) {
     EXPECT_EQ(property->GetName(), "feed");
 }
 
-}  // namespace
-
-namespace {
-
 // Every page of the dialog, for a device and for a function, shows its
 // texts whole in each shipped language; the pictures are saved for a person
 // to look at.
 TEST_F(BlockPropsTest, EveryPageFitsItsTextsInEveryLanguage) {
-    TTempFolder temp;
     for (const char* language : {"english", "russian"}) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(I18N.Load((StagedProgramFolder() + "/CONFIG/" + language + ".xml").c_str()));
@@ -559,15 +557,14 @@ TEST_F(BlockPropsTest, EveryPageFitsItsTextsInEveryLanguage) {
                     if (!Form.PageControl->isTabVisible(page)) continue;
                     Form.PageControl->setCurrentIndex(page);
                     QCoreApplication::processEvents();
-                    SavePicture(&Form, temp / ("props-" + kind + "-" + std::to_string(page) + "-" +
-                                               language + ".png"));
+                    SavePicture(&Form, "props-" + kind + "-" + std::to_string(page) + "-" +
+                                           language + ".png");
                     for (const std::string& cut : TextsCut(&Form))
                         ADD_FAILURE() << kind << " page " << page << ": " << cut;
                 }
             });
         }
     }
-    I18N.Clear();
 }
 
 }  // namespace

@@ -367,8 +367,7 @@ class SampleDiagramTest : public TEditorTest {
     static constexpr int kColourStep = 40;
     static constexpr int64_t kStrayPixels = 20;
     static std::string GoldenPath() {
-        return std::string(std::getenv("TOVALIK_SOURCE")) +
-               "/tests/editor/windows/golden/device-diagram.png";
+        return (SourceDir() / "tests/editor/windows/golden/device-diagram.png").string();
     }
     static QImage Golden() {
         return QImage(QString::fromStdString(GoldenPath())).convertToFormat(QImage::Format_RGB32);

@@ -109,6 +109,14 @@ std::unique_ptr<TTestMainForm> TEditorTest::Start(const std::string& commandLine
     return form;
 }
 
+std::string CopySample(const fs::path& folder, const std::string& name) {
+    const fs::path samples = SourceDir() / "data/samples";
+    fs::create_directories(folder);
+    fs::copy(samples / (name + ".m"), folder / (name + ".m"), fs::copy_options::recursive);
+    fs::copy_file(samples / (name + ".m.alg"), folder / (name + ".m.alg"));
+    return folder / (name + ".m") / (name + ".m.ab");
+}
+
 bool WaitFor(const std::function<bool()>& condition) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {

@@ -98,6 +98,9 @@ bool WaitFor(const std::function<bool()>& condition);
 std::string Shown(const std::string& bytes);
 // A program's path found on PATH; the tests run programs by path only.
 std::string Tool(const char* name);
+// A copy of the source tree's sample project, its folder and its
+// description, in folder; the path of its project file.
+std::string CopySample(const std::filesystem::path& folder, const std::string& name = "two-devices");
 
 // Pixels that differ by more than step in some channel; images of another
 // size differ in every pixel.

@@ -105,9 +105,7 @@ void ExpectLinesAtPins(const TAlgoBlock& block) {
 }
 
 TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopening) {
-    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
-             fs::copy_options::recursive);
-    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    std::string projectFile = CopySample(Temp.Path());
     auto main = Start();
     TUnitPoint dropped;
     int32_t movedPID = -1;
@@ -326,9 +324,7 @@ TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
 // stored: the record, the saved file and the window opened again show it,
 // and keys pressed after the zoom no longer reach the region.
 TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
-    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
-             fs::copy_options::recursive);
-    std::string projectFile = Temp / "two-devices.m/two-devices.m.ab";
+    std::string projectFile = CopySample(Temp.Path());
     auto main = Start();
     int32_t devicePID = -1;
     {

@@ -325,15 +325,6 @@ TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {
     EXPECT_TRUE(User.Shown.empty());
 }
 
-// The sample project copied; its main block file.
-std::string CopySample(const fs::path& folder) {
-    fs::create_directories(folder);
-    fs::copy(SourceDir() / "data/samples/two-devices.m", folder / "two-devices.m",
-             fs::copy_options::recursive);
-    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", folder / "two-devices.m.alg");
-    return folder / "two-devices.m/two-devices.m.ab";
-}
-
 // A device whose file is damaged leaves the diagram with a box that says
 // why, and the project's file keeps it: opening and closing change no byte,
 // a later save keeps its record and the lines from it, and once its file is
@@ -729,10 +720,7 @@ TEST_F(ProjectsTest, AProjectLivesThroughTheMenus) {
 // into a device (it has no folder of its own yet): the device and the
 // project stay unsaved, and the user is told so.
 TEST_F(ProjectsTest, SaveAllThatStopsSaysNothingWasSaved) {
-    fs::copy(SourceDir() / "data/samples/two-devices.m", Temp / "two-devices.m",
-             fs::copy_options::recursive);
-    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", Temp / "two-devices.m.alg");
-    const std::string project = Temp / "two-devices.m/two-devices.m.ab";
+    const std::string project = CopySample(Temp.Path());
     TMainForm& form = StartEditor();
     ASSERT_TRUE(form.OpenFile(project));
     TAlgoBlock* boiler = form.GetBlock()->GetItems();

@@ -55,9 +55,7 @@ class PropsWindowTest : public TEditorTest {
     // program opens it.
     void OpenSample(const std::string& name = "two-devices") {
         FSample = name;
-        fs::copy(SourceDir() / "data/samples" / (name + ".m"), Temp / (name + ".m"),
-                 fs::copy_options::recursive);
-        fs::copy(SourceDir() / "data/samples" / (name + ".m.alg"), Temp / (name + ".m.alg"));
+        CopySample(Temp.Path(), name);
         Form = std::make_unique<TMainForm>(Folders(), "");
         MainForm = Form.get();
         CreateForms(Form.get());

@@ -19,20 +19,11 @@
 #include "model/algoblock.h"
 #include "model/pars.h"
 #include "tests/editor/windows/editorfixture.h"
+#include "tests/support/testname.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every file below folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] =
-                ReadWholeFile(entry.path().string());
-    return files;
-}
 
 // The sample projects of the source tree, by name; each must be installed.
 std::vector<std::string> SampleProjects() {
@@ -183,14 +174,7 @@ TEST_P(InstalledSampleTest, OpensUnchangedAndSavesBackByteForByte) {
     }
 }
 
-std::string SampleName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Samples, InstalledSampleTest, testing::ValuesIn(SampleProjects()),
-                         SampleName);
+                         [](const auto& info) { return TestName(info.param); });
 
 }  // namespace

@@ -78,11 +78,10 @@ inline std::vector<std::string> TextsCut(QWidget* window) {
     return cut;
 }
 
-// The window as it looks, for a person to look at: in the folder that
-// TOVALIK_PICTURES names when it is set (so that it outlives the test).
-inline void SavePicture(QWidget* window, const std::string& path) {
-    std::string where = path;
-    if (const char* folder = std::getenv("TOVALIK_PICTURES"); folder && *folder)
-        where = std::string(folder) + "/" + where.substr(where.rfind('/') + 1);
-    window->grab().toImage().save(QString::fromStdString(where), "PNG");
+// The window as it looks, as the PNG file name in the folder that
+// TOVALIK_PICTURES names, for a person to look at; nothing when it is unset.
+inline void SavePicture(QWidget* window, const std::string& name) {
+    const char* folder = std::getenv("TOVALIK_PICTURES");
+    if (!folder || !*folder) return;
+    window->grab().toImage().save(QString::fromStdString(std::string(folder) + "/" + name), "PNG");
 }

@@ -1,11 +1,13 @@
 // Dialogs and windows wide enough for their texts in every shipped language,
-// and Enter in a dialog's field pressing its default button. Each picture is
-// also saved in the test's folder, for a person to look at.
+// and Enter in a dialog's field pressing its default button. Each window's
+// picture is saved where TOVALIK_PICTURES says, for a person to look at.
 #include <filesystem>
 #include <functional>
 
 #include <QAction>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +41,7 @@
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
 #include "tests/editor/windows/textfit.h"
+#include "tests/support/testname.h"
 
 namespace fs = std::filesystem;
 
@@ -66,14 +69,14 @@ void LookAndLeave(TForm& dialog, const std::function<void(QDialog&)>& look) {
 
 // Each language chosen from the View menu in turn, the dialog opened and
 // looked at: every text whole, and a picture saved.
-void ExpectFitInEveryLanguage(TTestMainForm& form, const TDialogCase& row, const fs::path& folder) {
+void ExpectFitInEveryLanguage(TTestMainForm& form, const TDialogCase& row) {
     for (int language = 0; language < int(std::size(Languages)); ++language) {
         SCOPED_TRACE(Languages[language]);
         form.LangItem->actions()[language]->trigger();
         bool looked = false;
         row.Open(form, [&](QDialog& dialog) {
             looked = true;
-            SavePicture(&dialog, folder / (std::string(row.Name) + "-" + Languages[language] + ".png"));
+            SavePicture(&dialog, std::string(row.Name) + "-" + Languages[language] + ".png");
             for (const std::string& cut : TextsCut(&dialog)) ADD_FAILURE() << cut;
         });
         EXPECT_TRUE(looked);
@@ -94,7 +97,7 @@ class DialogTextsTest : public TEditorTest, public testing::WithParamInterface<T
 
 TEST_P(DialogTextsTest, FitInEveryLanguage) {
     auto form = Start();
-    ExpectFitInEveryLanguage(*form, GetParam(), Temp.Path());
+    ExpectFitInEveryLanguage(*form, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                         LookAndLeave(ReportQuivane(), look);
                         ReportQuivane().exec();
                     }}),
-    [](const testing::TestParamInfo<TDialogCase>& info) { return std::string(info.param.Name); });
+    NameFrom<&TDialogCase::Name>);
 
 // The dialogs and windows that work on an open project, opened through
 // the main window's menus on a copy of the two-device sample.
@@ -186,14 +189,9 @@ class ProjectDialogTextsTest : public TEditorTest,
 
 TEST_P(ProjectDialogTextsTest, FitInEveryLanguage) {
     auto form = Start();
-    const fs::path folder = Temp / "proj";
-    fs::create_directories(folder);
-    fs::copy(SourceDir() / "data/samples/two-devices.m", folder / "two-devices.m",
-             fs::copy_options::recursive);
-    fs::copy(SourceDir() / "data/samples/two-devices.m.alg", folder / "two-devices.m.alg");
     // The window's own open, not the test window's record of it.
-    ASSERT_TRUE(form->TMainForm::OpenFile(folder / "two-devices.m/two-devices.m.ab"));
-    ExpectFitInEveryLanguage(*form, GetParam(), Temp.Path());
+    ASSERT_TRUE(form->TMainForm::OpenFile(CopySample(Temp / "proj")));
+    ExpectFitInEveryLanguage(*form, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                         CreateBlockForm().Execute(form.GetBlock()->GetItems(), form.GetBlock(),
                                                   true, false);
                     }}),
-    [](const testing::TestParamInfo<TDialogCase>& info) { return std::string(info.param.Name); });
+    NameFrom<&TDialogCase::Name>);
 
 TEST_F(TEditorTest, EnterInTheProxyLogInPressesOk) {
     auto form = Start();
@@ -258,6 +256,55 @@ TEST_F(TEditorTest, EnterInTheCompilerSettingsPressesOk) {
 }
 
 // The left tabs and the message window's lines, whole in each language.
+// The check itself: each kind of text it looks at is reported once cut,
+// and not while it has its room.
+TEST_F(TEditorTest, TheTextCheckSeesEachKindOfCutText) {
+    const struct {
+        const char* Name;
+        // Puts one widget into window, given room (pixels) for its text.
+        std::function<void(QWidget& window, int room)> Make;
+    } rows[] = {
+        {"Title", [](QWidget& window, int room) {
+             window.setWindowTitle("Create a new Project");
+             window.resize(room + TitleBarExtra, 100);
+         }},
+        {"Label", [](QWidget& window, int room) {
+             auto* label = new QLabel("Automatically locate the file", &window);
+             label->resize(room, 20);
+         }},
+        {"LabelPastTheEdge", [](QWidget& window, int room) {
+             auto* label = new QLabel("Automatically locate the file", &window);
+             label->adjustSize();
+             label->move(window.width() - room, 0);
+         }},
+        {"Button", [](QWidget& window, int room) {
+             auto* button = new QPushButton("Switch to the alternative server", &window);
+             button->resize(room, 30);
+         }},
+        {"GroupTitle", [](QWidget& window, int room) {
+             auto* box = new QGroupBox("Terminals of the device", &window);
+             box->resize(room, 60);
+         }},
+        {"Tab", [](QWidget& window, int room) {
+             auto* tabs = new QTabWidget(&window);
+             for (const char* text : {"Library", "Project", "Projects"})
+                 tabs->addTab(new QWidget, text);
+             tabs->resize(room, 60);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const bool roomy : {false, true}) {
+            QWidget window;
+            window.resize(600, 200);
+            row.Make(window, roomy ? 400 : 40);
+            window.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(TextsCut(&window).empty(), roomy) << (roomy ? "roomy" : "narrow");
+        }
+    }
+}
+
 TEST_F(TEditorTest, TheTreeTabsAndMessageLinesFitInEveryLanguage) {
     auto form = Start();
     ASSERT_NE(ErrorRepForm, nullptr);
@@ -269,7 +316,7 @@ TEST_F(TEditorTest, TheTreeTabsAndMessageLinesFitInEveryLanguage) {
         form->LibFilesTab->setTabVisible(2, false);
         QCoreApplication::processEvents();
         for (const std::string& cut : TextsCut(form->LibFilesTab)) ADD_FAILURE() << cut;
-        SavePicture(form.get(), Temp / (std::string("main-") + Languages[language] + ".png"));
+        SavePicture(form.get(), std::string("main-") + Languages[language] + ".png");
 
         ErrorRepForm->Clear();
         ErrorRepForm->show();
@@ -280,7 +327,7 @@ TEST_F(TEditorTest, TheTreeTabsAndMessageLinesFitInEveryLanguage) {
                                               I18N.Translate("Network number must be less or equal than") +
                                               " 64");
         QCoreApplication::processEvents();
-        SavePicture(ErrorRepForm, Temp / (std::string("messages-") + Languages[language] + ".png"));
+        SavePicture(ErrorRepForm, std::string("messages-") + Languages[language] + ".png");
         for (const std::string& cut : TextsCut(ErrorRepForm)) ADD_FAILURE() << cut;
         // Each line within the list's width, and tall enough for its text
         // wrapped to that width beside its icon.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 #include "xml/hash.h"
 #include "xml/xmlreader.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ConfigSource(const char* name) {
-    return std::string(std::getenv("TOVALIK_SOURCE")) + "/data/CONFIG/" + name;
+    return (SourceDir() / "data/CONFIG" / name).string();
 }
 
 // The union of every recording; empty when none was made.
@@ -93,9 +94,7 @@ TEST_P(LanguageFileTest, HoldsEveryTextTheWindowsTranslate) {
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFileTest,
                          testing::Values(TLanguageFile{"English", "english.xml"},
                                          TLanguageFile{"Russian", "russian.xml"}),
-                         [](const testing::TestParamInfo<TLanguageFile>& info) {
-                             return std::string(info.param.Name);
-                         });
+                         NameFrom<&TLanguageFile::Name>);
 
 std::string Convert(const std::string& bytes, const char* from, const char* to) {
     iconv_t convert = iconv_open(to, from);

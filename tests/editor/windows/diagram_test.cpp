@@ -83,28 +83,21 @@ TEST(DiagramWindowTest, ZoomingOutAndInAgainKeepsThePage) {
     EXPECT_EQ(height, 210);
 }
 
-// Runs the event loop until the deferred redraw has fired and every paint
-// it caused has been shown.
-void Settle(TMDIChild& window) {
-    ASSERT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 TEST(DiagramWindowTest, ManyExposesBeforeTheTimerGiveOneRedraw) {
     TAlgoBlock block(nullptr, nullptr, false);
     TMDIChild window;
     window.SetBlock(&block);
     window.show();
-    Settle(window);
+    EXPECT_TRUE(Settled(window));
     int before = window.GetRedrawCount();
     int exposes = window.Image->ForeignExposes();
     for (int i = 0; i < 100; ++i) window.Image->repaint(QRect(i, i, 20, 20));
     ASSERT_EQ(window.Image->ForeignExposes(), exposes + 100);
     EXPECT_TRUE(window.IsTimer1Armed());
-    Settle(window);
+    EXPECT_TRUE(Settled(window));
     EXPECT_EQ(window.GetRedrawCount(), before + 1);
     // The redraw's own paint asks for none.
-    Settle(window);
+    EXPECT_TRUE(Settled(window));
     EXPECT_FALSE(window.IsTimer1Armed());
     EXPECT_EQ(window.GetRedrawCount(), before + 1);
 }
@@ -114,7 +107,7 @@ TEST(DiagramWindowTest, AnOpenDialogKeepsExposesFromRedrawing) {
     TMDIChild window;
     window.SetBlock(&block);
     window.show();
-    Settle(window);
+    EXPECT_TRUE(Settled(window));
     window.SetDialogOpen(true);
     window.Image->repaint(QRect(0, 0, 50, 50));
     EXPECT_FALSE(window.IsTimer1Armed());
@@ -384,8 +377,7 @@ class SampleDiagramTest : public TEditorTest {
         TMDIChild* window = TMDIChild::OpenBlock(Device.get());
         if (auto* frame = window->parentWidget()) frame->resize(1200, 900);
         window->Repaint();
-        EXPECT_TRUE(WaitFor([&] { return !window->IsTimer1Armed(); }));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(Settled(*window));
         return window;
     }
 

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include "editor/windows/application.h"
+#include "editor/windows/childwin.h"
 #include "tests/support/qtenvironment.h"
 #include "xml/i18n.h"
 
@@ -115,6 +116,12 @@ std::string CopySample(const fs::path& folder, const std::string& name) {
     fs::copy(samples / (name + ".m"), folder / (name + ".m"), fs::copy_options::recursive);
     fs::copy_file(samples / (name + ".m.alg"), folder / (name + ".m.alg"));
     return folder / (name + ".m") / (name + ".m.ab");
+}
+
+bool Settled(TMDIChild& window) {
+    if (!WaitFor([&] { return !window.IsTimer1Armed(); })) return false;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return true;
 }
 
 bool WaitFor(const std::function<bool()>& condition) {

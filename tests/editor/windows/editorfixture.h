@@ -94,6 +94,9 @@ class TEditorTest : public testing::Test {
 // Processes events until the condition holds; false when it does not within
 // a generous safety time.
 bool WaitFor(const std::function<bool()>& condition);
+// Runs the event loop until the window's deferred redraw has fired and
+// every paint it caused has been shown; false when the redraw never came.
+[[nodiscard]] bool Settled(TMDIChild& window);
 // A file's bytes as a C++ literal would show them, for readable failures.
 std::string Shown(const std::string& bytes);
 // A program's path found on PATH; the tests run programs by path only.

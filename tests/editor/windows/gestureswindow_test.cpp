@@ -47,8 +47,7 @@ class GesturesWindow : public TEditorTest {
     // The window's whole page once its deferred redraw has run: the
     // drawing with the pictures over it.
     static QImage Page(TMDIChild& window) {
-        EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(Settled(window));
         return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // Closes the window and waits until it is gone.

@@ -551,8 +551,7 @@ TEST_F(ProjectsTest, ACutDeviceTakesItsWindowFrameAlong) {
 // The diagram as the window shows it once drawn.
 QImage Drawn(TMDIChild& window) {
     window.Repaint();
-    EXPECT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(Settled(window));
     return window.Snapshot().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -90,19 +90,13 @@ class PropsWindowTest : public TEditorTest {
         if (!window) return nullptr;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        Settle(*window);
+        EXPECT_TRUE(Settled(*window));
         return window;
-    }
-    // Runs the event loop until the window's deferred redraw has fired and
-    // what it drew has been shown.
-    static void Settle(TMDIChild& window) {
-        ASSERT_TRUE(WaitFor([&] { return !window.IsTimer1Armed(); }));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
     // The window's whole page as it holds it, in sight or not: the drawing
     // with the pictures and text regions over it.
     static QImage Page(TMDIChild& window) {
-        Settle(window);
+        EXPECT_TRUE(Settled(window));
         return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // The page of a window opened afresh on block, its open window closed
@@ -224,7 +218,7 @@ TEST_F(PropsWindowTest, ADoubleClickedBlockKeepsWhatTheDialogChangedThroughSaveA
 
     // The diagram was drawn again with the new caption, as a window opened
     // afresh draws it.
-    Settle(*window);
+    EXPECT_TRUE(Settled(*window));
     EXPECT_NE(window->Snapshot(), before);
     QImage redrawn = Page(*window);
     EXPECT_TRUE(SamePicture(redrawn, FreshPage(Boiler()), "device-after-double-click"));
@@ -315,8 +309,8 @@ TEST_F(PropsWindowTest, ADeviceRenamedFromItsBlockMenuIsRenamedInTheTreeAndItsWi
     EXPECT_EQ(boiler->GetCaption(), "Heater");
     EXPECT_EQ(TreeText(boiler), FormatCaptionComment(*boiler));
     EXPECT_NE(TreeText(boiler).find("Heater"), std::string::npos);
-    Settle(*own);
-    Settle(*project);
+    EXPECT_TRUE(Settled(*own));
+    EXPECT_TRUE(Settled(*project));
     EXPECT_EQ(ToCodePage(own->windowTitle()), boiler->GetTitle());
     // The project's page shows the device's new caption, and nothing else
     // changed, as windows opened afresh show them.
@@ -363,7 +357,7 @@ TEST_F(PropsWindowTest, TheBlockMenuActsOnTheActiveWindowsBlock) {
     Form->BlockPropertiesItem->trigger();
     EXPECT_EQ(boiler->GetCaption(), "Heater");
     EXPECT_EQ(TreeText(boiler), FormatCaptionComment(*boiler));
-    Settle(*own);
+    EXPECT_TRUE(Settled(*own));
     EXPECT_EQ(ToCodePage(own->windowTitle()), boiler->GetTitle());
     // The dialog drew the device in its owner's diagram only: both pages are
     // what windows opened afresh show.
@@ -397,7 +391,7 @@ TEST_F(PropsWindowTest, ABlockDeletedOutOfSightLeavesNothingBehind) {
     window->GetScrollArea()->horizontalScrollBar()->setValue(0);
     window->GetScrollArea()->verticalScrollBar()->setValue(0);
     window->Repaint();
-    Settle(*window);
+    EXPECT_TRUE(Settled(*window));
     QRect inSight(window->Image->mapFrom(window->GetScrollArea()->viewport(), QPoint(0, 0)),
                   window->GetScrollArea()->viewport()->size());
     ASSERT_FALSE(inSight.intersects(body->geometry()));

@@ -86,8 +86,7 @@ class InstalledSampleTest : public TEditorTest,
             Form->OpenBlockWindow(block);
             TMDIChild* window = Form->BlockWindow(block);
             ASSERT_NE(window, nullptr);
-            ASSERT_TRUE(WaitFor([&] { return !window->IsTimer1Armed(); }));
-            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            ASSERT_TRUE(Settled(*window));
             ExpectLegible(*window, *block);
         }
     }

@@ -15,23 +15,11 @@
 #include "editor/settings/httpconfig.h"
 #include "editor/windows/httpprops.h"
 #include "editor/windows/server.h"
+#include "tests/editor/windows/dialogsteps.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlparent.h"
 
 namespace {
-
-void WhileShown(QWidget& dialog, std::function<void()> steps) {
-    QTimer::singleShot(0, &dialog, [&dialog, steps] {
-        EXPECT_TRUE(dialog.isVisible());
-        steps();
-    });
-}
-
-void Type(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-}
 
 class HttpDialogTest : public testing::Test {
   protected:

@@ -30,6 +30,7 @@
 #include "model/algoblock.h"
 #include "model/folder.h"
 #include "model/libfunction.h"
+#include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
 
 namespace fs = std::filesystem;
@@ -78,14 +79,6 @@ std::vector<std::string> Names(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs steps once a modal dialog's loop has started.
-void WhileShown(QWidget& dialog, std::function<void()> steps) {
-    QTimer::singleShot(0, &dialog, [&dialog, steps] {
-        EXPECT_TRUE(dialog.isVisible());
-        steps();
-    });
 }
 
 class TLibBrowserTest : public TEditorTest {

@@ -104,6 +104,14 @@ bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* wor
     return ParseSlotValue(text, kind, word);
 }
 
+// The document text of a value nothing gives a kind: a flag's text, TRUE or
+// FALSE, as every flag of the document shows, anything else as written.
+std::string UntypedText(std::string_view text) {
+    std::uint32_t flag;
+    if (!ParseSlotValue(text, skFlag, &flag)) return std::string(text);
+    return flag ? "1" : "0";
+}
+
 }  // namespace
 
 // Reads the export's tree into blocks, parameters and the document's pieces.
@@ -360,6 +368,7 @@ bool TSimEngine::Build(const TXMLElement& root, TBlockEntries& entries, std::str
             param.Slot = slots++;
         } else {
             param.Where = pwText;
+            param.Text = UntypedText(param.Text);
         }
     }
     for (TParam& param : FParams)
@@ -521,12 +530,7 @@ void TSimEngine::AppendValue(const TParam& param, std::string& out) const {
     if (owner.Where == pwText) {
         if (owner.Text.empty()) return;
         out += "<V>";
-        // A flag's text, TRUE or FALSE, shows as every flag of the document does.
-        std::uint32_t flag;
-        if (ParseSlotValue(owner.Text, skFlag, &flag))
-            AppendSlotValue(flag, skFlag, out);
-        else
-            AppendEscaped(owner.Text, out);
+        AppendEscaped(owner.Text, out);
         out += "</V>";
         return;
     }
@@ -554,9 +558,12 @@ bool TSimEngine::SetParameter(std::string_view block, std::string_view parameter
     std::uint32_t word;
     if (param.Where == pwText) {
         // Nothing tells its kind: any value of one will do.
-        if (!ParseRequestValue(value, skFlag, &word) && !ParseRequestValue(value, skFloat, &word))
+        if (ParseRequestValue(value, skFlag, &word))
+            param.Text = word ? "1" : "0";
+        else if (ParseRequestValue(value, skFloat, &word))
+            param.Text = value;
+        else
             return false;
-        param.Text = value;
         return true;
     }
     if (!ParseRequestValue(value, param.Kind, &word)) return false;

@@ -1,7 +1,6 @@
 #include "tools/sim/simengine.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -71,37 +70,6 @@ std::uint32_t Convert(std::uint32_t word, TSlotKind from, TSlotKind to) {
         }
         default: return static_cast<std::uint32_t>(fromFloat ? WholePart(f) : i);
     }
-}
-
-// The slot word of a value a request sets. Stricter than the export's
-// values: a number must be finite, since a nan or an infinity fed to a block
-// spreads through every block after it and stays in their states, and a time
-// or a date must be one the clock can show, in the forms the clock's own
-// requests take.
-bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* word) {
-    int high, low;
-    switch (kind) {
-        case skTime:
-        case skDate:
-            if (!(kind == skTime ? TSimClock::ParseTimeOfDay(text, &high, &low)
-                                 : TSimClock::ParseDate(text, &high, &low)))
-                return false;
-            *word = BcdWord(high, low);
-            return true;
-        case skFloat:
-        case skTable: {
-            std::uint32_t bits;
-            float v;
-            if (!ParseSlotValue(text, kind, &bits)) return false;
-            std::memcpy(&v, &bits, 4);
-            if (!std::isfinite(v)) return false;
-            *word = bits;
-            return true;
-        }
-        case skInt:
-        case skFlag: break;
-    }
-    return ParseSlotValue(text, kind, word);
 }
 
 // The document text of a value nothing gives a kind: a flag's text, TRUE or

@@ -31,8 +31,6 @@ using namespace simu;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 volatile sig_atomic_t StopRequested = 0;
 
 void OnStopSignal(int) {
@@ -230,9 +228,9 @@ void TGateway::TakeControlFile() {
 void TGateway::Drain(int fd) {
     std::uint8_t scrap[4096];
     std::size_t total = 0;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(DrainLimitMs);
+    const auto deadline = DeadlineIn(DrainLimitMs);
     while (total < MaxDrain) {
-        const int wait = std::min(DrainQuietMs, RemainingMs(deadline));
+        const int wait = StepLimit(DrainQuietMs, deadline);
         if (wait == 0) break;
         auto r = ReadSome(fd, scrap, sizeof scrap, wait);
         if (r.Count == 0) break;
@@ -260,7 +258,7 @@ bool TGateway::SendAnswer(TConnection& connection, const std::vector<std::uint8_
              piece < size ? ", split" : "");
     // The client has the time limit to take the whole answer; the pauses
     // between the pieces of a split one are the gateway's own.
-    auto deadline = TClock::now() + std::chrono::milliseconds(Options.RequestTimeoutMs);
+    auto deadline = DeadlineIn(Options.RequestTimeoutMs);
     for (std::size_t at = 0; at < size; at += piece) {
         if (at > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(Options.SplitDelayMs));

@@ -26,14 +26,6 @@ constexpr std::size_t ReceiveBlock = 64 * 1024;
 
 using TClock = std::chrono::steady_clock;
 
-TClock::time_point DeadlineIn(int ms) { return TClock::now() + std::chrono::milliseconds(ms); }
-
-// The wait for one step: the step's own limit, cut to what is left of the
-// whole exchange; 0 once the deadline has passed.
-int StepLimit(int stepMs, TClock::time_point deadline) {
-    return std::min(stepMs, simu::RemainingMs(deadline));
-}
-
 // Secrets do not stay behind in freed memory.
 void Wipe(std::string& text) {
     explicit_bzero(text.data(), text.size());
@@ -43,7 +35,7 @@ void Wipe(std::string& text) {
 bool SendAll(int fd, const char* data, std::size_t size, int idleMs,
              TClock::time_point deadline) {
     while (size > 0) {
-        const int limit = StepLimit(idleMs, deadline);
+        const int limit = simu::StepLimit(idleMs, deadline);
         if (limit <= 0 || simu::WaitFor(fd, POLLOUT, limit) <= 0) return false;
         ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
@@ -219,7 +211,7 @@ bool PostRequest(THttpConnection& connection, std::string_view server, std::stri
                  std::string_view user, std::string_view password, std::string_view body,
                  THttpAnswer& answer, const THttpLimits& limits) {
     if (connection.Socket < 0 || body.empty()) return false;
-    const TClock::time_point deadline = DeadlineIn(limits.DeadlineMs);
+    const TClock::time_point deadline = simu::DeadlineIn(limits.DeadlineMs);
     std::string head = BuildRequestHead(server, url, user, password, connection.Proxy, body.size());
     const bool sent =
         SendAll(connection.Socket, head.data(), head.size(), limits.IdleMs, deadline) &&
@@ -233,7 +225,7 @@ bool PostRequest(THttpConnection& connection, std::string_view server, std::stri
     auto settled = [&answer] { return answer.HeadDone() && !BodyIsRead(answer); };
     std::unique_ptr<char[]> buffer(new char[ReceiveBlock]);
     for (;;) {
-        const int limit = StepLimit(limits.IdleMs, deadline);
+        const int limit = simu::StepLimit(limits.IdleMs, deadline);
         if (limit <= 0 || simu::WaitFor(connection.Socket, POLLIN, limit) <= 0) return false;
         ssize_t n = recv(connection.Socket, buffer.get(), ReceiveBlock, MSG_DONTWAIT);
         if (n > 0) {
@@ -281,9 +273,9 @@ bool PostExportToServer(const THTTPConfig& config, const std::string& exportPath
     std::string user = config.GetUser();
     std::string password = config.GetPassword();
     auto exchange = [&] {
-        const TClock::time_point deadline = DeadlineIn(post.Limits.DeadlineMs);
+        const TClock::time_point deadline = simu::DeadlineIn(post.Limits.DeadlineMs);
         THttpLimits limits = post.Limits;
-        limits.ConnectMs = StepLimit(limits.ConnectMs, deadline);
+        limits.ConnectMs = simu::StepLimit(limits.ConnectMs, deadline);
         connected = limits.ConnectMs > 0 && OpenConnection(connection, target, port, proxy, limits);
         if (!connected) return;
         limits.DeadlineMs = simu::RemainingMs(deadline);

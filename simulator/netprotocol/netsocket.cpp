@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -33,13 +34,21 @@ int ConnectOne(int fd, const addrinfo& address, TClock::time_point deadline) {
 
 }  // namespace
 
+TClock::time_point DeadlineIn(int ms) {
+    return TClock::now() + std::chrono::milliseconds(ms);
+}
+
 int RemainingMs(TClock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+int StepLimit(int stepMs, TClock::time_point deadline) {
+    return std::min(stepMs, RemainingMs(deadline));
+}
+
 int WaitFor(int fd, short events, int timeoutMs) {
-    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     for (;;) {
         pollfd p{fd, events, 0};
         int n = poll(&p, 1, RemainingMs(deadline));
@@ -51,7 +60,7 @@ int WaitFor(int fd, short events, int timeoutMs) {
 
 TIoResult ReadFull(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs) {
     TIoResult result;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     while (result.Count < size) {
         int ready = WaitFor(fd, POLLIN, RemainingMs(deadline));
         if (ready <= 0) {
@@ -93,7 +102,7 @@ TIoResult ReadSome(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs
 
 TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs) {
     TIoResult result;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     while (result.Count < size) {
         int ready = WaitFor(fd, POLLOUT, RemainingMs(deadline));
         if (ready <= 0) {
@@ -115,7 +124,7 @@ TIoResult SendAll(int fd, const std::uint8_t* data, std::size_t size, int timeou
 }
 
 int ConnectTcp(const std::string& host, std::uint16_t port, int timeoutMs, std::string& error) {
-    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     const std::string where = host + ":" + std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

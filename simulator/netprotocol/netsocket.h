@@ -17,12 +17,17 @@ struct TIoResult {
     bool Failed = false;  // any other socket error
 };
 
+// The deadline of an exchange bounded as a whole, ms from now.
+std::chrono::steady_clock::time_point DeadlineIn(int ms);
+// Milliseconds left until deadline, 0 once it has passed: the wait of one
+// step of such an exchange.
+int RemainingMs(std::chrono::steady_clock::time_point deadline);
+// The wait of a step with a limit of its own, cut to what is left until
+// deadline; 0 once it has passed.
+int StepLimit(int stepMs, std::chrono::steady_clock::time_point deadline);
+
 // Waits until fd is ready for `events` (POLLIN, POLLOUT). 1 ready, 0 timed
 // out, -1 on error.
-// Milliseconds left until deadline, 0 once it has passed: the wait of one
-// step of an exchange bounded as a whole.
-int RemainingMs(std::chrono::steady_clock::time_point deadline);
-
 int WaitFor(int fd, short events, int timeoutMs);
 
 // Reads until `size` bytes have come, the peer closes, or the time is up.

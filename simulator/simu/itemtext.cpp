@@ -14,22 +14,18 @@ std::string_view PlainValue(std::string_view value) {
     return value;
 }
 
-}  // namespace
-
-bool StrToFloatAnySep(std::string_view text, double* value) {
+// The finite number in text as a T, blanks around it allowed. from_chars
+// reads no hexadecimal form in the general format, and "inf" and "nan" are
+// not finite.
+template <class T>
+bool ReadNumberAnySep(std::string_view text, T* value) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.size() > 64) return false;
-    // from_chars alone would also take "inf", "nan" and hexadecimal forms,
-    // which no one types as a cycle or a time.
-    std::string number;
-    for (char c : text) {
-        if (c == ',') c = '.';
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E')) return false;
-        number += c;
-    }
-    double result = 0;
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    T result = 0;
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result,
                                         std::chars_format::general);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(result))
@@ -38,15 +34,14 @@ bool StrToFloatAnySep(std::string_view text, double* value) {
     return true;
 }
 
-bool IsFiniteFloatText(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.size() > 64) return false;
-    std::string number(text);
-    std::replace(number.begin(), number.end(), ',', '.');
-    float value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                        std::chars_format::general);
-    return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
+}  // namespace
+
+bool StrToFloatAnySep(std::string_view text, double* value) {
+    return ReadNumberAnySep(text, value);
+}
+
+bool StrToFloatAnySep(std::string_view text, float* value) {
+    return ReadNumberAnySep(text, value);
 }
 
 std::string NotANumberMessage(std::string_view text) {

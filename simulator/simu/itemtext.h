@@ -6,12 +6,12 @@
 #include <string_view>
 
 // The number in text whether "." or "," is its decimal point, whatever the
-// locale; blanks around it are allowed. false when text is no number.
+// locale; blanks around it are allowed. false (value untouched) when text is
+// no finite number: "nan" and "inf" are none.
 bool StrToFloatAnySep(std::string_view text, double* value);
-
-// Whether text is a FLOAT value the engine takes: a finite number with "."
-// or "," as its decimal point, without blanks. "nan" and "inf" are none.
-bool IsFiniteFloatText(std::string_view text);
+// The same read as a float, as the engine reads a FLOAT: false also for a
+// number a float cannot hold (1e39, 1e-50).
+bool StrToFloatAnySep(std::string_view text, float* value);
 
 // The message for a text StrToFloatAnySep refused; names the text.
 std::string NotANumberMessage(std::string_view text);

@@ -171,7 +171,8 @@ bool TSimu::SetItemValue(const TListItem& item, const char* value) {
     if (!value) return false;
     // A nan or an infinity would spread through every block the value
     // reaches, for the rest of the session.
-    if (item.GetTypeCode() == ptFloat && !IsFiniteFloatText(value)) return false;
+    float number;
+    if (item.GetTypeCode() == ptFloat && !StrToFloatAnySep(value, &number)) return false;
     std::string text = value;
     if (item.GetTypeCode() == ptTime) RemoveChar(text, ':');
     if (item.GetTypeCode() == ptDate) RemoveChar(text, '/');

@@ -1,8 +1,5 @@
 #include "simulator/windows/simutime.h"
 
-#include <cmath>
-#include <limits>
-
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -53,14 +50,13 @@ void TFSimTime::UnlimitCheckClick() {
 
 void TFSimTime::Button1Click() {
     std::string text = ETime->text().toStdString();
-    double seconds = 0;
-    // The limit is kept as a float: a number beyond its range is none.
-    if (!StrToFloatAnySep(text, &seconds) || std::abs(seconds) > std::numeric_limits<float>::max()) {
+    float seconds = 0;
+    if (!StrToFloatAnySep(text, &seconds)) {
         // The dialog stays open and nothing changes.
         FDialogs->ShowMessage(this, QString::fromStdString(NotANumberMessage(text)));
         return;
     }
-    SimTimeLimit = float(seconds);
+    SimTimeLimit = seconds;
     UnlimitedMode = UnlimitCheck->isChecked();
     SimTimeChanged = true;
     accept();

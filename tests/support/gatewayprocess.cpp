@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "simulator/netprotocol/netprotocol.h"
@@ -78,8 +77,7 @@ int Reap(pid_t pid, int timeoutMs) {
 }  // namespace
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path.string());
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -92,9 +90,7 @@ fs::path GatewayProgram() {
 }
 
 fs::path ExampleFixture() {
-    const char* source = std::getenv("TOVALIK_SOURCE");
-    return fs::path(source != nullptr ? source : TOVALIK_SOURCE_DIR) /
-           "tools/gateway/fixtures/example";
+    return SourceDir() / "tools/gateway/fixtures/example";
 }
 
 TGatewayProcess::~TGatewayProcess() {

@@ -31,8 +31,6 @@ using namespace simu;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 volatile sig_atomic_t StopRequested = 0;
 
 void OnStopSignal(int) {
@@ -53,7 +51,9 @@ constexpr int StopCheckMs = 200;
 // One client's connection, served by its own thread so that a client that is
 // slow to send or to take its answer holds no other.
 struct TConnection {
-    int Fd = -1;  // -1 once closed; changed only under the connections' lock
+    // -1 once closed. Only the connection's own thread closes it, under the
+    // connections' lock, so the listener may shut it down under that lock.
+    int Fd = -1;
     unsigned Id = 0;
     std::thread Thread;
     std::atomic<bool> Done{false};
@@ -87,8 +87,10 @@ class TGateway {
     TControllerSide Controller;
     TFixtureMemory Memory;
     TFaultPlan Faults;
-    // The fault rules, the memory and the cipher are shared by the
-    // connections: one request at a time works on them.
+    // The control file, the fault rules and the memory are shared by the
+    // connections: one request at a time works on them. The controller
+    // side's key table is fixed before the first connection, so deciphering
+    // needs no lock.
     std::mutex StateLock;
     TServerLog Log{"gateway"};
     int Listener = -1;
@@ -135,10 +137,8 @@ void TGateway::Serve() {
         for (TConnection& c : Connections)
             if (c.Fd >= 0) shutdown(c.Fd, SHUT_RDWR);
     }
-    for (TConnection& c : Connections) {
-        c.Thread.join();
-        CloseConnection(c);
-    }
+    // Each thread closes its own socket before it ends.
+    for (TConnection& c : Connections) c.Thread.join();
     Connections.clear();
     close(Listener);
     Log.Line("stopped");
@@ -228,9 +228,9 @@ void TGateway::TakeControlFile() {
 void TGateway::Drain(int fd) {
     std::uint8_t scrap[4096];
     std::size_t total = 0;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(DrainLimitMs);
+    const auto deadline = DeadlineIn(DrainLimitMs);
     while (total < MaxDrain) {
-        const int wait = std::min(DrainQuietMs, RemainingMs(deadline));
+        const int wait = StepLimit(DrainQuietMs, deadline);
         if (wait == 0) break;
         auto r = ReadSome(fd, scrap, sizeof scrap, wait);
         if (r.Count == 0) break;
@@ -258,7 +258,7 @@ bool TGateway::SendAnswer(TConnection& connection, const std::vector<std::uint8_
              piece < size ? ", split" : "");
     // The client has the time limit to take the whole answer; the pauses
     // between the pieces of a split one are the gateway's own.
-    auto deadline = TClock::now() + std::chrono::milliseconds(Options.RequestTimeoutMs);
+    auto deadline = DeadlineIn(Options.RequestTimeoutMs);
     for (std::size_t at = 0; at < size; at += piece) {
         if (at > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(Options.SplitDelayMs));
@@ -290,12 +290,7 @@ bool TGateway::ServeRequest(TConnection& connection) {
 
     TRequest request;
     std::vector<std::uint8_t> data;
-    bool admitted;
-    {
-        std::lock_guard<std::mutex> hold(StateLock);
-        TakeControlFile();
-        admitted = Controller.DecodeHeader(head, request);
-    }
+    const bool admitted = Controller.DecodeHeader(head, request);
     if (!admitted) {
         Log.Line("connection %u: request refused, wrong password", id);
         Drain(connection.Fd);
@@ -307,15 +302,14 @@ bool TGateway::ServeRequest(TConnection& connection) {
                      DescribeRequest(request).c_str(), got.Count, data.size());
             return false;
         }
+        Controller.DecipherData(data.data(), data.size());
+        Log.Line("connection %u: request %s", id, DescribeRequest(request).c_str());
     }
     std::optional<TFaultRule> fault;
     std::vector<std::uint8_t> answer;
     {
         std::lock_guard<std::mutex> hold(StateLock);
-        if (admitted) {
-            Controller.DecipherData(data.data(), data.size());
-            Log.Line("connection %u: request %s", id, DescribeRequest(request).c_str());
-        }
+        TakeControlFile();
         // A refused request names no device that can be trusted: only rules
         // for any device apply to it.
         fault = Faults.Take(admitted ? std::optional<std::uint32_t>(request.Device) : std::nullopt);

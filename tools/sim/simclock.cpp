@@ -1,6 +1,5 @@
 #include "tools/sim/simclock.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -11,7 +10,6 @@
 namespace {
 
 constexpr double kDay = 86400.0;
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 }  // namespace
 
@@ -68,7 +66,7 @@ void TSimClock::Advance() {
         int inYear = static_cast<int>(std::fmod(days, 365.0));
         FWeekday = static_cast<int>((FWeekday + static_cast<long long>(std::fmod(days, 7.0))) % 7);
         for (int i = 0; i < inYear; ++i) {
-            if (++FDay > kDaysInMonth[FMonth - 1]) {
+            if (++FDay > DaysInMonth(FMonth)) {
                 FDay = 1;
                 if (++FMonth > 12) FMonth = 1;
             }
@@ -80,9 +78,8 @@ void TSimClock::Advance() {
 bool TSimClock::SetMoment(int hour, int minute, int second, int day, int month, int weekday) {
     // A leap day of the machine's calendar has no place in a common year.
     if (month == 2 && day == 29) day = 28;
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60 ||
-        month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1] || weekday < 0 ||
-        weekday > 6)
+    if (!IsTimeOfDay(hour, minute) || second < 0 || second > 60 ||
+        !IsDateOfCommonYear(day, month) || weekday < 0 || weekday > 6)
         return false;
     FSeconds = hour * 3600.0 + minute * 60.0 + (second > 59 ? 59 : second);
     FDay = day;
@@ -94,22 +91,13 @@ bool TSimClock::SetMoment(int hour, int minute, int second, int day, int month, 
 
 bool TSimClock::SetCycleTime(std::string_view text) {
     std::uint32_t word;
-    if (!ParseSlotValue(text, skFloat, &word)) return false;
+    if (!ParseRequestValue(text, skFloat, &word)) return false;
     float v;
     std::memcpy(&v, &word, 4);
-    if (!(v > 0.0f) || std::isinf(v)) return false;
+    if (!(v > 0.0f)) return false;
     FCycleTime = v;
     Publish();
     return true;
-}
-
-bool TSimClock::ParseTimeOfDay(std::string_view text, int* hour, int* minute) {
-    return SplitFourDigits(text, hour, minute) && *hour <= 23 && *minute <= 59;
-}
-
-bool TSimClock::ParseDate(std::string_view text, int* day, int* month) {
-    return SplitFourDigits(text, day, month) && *month >= 1 && *month <= 12 && *day >= 1 &&
-           *day <= kDaysInMonth[*month - 1];
 }
 
 bool TSimClock::SetTimeOfDay(std::string_view text) {

@@ -38,12 +38,6 @@ class TSimClock {
     // The same, from numbers; false when out of range.
     bool SetMoment(int hour, int minute, int second, int day, int month, int weekday);
 
-    // A time of day hhmm up to 23:59, or a date ddmm of a common year, in one
-    // to four digits right-aligned (930 is 09:30), as SET and SETPAR take
-    // them; false for anything else.
-    static bool ParseTimeOfDay(std::string_view text, int* hour, int* minute);
-    static bool ParseDate(std::string_view text, int* day, int* month);
-
     // The GET word of CYCLE (%.9g), SIMUTIME (hhmm), SIMUDATE (ddmm) and
     // WEEKDAY; false for another name.
     bool Get(std::string_view name, std::string* word) const;

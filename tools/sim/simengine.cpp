@@ -1,7 +1,6 @@
 #include "tools/sim/simengine.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -73,35 +72,12 @@ std::uint32_t Convert(std::uint32_t word, TSlotKind from, TSlotKind to) {
     }
 }
 
-// The slot word of a value a request sets. Stricter than the export's
-// values: a number must be finite, since a nan or an infinity fed to a block
-// spreads through every block after it and stays in their states, and a time
-// or a date must be one the clock can show, in the forms the clock's own
-// requests take.
-bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* word) {
-    int high, low;
-    switch (kind) {
-        case skTime:
-        case skDate:
-            if (!(kind == skTime ? TSimClock::ParseTimeOfDay(text, &high, &low)
-                                 : TSimClock::ParseDate(text, &high, &low)))
-                return false;
-            *word = BcdWord(high, low);
-            return true;
-        case skFloat:
-        case skTable: {
-            std::uint32_t bits;
-            float v;
-            if (!ParseSlotValue(text, kind, &bits)) return false;
-            std::memcpy(&v, &bits, 4);
-            if (!std::isfinite(v)) return false;
-            *word = bits;
-            return true;
-        }
-        case skInt:
-        case skFlag: break;
-    }
-    return ParseSlotValue(text, kind, word);
+// The document text of a value nothing gives a kind: a flag's text, TRUE or
+// FALSE, as every flag of the document shows, anything else as written.
+std::string UntypedText(std::string_view text) {
+    std::uint32_t flag;
+    if (!ParseSlotValue(text, skFlag, &flag)) return std::string(text);
+    return flag ? "1" : "0";
 }
 
 }  // namespace
@@ -360,6 +336,7 @@ bool TSimEngine::Build(const TXMLElement& root, TBlockEntries& entries, std::str
             param.Slot = slots++;
         } else {
             param.Where = pwText;
+            param.Text = UntypedText(param.Text);
         }
     }
     for (TParam& param : FParams)
@@ -521,12 +498,7 @@ void TSimEngine::AppendValue(const TParam& param, std::string& out) const {
     if (owner.Where == pwText) {
         if (owner.Text.empty()) return;
         out += "<V>";
-        // A flag's text, TRUE or FALSE, shows as every flag of the document does.
-        std::uint32_t flag;
-        if (ParseSlotValue(owner.Text, skFlag, &flag))
-            AppendSlotValue(flag, skFlag, out);
-        else
-            AppendEscaped(owner.Text, out);
+        AppendEscaped(owner.Text, out);
         out += "</V>";
         return;
     }
@@ -554,9 +526,12 @@ bool TSimEngine::SetParameter(std::string_view block, std::string_view parameter
     std::uint32_t word;
     if (param.Where == pwText) {
         // Nothing tells its kind: any value of one will do.
-        if (!ParseRequestValue(value, skFlag, &word) && !ParseRequestValue(value, skFloat, &word))
+        if (ParseRequestValue(value, skFlag, &word))
+            param.Text = word ? "1" : "0";
+        else if (ParseRequestValue(value, skFloat, &word))
+            param.Text = value;
+        else
             return false;
-        param.Text = value;
         return true;
     }
     if (!ParseRequestValue(value, param.Kind, &word)) return false;

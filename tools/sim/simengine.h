@@ -59,7 +59,7 @@ class TSimEngine {
         pwSlot,     // a record slot of a computed block, or a word of its own
         pwElement,  // one value of a table a record slot points to
         pwThrough,  // a parameter of a block not computed that shows its source
-        pwText,     // a parameter nothing gives a kind: its text as written
+        pwText,     // a parameter nothing gives a kind: its text as the document shows it
     };
 
     struct TBlock {
@@ -74,7 +74,7 @@ class TSimEngine {
         std::int64_t Id = 0;
         int Block = 0;
         std::string Name;
-        std::string Text;  // the export's value; the value itself for pwText
+        std::string Text;  // the export's value; for pwText the value as the document shows it
         std::string SourceParam, SourceBlock;
         TWhere Where = pwSlot;
         TSlotKind Kind = skFloat;

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 bool EqualsNoCase(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -97,6 +99,48 @@ bool ParseSlotValue(std::string_view text, TSlotKind kind, std::uint32_t* word) 
         }
     }
     return false;
+}
+
+bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* word) {
+    int high, low;
+    switch (kind) {
+        case skTime:
+        case skDate:
+            if (!(kind == skTime ? ParseTimeOfDay(text, &high, &low) : ParseDate(text, &high, &low)))
+                return false;
+            *word = BcdWord(high, low);
+            return true;
+        case skFloat:
+        case skTable: {
+            float v;
+            if (!ParseFloat(text, &v) || !std::isfinite(v)) return false;
+            std::memcpy(word, &v, 4);
+            return true;
+        }
+        case skInt:
+        case skFlag: break;
+    }
+    return ParseSlotValue(text, kind, word);
+}
+
+int DaysInMonth(int month) {
+    return kDaysInMonth[month - 1];
+}
+
+bool IsTimeOfDay(int hour, int minute) {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
+bool IsDateOfCommonYear(int day, int month) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month);
+}
+
+bool ParseTimeOfDay(std::string_view text, int* hour, int* minute) {
+    return SplitFourDigits(text, hour, minute) && IsTimeOfDay(*hour, *minute);
+}
+
+bool ParseDate(std::string_view text, int* day, int* month) {
+    return SplitFourDigits(text, day, month) && IsDateOfCommonYear(*day, *month);
 }
 
 void AppendSlotValue(std::uint32_t word, TSlotKind kind, std::string& out) {

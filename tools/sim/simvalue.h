@@ -14,6 +14,24 @@
 // untouched) when the text does not fit the kind.
 bool ParseSlotValue(std::string_view text, TSlotKind kind, std::uint32_t* word);
 
+// The slot word of a value a request sets. Unlike the export's values, a
+// number must be finite, since a nan or an infinity fed to a block spreads
+// through every block after it and stays in their states, and a time or a
+// date must be one the clock can show, in one to four digits as
+// ParseTimeOfDay and ParseDate take them. false (word untouched) otherwise.
+bool ParseRequestValue(std::string_view text, TSlotKind kind, std::uint32_t* word);
+
+// A time of day hhmm up to 23:59, or a date ddmm of a common year, in one
+// to four digits right-aligned (930 is 09:30), as requests take them; false
+// for anything else.
+bool ParseTimeOfDay(std::string_view text, int* hour, int* minute);
+bool ParseDate(std::string_view text, int* day, int* month);
+// Whether the numbers name a minute of a day, and a day of a common year.
+bool IsTimeOfDay(int hour, int minute);
+bool IsDateOfCommonYear(int day, int month);
+// The days of month 1 to 12 in a common year.
+int DaysInMonth(int month);
+
 // Appends the document form of word: flag 1 or 0 (first byte only), integer
 // %d, float %.9g, time and date as four digits, all in the C locale.
 void AppendSlotValue(std::uint32_t word, TSlotKind kind, std::string& out);

@@ -12,6 +12,7 @@ struct TNumberCase {
     const char* Text;
     bool Reads;
     double Value;
+    bool ReadsAsFloat;  // Value fits a float as well
 };
 
 void PrintTo(const TNumberCase& row, std::ostream* out) { *out << '"' << row.Text << '"'; }
@@ -28,17 +29,30 @@ TEST_P(StrToFloatAnySepTest, ReadsEitherSeparator) {
         EXPECT_EQ(value, -12345) << "a refused text must leave the value alone: " << row.Text;
 }
 
+TEST_P(StrToFloatAnySepTest, ReadsAFloatOnlyWhereOneHoldsIt) {
+    const TNumberCase& row = GetParam();
+    float value = -12345;
+    EXPECT_EQ(StrToFloatAnySep(row.Text, &value), row.ReadsAsFloat) << row.Text;
+    if (row.ReadsAsFloat)
+        EXPECT_FLOAT_EQ(value, float(row.Value)) << row.Text;
+    else
+        EXPECT_EQ(value, -12345) << "a refused text must leave the value alone: " << row.Text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrToFloatAnySepTest,
-    testing::Values(TNumberCase{"2.5", true, 2.5}, TNumberCase{"2,5", true, 2.5},
-                    TNumberCase{"0.520", true, 0.52}, TNumberCase{"-1,25", true, -1.25},
-                    TNumberCase{"+3", true, 3}, TNumberCase{" 10 ", true, 10},
-                    TNumberCase{"1e3", true, 1000}, TNumberCase{"", false, 0},
-                    TNumberCase{"   ", false, 0}, TNumberCase{"abc", false, 0},
-                    TNumberCase{"2.5s", false, 0}, TNumberCase{"1.000,5", false, 0},
-                    TNumberCase{"inf", false, 0}, TNumberCase{"nan", false, 0},
-                    TNumberCase{"0x10", false, 0}, TNumberCase{"1e999", false, 0},
-                    TNumberCase{"07:30", false, 0}),
+    testing::Values(TNumberCase{"2.5", true, 2.5, true}, TNumberCase{"2,5", true, 2.5, true},
+                    TNumberCase{"0.520", true, 0.52, true}, TNumberCase{"-1,25", true, -1.25, true},
+                    TNumberCase{"+3", true, 3, true}, TNumberCase{" 10 ", true, 10, true},
+                    TNumberCase{"1e3", true, 1000, true}, TNumberCase{"1e+5", true, 1e5, true},
+                    TNumberCase{"", false, 0, false}, TNumberCase{"   ", false, 0, false},
+                    TNumberCase{"abc", false, 0, false}, TNumberCase{"2.5s", false, 0, false},
+                    TNumberCase{"1.000,5", false, 0, false}, TNumberCase{"inf", false, 0, false},
+                    TNumberCase{"-Infinity", false, 0, false}, TNumberCase{"nan", false, 0, false},
+                    TNumberCase{"0x10", false, 0, false}, TNumberCase{"1e999", false, 0, false},
+                    TNumberCase{"07:30", false, 0, false}, TNumberCase{"3,4e38", true, 3.4e38, true},
+                    TNumberCase{"1e39", true, 1e39, false}, TNumberCase{"-1e39", true, -1e39, false},
+                    TNumberCase{"1e-50", true, 1e-50, false}),
     [](const auto& info) { return SpelledName(info.param.Text); });
 
 TEST(NotANumberMessageTest, NamesTheText) {

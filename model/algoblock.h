@@ -475,8 +475,8 @@ class TAlgoBlock : public TOneDirect {
     // fails. The caller saves the blocks first.
     bool RenameFolder(const std::string& newFileName, const std::string& newFolderName);
     // Whether fileName is open in an ancestor (or nesting goes too deep);
-    // the user is told why.
-    bool IsOpenInAncestor(const std::string& fileName) const;
+    // the user is told why, and reason takes the same words.
+    bool IsOpenInAncestor(const std::string& fileName, std::string* reason = nullptr) const;
     // The title of the block properties dialog.
     std::string GetPropertiesTitle() const;
 

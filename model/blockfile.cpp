@@ -520,8 +520,9 @@ bool TAlgoBlock::IsKeptLinkID(int32_t id) const {
 }
 
 bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
-    if (IsOpenInAncestor(path)) {
-        if (error) *error = path + ": " + I18N.Translate("cannot contain itself");
+    std::string heldAbove;
+    if (IsOpenInAncestor(path, &heldAbove)) {
+        if (error) *error = path + ": " + heldAbove;
         return false;
     }
     std::string bytes;

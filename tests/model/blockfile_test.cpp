@@ -1,13 +1,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -28,6 +25,7 @@
 #include "model/terminal.h"
 #include "tests/model/blockbytes.h"
 #include "tests/model/scriptedask.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "xml/ptrlist.h"
 
@@ -602,22 +600,16 @@ TEST_F(BlockFile, AFolderThatCannotBeWrittenLeavesEveryOldFile) {
 
     ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((FFolder / "boiler").c_str(), 0555), 0);
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const int result = RunAsAnotherUser([&] {
         FAsk.Shown.clear();
         bool saved = root.SaveAll();
         bool told = FAsk.Shown.size() == 1 && FAsk.Shown[0].Type == TMsgDlgType::mtError;
         bool kept = device->GetFileName() == FFolder / "boiler/boiler.ab";
-        ::_exit(!saved && told && kept ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return !saved && told && kept;
+    });
     ::chmod((FFolder / "boiler").c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root could not become another user";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (result == 2) GTEST_SKIP() << "root could not become another user";
+    EXPECT_EQ(result, 0);
     // The device failed first, so the project was not written either.
     for (const std::string& name : files) EXPECT_EQ(ReadWholeFile(FFolder / name), before[name]) << name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder / "boiler"),

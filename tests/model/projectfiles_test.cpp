@@ -2,14 +2,11 @@
 // sample project, the way the editor's commands drive the model: every case
 // compares the files on disk before and after, bytes and sizes.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +18,7 @@
 #include "model/modelhost.h"
 #include "model/pars.h"
 #include "tests/model/scriptedask.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 
 namespace {
@@ -91,20 +89,6 @@ TPars* Par(const TAlgoBlock& block, const std::string& name) {
     for (TPars* par = block.GetPars(); par; par = ChainNext(par))
         if (par->GetParameterName() == name) return par;
     return nullptr;
-}
-
-// Runs check as a user whom permissions stop (nobody when the tests run as
-// root); 0 when it held, 1 when not, 2 when root could not become nobody.
-int RunAsAnotherUser(const std::function<bool()>& check) {
-    pid_t child = ::fork();
-    if (child == -1) return 1;
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-    return WEXITSTATUS(status);
 }
 
 class SampleFiles : public testing::Test {

@@ -493,8 +493,10 @@ class TAlgoBlock : public TOneDirect {
     // Reads the file into the block, loads the container children from
     // their own files and repairs every reference. false, with the block as
     // it was, when the file is held above, does not open or does not read
-    // (error says where; the user is told of the first two).
-    bool LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // (error says where; the user is told of the first two, and told says
+    // whether the user has been).
+    bool LoadFromFile(const std::string& path, std::string* error = nullptr,
+                      bool* told = nullptr);
     // Writes the file, keeping the previous one as its ".~ab" backup, then
     // the description. false, with every old file whole and FileName as it
     // was, when that fails; the user is told.

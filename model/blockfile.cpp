@@ -519,10 +519,12 @@ bool TAlgoBlock::IsKeptLinkID(int32_t id) const {
     return false;
 }
 
-bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
+bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool* told) {
+    if (told) *told = false;
     std::string heldAbove;
     if (IsOpenInAncestor(path, &heldAbove)) {
         if (error) *error = path + ": " + heldAbove;
+        if (told) *told = true;
         return false;
     }
     std::string bytes;
@@ -531,6 +533,7 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
         UserAsk().MessageBox(I18N.Translate("File not found") + "\n" + path,
                              TMsgDlgType::mtError, mbOK);
         if (error) *error = path + ": " + I18N.Translate("File not found");
+        if (told) *told = true;
         return false;
     }
     std::string folder = FolderPart(full);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -467,6 +468,60 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
     }
 }
 
+// A file that does not open is shown to the user by the reader, which says
+// so; one that opens and does not read is left to the caller to show.
+TEST_F(BlockFile, AFailedLoadSaysWhetherTheUserWasShownWhy) {
+    const std::string plain = I("WID") + N4(800) + TopRecord() + I("END");
+    const struct {
+        const char* Name;
+        // Makes what stands at Path().
+        std::function<void(const std::string& path)> Make;
+        bool Told;
+        const char* Reason;
+        bool AsAnotherUser = false;
+    } rows[] = {
+        {"missing", [](const std::string&) {}, true, "File not found"},
+        {"damaged", [](const std::string& path) { WriteWholeFile(path, "damaged"); }, false,
+         "damaged at byte"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         false, "damaged at byte 0"},
+        // Last: a run that cannot become another user skips the rest.
+        {"unreadable",
+         [&](const std::string& path) {
+             WriteWholeFile(path, plain);
+             ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         },
+         true, "File not found", true},
+    };
+    ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0755), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::filesystem::remove_all(Path());
+        row.Make(Path());
+        auto load = [&] {
+            FAsk.Shown.clear();
+            TAlgoBlock block(nullptr, nullptr, false);
+            std::string error;
+            bool told = !row.Told;
+            bool failed = !block.LoadFromFile(Path(), &error, &told);
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(told, row.Told);
+            EXPECT_EQ(FAsk.Shown.size(), row.Told ? 1u : 0u);
+            EXPECT_EQ(error.rfind(Path() + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(row.Reason), std::string::npos) << error;
+            return failed && told == row.Told && FAsk.Shown.size() == (row.Told ? 1u : 0u) &&
+                   error.find(row.Reason) != std::string::npos;
+        };
+        if (!row.AsAnotherUser) {
+            load();
+            continue;
+        }
+        const int result = RunAsAnotherUser(load);
+        if (result == 2) GTEST_SKIP() << "root could not become another user";
+        EXPECT_EQ(result, 0);
+    }
+}
+
 TEST_F(BlockFile, EveryPrefixFailsAndLeavesTheBlockAsItWas) {
     {
         TAlgoBlock root(FProject.get(), nullptr, true);
@@ -682,9 +737,13 @@ TEST_F(BlockFile, TerminalsOfAChildInItsParentsFileStayBound) {
     EXPECT_TRUE(loaded.IsUnchanged());
 
     std::string error;
+    bool told = false;
     FAsk.Shown.clear();
-    EXPECT_FALSE(Child(Child(&loaded, 0), 0)->LoadFromFile(FFolder / "./plant.m.ab", &error));
+    EXPECT_FALSE(
+        Child(Child(&loaded, 0), 0)->LoadFromFile(FFolder / "./plant.m.ab", &error, &told));
     EXPECT_NE(error.find("cannot contain itself"), std::string::npos);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(FAsk.Shown.size(), 1u);
     EXPECT_EQ(ChainCount(loaded.GetItems()), 4);
 }
 

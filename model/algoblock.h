@@ -524,11 +524,6 @@ class TAlgoBlock : public TOneDirect {
     bool Reload();
     // Steps of loading, also used after pasting and reloading.
     void RebuildAfterLoad();
-    // records: each child's record as this block's file held it; a child
-    // whose own file does not load keeps its record there for the saves.
-    void LoadContainerChildren(
-        const std::unordered_map<const TAlgoBlock*, std::string_view>* records = nullptr);
-    void RelinkLines();
     void ResolveTerminals();
     void ResetContainerPars();
     void ShowContainerPars();
@@ -545,6 +540,17 @@ class TAlgoBlock : public TOneDirect {
     };
     bool IsKeptChildPID(int32_t pid) const;
     bool IsKeptLinkID(int32_t id) const;
+    // A container child's record as this block's file held it.
+    struct TChildRecord {
+        const TAlgoBlock* Child;
+        std::string_view Bytes;
+    };
+    // records: those of the container children stored in files of their
+    // own, in the children's order; a child whose own file does not load
+    // keeps its record for the saves.
+    void LoadContainerChildren(const std::vector<TChildRecord>& records);
+    // tags: those the file was read with.
+    void RelinkLines(const TBlockTags& tags);
     void WriteChildRecords(TBlockWriter& out, const TBlockTags& tags,
                            const std::string& folder) const;
 

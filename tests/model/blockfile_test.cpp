@@ -25,6 +25,7 @@
 #include "model/rowcomment.h"
 #include "model/terminal.h"
 #include "tests/model/blockbytes.h"
+#include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
@@ -41,18 +42,6 @@ class TFileHost final : public TModelHost {
     bool SaveBlockAs(TAlgoBlock&) override { return false; }
     int32_t Ppi = 96;
 };
-
-std::unique_ptr<TLibFunction> MakeItem(const std::string& text) {
-    auto item = std::make_unique<TLibFunction>();
-    EXPECT_TRUE(item->LoadFromText(text)) << text;
-    return item;
-}
-
-TPars* Par(const TAlgoBlock* block, std::string_view name) {
-    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
 
 TAlgoBlock* Child(const TAlgoBlock* block, int32_t index) {
     return ChainItemAt(block->GetItems(), index);

@@ -17,6 +17,7 @@
 #include "model/libfunction.h"
 #include "model/modelhost.h"
 #include "model/pars.h"
+#include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
@@ -85,12 +86,6 @@ TAlgoBlock* ChildWithFunction(const TAlgoBlock& block, const std::string& functi
     return nullptr;
 }
 
-TPars* Par(const TAlgoBlock& block, const std::string& name) {
-    for (TPars* par = block.GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
-
 class SampleFiles : public testing::Test {
   protected:
     void SetUp() override {
@@ -129,7 +124,7 @@ class SampleFiles : public testing::Test {
     TBlockProp* AddFrostProperties() {
         TAlgoBlock* alarm = ChildWithFunction(*FOutdoor, "ALARM");
         EXPECT_NE(alarm, nullptr);
-        TBlockProp* frost = FOutdoor->AddParProp(Par(*alarm, "OUT"));
+        TBlockProp* frost = FOutdoor->AddParProp(Par(alarm, "OUT"));
         frost->SetName("FrostOut");
         TBlockProp* above = FProject->AddPropRef(frost);
         above->SetName("OutdoorFrost");
@@ -156,7 +151,7 @@ TEST_F(SampleFiles, ReloadKeepsTheReferencesAboveThatStillFindTheirProperty) {
     TBlockProp* above = FProject->FindPropByName("OutdoorFrost");
     ASSERT_NE(above, nullptr);
     EXPECT_EQ(above->GetPropertyRef(), FOutdoor->FindPropByName("FrostOut"));
-    EXPECT_EQ(above->ResolveParameter(true), Par(*ChildWithFunction(*FOutdoor, "ALARM"), "OUT"));
+    EXPECT_EQ(above->ResolveParameter(true), Par(ChildWithFunction(*FOutdoor, "ALARM"), "OUT"));
     EXPECT_TRUE(FAsk.Shown.empty());
 
     // Save All writes what was there: the block files and descriptions are
@@ -180,7 +175,7 @@ TEST_F(SampleFiles, ReloadKeepsTheReferencesAboveThatStillFindTheirProperty) {
 // them: deleting the target takes both, and the next save reads neither.
 TEST_F(SampleFiles, EveryReferenceToADeletedTargetGoes) {
     TBlockProp* above = AddFrostProperties();
-    FOutdoor->AddParProp(Par(*ChildWithFunction(*FOutdoor, "ALARM"), "OUT"))->SetName("FrostTwice");
+    FOutdoor->AddParProp(Par(ChildWithFunction(*FOutdoor, "ALARM"), "OUT"))->SetName("FrostTwice");
     FProject->AddPropRef(above->GetPropertyRef())->SetName("OutdoorFrostTwice");
     ASSERT_TRUE(FProject->SaveAll());
 
@@ -215,7 +210,7 @@ TEST_F(SampleFiles, AReferenceToAContainersPinLoadsBack) {
     ASSERT_NE(loaded, nullptr);
     TBlockProp* back = loaded->FindPropByName("OutdoorPin");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetParameterRef(), Par(*ChildWithFile(*loaded, "Outdoor/Outdoor.ab"), pinName));
+    EXPECT_EQ(back->GetParameterRef(), Par(ChildWithFile(*loaded, "Outdoor/Outdoor.ab"), pinName));
     ASSERT_TRUE(loaded->SaveAll());
     EXPECT_EQ(ChangedBesideBackups(saved, Files()), std::vector<std::string>{});
 }

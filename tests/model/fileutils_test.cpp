@@ -9,6 +9,7 @@
 
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return base + "/closed";
                     },
                     "Permission denied", true}),
-    [](const testing::TestParamInfo<TLookupCase>& info) { return std::string(info.param.Name); });
+    NameFrom<&TLookupCase::Name>);
 
 TEST(FolderFunctions, CreateFolderTree) {
     TTempFolder folder;

@@ -475,8 +475,8 @@ class TAlgoBlock : public TOneDirect {
     // fails. The caller saves the blocks first.
     bool RenameFolder(const std::string& newFileName, const std::string& newFolderName);
     // Whether fileName is open in an ancestor (or nesting goes too deep);
-    // the user is told why.
-    bool IsOpenInAncestor(const std::string& fileName) const;
+    // the user is told why, and reason takes the same words.
+    bool IsOpenInAncestor(const std::string& fileName, std::string* reason = nullptr) const;
     // The title of the block properties dialog.
     std::string GetPropertiesTitle() const;
 
@@ -493,8 +493,10 @@ class TAlgoBlock : public TOneDirect {
     // Reads the file into the block, loads the container children from
     // their own files and repairs every reference. false, with the block as
     // it was, when the file is held above, does not open or does not read
-    // (error says where; the user is told of the first two).
-    bool LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // (error says where; the user is told of the first two, and told says
+    // whether the user has been).
+    bool LoadFromFile(const std::string& path, std::string* error = nullptr,
+                      bool* told = nullptr);
     // Writes the file, keeping the previous one as its ".~ab" backup, then
     // the description. false, with every old file whole and FileName as it
     // was, when that fails; the user is told.
@@ -522,11 +524,6 @@ class TAlgoBlock : public TOneDirect {
     bool Reload();
     // Steps of loading, also used after pasting and reloading.
     void RebuildAfterLoad();
-    // records: each child's record as this block's file held it; a child
-    // whose own file does not load keeps its record there for the saves.
-    void LoadContainerChildren(
-        const std::unordered_map<const TAlgoBlock*, std::string_view>* records = nullptr);
-    void RelinkLines();
     void ResolveTerminals();
     void ResetContainerPars();
     void ShowContainerPars();
@@ -543,6 +540,17 @@ class TAlgoBlock : public TOneDirect {
     };
     bool IsKeptChildPID(int32_t pid) const;
     bool IsKeptLinkID(int32_t id) const;
+    // A container child's record as this block's file held it.
+    struct TChildRecord {
+        const TAlgoBlock* Child;
+        std::string_view Bytes;
+    };
+    // records: those of the container children stored in files of their
+    // own, in the children's order; a child whose own file does not load
+    // keeps its record for the saves.
+    void LoadContainerChildren(const std::vector<TChildRecord>& records);
+    // tags: those the file was read with.
+    void RelinkLines(const TBlockTags& tags);
     void WriteChildRecords(TBlockWriter& out, const TBlockTags& tags,
                            const std::string& folder) const;
 

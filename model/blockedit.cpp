@@ -487,18 +487,20 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
     return true;
 }
 
-bool TAlgoBlock::IsOpenInAncestor(const std::string& fileName) const {
+bool TAlgoBlock::IsOpenInAncestor(const std::string& fileName, std::string* reason) const {
     int32_t depth = 0;
     for (const TAlgoBlock* block = this; block->GetOwnerBlock();
          block = block->GetOwnerBlock(), ++depth) {
         if (depth >= kMaxNesting) {
-            UserAsk().MessageBox(fileName + "\n" + I18N.Translate("Blocks are nested too deeply"),
-                                 TMsgDlgType::mtError, mbOK);
+            std::string why = I18N.Translate("Blocks are nested too deeply");
+            UserAsk().MessageBox(fileName + "\n" + why, TMsgDlgType::mtError, mbOK);
+            if (reason) *reason = why;
             return true;
         }
         if (SameFile(fileName, block->GetOwnerBlock()->FFileName)) {
-            UserAsk().MessageBox(block->FFileName + "\n" + I18N.Translate("cannot contain itself"),
-                                 TMsgDlgType::mtError, mbOK);
+            std::string why = I18N.Translate("cannot contain itself");
+            UserAsk().MessageBox(block->FFileName + "\n" + why, TMsgDlgType::mtError, mbOK);
+            if (reason) *reason = why;
             return true;
         }
     }

@@ -398,14 +398,6 @@ std::string DescriptionPathOf(const std::string& full) {
     return (parent.empty() ? std::string(".") : parent) + "/" + name;
 }
 
-const std::string_view* RecordOf(
-    const std::unordered_map<const TAlgoBlock*, std::string_view>* records,
-    const TAlgoBlock* child) {
-    if (!records) return nullptr;
-    auto at = records->find(child);
-    return at == records->end() ? nullptr : &at->second;
-}
-
 std::string Where(const std::string& path, const TBlockReader& in) {
     size_t at = in.GetFailPosition();
     if (at == std::string_view::npos) at = in.GetPosition();
@@ -519,9 +511,12 @@ bool TAlgoBlock::IsKeptLinkID(int32_t id) const {
     return false;
 }
 
-bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
-    if (IsOpenInAncestor(path)) {
-        if (error) *error = path + ": " + I18N.Translate("cannot contain itself");
+bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool* told) {
+    if (told) *told = false;
+    std::string heldAbove;
+    if (IsOpenInAncestor(path, &heldAbove)) {
+        if (error) *error = path + ": " + heldAbove;
+        if (told) *told = true;
         return false;
     }
     std::string bytes;
@@ -530,6 +525,7 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
         UserAsk().MessageBox(I18N.Translate("File not found") + "\n" + path,
                              TMsgDlgType::mtError, mbOK);
         if (error) *error = path + ": " + I18N.Translate("File not found");
+        if (told) *told = true;
         return false;
     }
     std::string folder = FolderPart(full);
@@ -539,7 +535,7 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
     TLoadUndo undo(*this);
     std::vector<std::unique_ptr<TRowComment>> regions;
     TChainTail<TAlgoBlock> items(FItems);
-    std::unordered_map<const TAlgoBlock*, std::string_view> records;
+    std::vector<TChildRecord> records;
     bool first = true;
     bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
         if (tag == tags.Width)
@@ -560,10 +556,11 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
             auto* child = new TAlgoBlock(nullptr, nullptr, false);
             child->SetOwner(this);
             items.Append(child);
-            // The record from its one-byte length on.
-            size_t start = size_t(tag.data() - bytes.data()) - 1;
+            size_t start = in.GetItemStart(tag);
             if (!ReadBlockRecord(*child, false, context)) return TFieldRead::Failed;
-            records[child] = std::string_view(bytes).substr(start, in.GetPosition() - start);
+            // Only a child loaded from a file of its own can be kept.
+            if (child->FContainer && !child->FFileName.empty())
+                records.push_back({child, in.GetBytesFrom(start)});
             return TFieldRead::Read;
         }
         return TFieldRead::Unknown;
@@ -588,8 +585,8 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error) {
     }
     FProjectDir = folder;
     FKeptChildren.clear();
-    LoadContainerChildren(&records);
-    RelinkLines();
+    LoadContainerChildren(records);
+    RelinkLines(tags);
     ResolveLinks();
     ResolveTerminals();
     DropHiddenParLines();
@@ -645,11 +642,13 @@ void TAlgoBlock::RebuildAfterLoad() {
     ResolveArrayElements(FPars, FParArrays);
 }
 
-void TAlgoBlock::LoadContainerChildren(
-    const std::unordered_map<const TAlgoBlock*, std::string_view>* records) {
+void TAlgoBlock::LoadContainerChildren(const std::vector<TChildRecord>& records) {
+    auto record = records.begin();
     size_t index = 0;
     for (TAlgoBlock* child = FItems; child;) {
         TAlgoBlock* next = ChainNext(child);
+        std::string_view stored;
+        if (record != records.end() && record->Child == child) stored = (record++)->Bytes;
         std::string reason;
         if (!child->FContainer || child->FFileName.empty()) {
             child->FFileName.clear();
@@ -663,15 +662,13 @@ void TAlgoBlock::LoadContainerChildren(
             // The block leaves the diagram, not the file: its record, its
             // lines and its links are written back until the file is
             // mended, and no new child takes its PID meanwhile.
-            if (const std::string_view* record = RecordOf(records, child)) {
-                TKeptChild kept{child->GetPID(), index, std::string(*record), {}};
-                for (const TPars* par = child->FPars; par; par = ChainNext(par))
-                    for (const TListNode* node = par->GetLinks().GetFirst(); node;
-                         node = node->GetNext())
-                        kept.LinkIDs.insert(static_cast<const TLink*>(node->GetItem())->GetID());
-                FKeptChildren.push_back(std::move(kept));
-                FLastChildPID = std::max(FLastChildPID, child->GetPID());
-            }
+            TKeptChild kept{child->GetPID(), index, std::string(stored), {}};
+            for (const TPars* par = child->FPars; par; par = ChainNext(par))
+                for (const TListNode* node = par->GetLinks().GetFirst(); node;
+                     node = node->GetNext())
+                    kept.LinkIDs.insert(static_cast<const TLink*>(node->GetItem())->GetID());
+            FKeptChildren.push_back(std::move(kept));
+            FLastChildPID = std::max(FLastChildPID, child->GetPID());
             DeleteChild(child);
             child = next;
             continue;
@@ -681,7 +678,7 @@ void TAlgoBlock::LoadContainerChildren(
     }
 }
 
-void TAlgoBlock::RelinkLines() {
+void TAlgoBlock::RelinkLines(const TBlockTags& tags) {
     TPIDIndex<TAlgoBlock> children(FItems);
     std::unordered_map<const TAlgoBlock*, TPIDIndex<TPars>> parsOf;
     auto findPar = [&parsOf](const TAlgoBlock* block, int32_t pid) -> TPars* {
@@ -705,14 +702,10 @@ void TAlgoBlock::RelinkLines() {
             if (!source || source == q) {
                 // A line from a block whose file did not load is not shown,
                 // but stays in the file.
-                if (fromKept) {
-                    TBlockWriter record;
-                    WriteLineRecord(record, TBlockTags(), *line);
-                    q->FreeLine();
-                    q->SetKeptLine(record.TakeBytes());
-                } else {
-                    q->FreeLine();
-                }
+                TBlockWriter kept;
+                if (fromKept) WriteLineRecord(kept, tags, *line);
+                q->FreeLine();
+                q->SetKeptLine(kept.TakeBytes());
                 continue;
             }
             line->SetOwner1(source);

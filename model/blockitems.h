@@ -79,6 +79,12 @@ class TBlockReader {
 
     bool AtEnd() const { return FPos >= FBytes.size(); }
     size_t GetPosition() const { return FPos; }
+    // Where an item this reader returned begins, its length byte included.
+    size_t GetItemStart(std::string_view item) const {
+        return size_t(item.data() - FBytes.data()) - 1;
+    }
+    // The items read since start, as they stand.
+    std::string_view GetBytesFrom(size_t start) const { return FBytes.substr(start, FPos - start); }
     // Where the first failed read began; npos while none failed.
     size_t GetFailPosition() const { return FFailPos; }
 

@@ -201,10 +201,10 @@ bool TMainForm::OpenFile(const std::string& fileName) {
     block->SetFileName(fileName);
     EnterFolder(FolderOfPath(fileName));
     std::string reason;
-    if (!block->LoadFromFile(fileName, &reason)) {
-        // A file that is not there has been reported by the reader itself;
-        // the reason names the file.
-        if (FileExists(fileName))
+    bool told = false;
+    if (!block->LoadFromFile(fileName, &reason, &told)) {
+        // The reason names the file.
+        if (!told)
             UserAsk().MessageBox(I18N.Translate("Invalid file format") + "\n" + reason,
                                  TMsgDlgType::mtError, mbOK);
         ShowProjectPages(false);

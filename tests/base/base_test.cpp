@@ -78,9 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, BaseReverseBytes,
                                            ReverseCase{-2, 4, {0xFF, 0xFF, 0xFF, 0xFE}},
                                            ReverseCase{0xC0000000LL, 4, {0xC0, 0x00, 0x00, 0x00}}),
                          [](const auto& info) {
-                             const long long v = info.param.value;
-                             return (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v)) +
-                                    "_in_" + std::to_string(info.param.n);
+                             return RowName(info.param.value, "_in_", info.param.n);
                          });
 
 TEST(BaseReverseBytes, RefusesWidthsOutsideOneToFour) {
@@ -121,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BaseFixedString,
                                            FixedCase{"abc", 3, "abc"}, FixedCase{"abc", 0, ""}),
                          [](const auto& info) {
                              const char* text = info.param.text;
-                             return TestName(std::string(text ? (*text ? text : "empty") : "none") +
-                                             "_in_" + std::to_string(info.param.width));
+                             return RowName(text ? (*text ? text : "empty") : "none", "_in_",
+                                            info.param.width);
                          });
 
 TEST(BaseCountLowBits, CountsOnlyBitsZeroToThree) {
@@ -197,11 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, BaseInsertAt,
                          ::testing::Values(InsertCase{0, "xabc"}, InsertCase{1, "axbc"},
                                            InsertCase{2, "abxc"}, InsertCase{3, "abcx"},
                                            InsertCase{7, "abcx"}, InsertCase{-1, "xabc"}),
-                         [](const auto& info) {
-                             const int at = info.param.position;
-                             return at < 0 ? "at_minus" + std::to_string(-at)
-                                           : "at" + std::to_string(at);
-                         });
+                         [](const auto& info) { return RowName("at", info.param.position); });
 
 TEST(BaseInsertAt, IgnoresANullItem) {
     TPtrList list;

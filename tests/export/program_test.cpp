@@ -12,6 +12,7 @@
 #include "tests/export/exportenvironment.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/scripteduser.h"
+#include "tests/support/testname.h"
 #include "xml/i18n.h"
 
 namespace fs = std::filesystem;
@@ -137,13 +138,15 @@ TEST_P(ExportDropped, PrintsEveryBoxOnALineOfItsOwn) {
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("tovalik-export: ", 0), 0u) << line;
     EXPECT_NE(lines[0].find(row.Reason), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(".ab"), std::string::npos) << lines[1];
+    // The second names the dropped file and gives the same reason.
+    EXPECT_NE(lines[1].find("has been deleted"), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(".ab: " + std::string(row.Reason))) << lines[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, ExportDropped,
     testing::Values(TDroppedCase{"contains_itself", 2, true, "cannot contain itself"},
                     TDroppedCase{"nested_too_deeply", 70, false, "Blocks are nested too deeply"}),
-    [](const testing::TestParamInfo<TDroppedCase>& info) { return std::string(info.param.Name); });
+    NameFrom<&TDroppedCase::Name>);
 
 }  // namespace

@@ -454,7 +454,9 @@ TEST(BlockFolders, AFileOpenAboveIsRefusedUnderAnyName) {
     ASSERT_EQ(::symlink((d.temp / "P.m.ab").c_str(), (d.temp / "alias.ab").c_str()), 0);
     for (const std::string& name : {d.temp / "P.m.ab", d.temp / "A/../P.m.ab", d.temp / "alias.ab"}) {
         ask.Shown.clear();
-        EXPECT_TRUE(leaf->IsOpenInAncestor(name)) << name;
+        std::string reason;
+        EXPECT_TRUE(leaf->IsOpenInAncestor(name, &reason)) << name;
+        EXPECT_EQ(reason, "cannot contain itself");
         ASSERT_EQ(ask.Shown.size(), 1u);
         EXPECT_EQ(ask.Shown[0].Text, a->GetFileName() + "\ncannot contain itself");
         EXPECT_EQ(ask.Shown[0].Type, TMsgDlgType::mtError);
@@ -465,8 +467,11 @@ TEST(BlockFolders, AFileOpenAboveIsRefusedUnderAnyName) {
     TAlgoBlock* deep = leaf;
     for (int i = 0; i < 100; ++i) deep = deep->AddChild(nullptr, false);
     ask.Shown.clear();
-    EXPECT_TRUE(deep->IsOpenInAncestor(d.temp / "new.ab"));
-    EXPECT_EQ(ask.Shown.size(), 1u);
+    std::string reason;
+    EXPECT_TRUE(deep->IsOpenInAncestor(d.temp / "new.ab", &reason));
+    EXPECT_EQ(reason, "Blocks are nested too deeply");
+    ASSERT_EQ(ask.Shown.size(), 1u);
+    EXPECT_EQ(ask.Shown[0].Text, (d.temp / "new.ab") + "\nBlocks are nested too deeply");
 }
 
 TEST(BlockTexts, PropertiesTitle) {

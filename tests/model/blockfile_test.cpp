@@ -1,7 +1,5 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +25,9 @@
 #include "model/rowcomment.h"
 #include "model/terminal.h"
 #include "tests/model/blockbytes.h"
+#include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "xml/ptrlist.h"
 
@@ -42,18 +42,6 @@ class TFileHost final : public TModelHost {
     bool SaveBlockAs(TAlgoBlock&) override { return false; }
     int32_t Ppi = 96;
 };
-
-std::unique_ptr<TLibFunction> MakeItem(const std::string& text) {
-    auto item = std::make_unique<TLibFunction>();
-    EXPECT_TRUE(item->LoadFromText(text)) << text;
-    return item;
-}
-
-TPars* Par(const TAlgoBlock* block, std::string_view name) {
-    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
 
 TAlgoBlock* Child(const TAlgoBlock* block, int32_t index) {
     return ChainItemAt(block->GetItems(), index);
@@ -469,6 +457,60 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
     }
 }
 
+// A file that does not open is shown to the user by the reader, which says
+// so; one that opens and does not read is left to the caller to show.
+TEST_F(BlockFile, AFailedLoadSaysWhetherTheUserWasShownWhy) {
+    const std::string plain = I("WID") + N4(800) + TopRecord() + I("END");
+    const struct {
+        const char* Name;
+        // Makes what stands at Path().
+        std::function<void(const std::string& path)> Make;
+        bool Told;
+        const char* Reason;
+        bool AsAnotherUser = false;
+    } rows[] = {
+        {"missing", [](const std::string&) {}, true, "File not found"},
+        {"damaged", [](const std::string& path) { WriteWholeFile(path, "damaged"); }, false,
+         "damaged at byte"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         false, "damaged at byte 0"},
+        // Last: a run that cannot become another user skips the rest.
+        {"unreadable",
+         [&](const std::string& path) {
+             WriteWholeFile(path, plain);
+             ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         },
+         true, "File not found", true},
+    };
+    ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0755), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::filesystem::remove_all(Path());
+        row.Make(Path());
+        auto load = [&] {
+            FAsk.Shown.clear();
+            TAlgoBlock block(nullptr, nullptr, false);
+            std::string error;
+            bool told = !row.Told;
+            bool failed = !block.LoadFromFile(Path(), &error, &told);
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(told, row.Told);
+            EXPECT_EQ(FAsk.Shown.size(), row.Told ? 1u : 0u);
+            EXPECT_EQ(error.rfind(Path() + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(row.Reason), std::string::npos) << error;
+            return failed && told == row.Told && FAsk.Shown.size() == (row.Told ? 1u : 0u) &&
+                   error.find(row.Reason) != std::string::npos;
+        };
+        if (!row.AsAnotherUser) {
+            load();
+            continue;
+        }
+        const int result = RunAsAnotherUser(load);
+        if (result == 2) GTEST_SKIP() << "root could not become another user";
+        EXPECT_EQ(result, 0);
+    }
+}
+
 TEST_F(BlockFile, EveryPrefixFailsAndLeavesTheBlockAsItWas) {
     {
         TAlgoBlock root(FProject.get(), nullptr, true);
@@ -602,22 +644,16 @@ TEST_F(BlockFile, AFolderThatCannotBeWrittenLeavesEveryOldFile) {
 
     ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((FFolder / "boiler").c_str(), 0555), 0);
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const int result = RunAsAnotherUser([&] {
         FAsk.Shown.clear();
         bool saved = root.SaveAll();
         bool told = FAsk.Shown.size() == 1 && FAsk.Shown[0].Type == TMsgDlgType::mtError;
         bool kept = device->GetFileName() == FFolder / "boiler/boiler.ab";
-        ::_exit(!saved && told && kept ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return !saved && told && kept;
+    });
     ::chmod((FFolder / "boiler").c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root could not become another user";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (result == 2) GTEST_SKIP() << "root could not become another user";
+    EXPECT_EQ(result, 0);
     // The device failed first, so the project was not written either.
     for (const std::string& name : files) EXPECT_EQ(ReadWholeFile(FFolder / name), before[name]) << name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder / "boiler"),
@@ -690,9 +726,13 @@ TEST_F(BlockFile, TerminalsOfAChildInItsParentsFileStayBound) {
     EXPECT_TRUE(loaded.IsUnchanged());
 
     std::string error;
+    bool told = false;
     FAsk.Shown.clear();
-    EXPECT_FALSE(Child(Child(&loaded, 0), 0)->LoadFromFile(FFolder / "./plant.m.ab", &error));
+    EXPECT_FALSE(
+        Child(Child(&loaded, 0), 0)->LoadFromFile(FFolder / "./plant.m.ab", &error, &told));
     EXPECT_NE(error.find("cannot contain itself"), std::string::npos);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(FAsk.Shown.size(), 1u);
     EXPECT_EQ(ChainCount(loaded.GetItems()), 4);
 }
 

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "model/modelhost.h"
+#include "model/pars.h"
 
 class TTestHost final : public TModelHost {
   public:
@@ -44,6 +46,13 @@ inline std::unique_ptr<TLibFunction> MakeItem(const std::string& text) {
     auto item = std::make_unique<TLibFunction>();
     EXPECT_TRUE(item->LoadFromText(text)) << text;
     return item;
+}
+
+// The block's parameter of that name; nullptr when it has none.
+inline TPars* Par(const TAlgoBlock* block, std::string_view name) {
+    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
+        if (par->GetParameterName() == name) return par;
+    return nullptr;
 }
 
 // A plain function block with two inputs and one output.

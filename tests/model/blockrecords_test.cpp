@@ -169,6 +169,22 @@ TEST_F(BlockRecords, ReadsThatRunOutOfBytesFailAndSayWhere) {
     EXPECT_TRUE(text.empty());
 }
 
+// A record is taken whole from the length byte of its first item on.
+TEST_F(BlockRecords, AnItemStartsAtItsLengthByte) {
+    const std::string bytes = I("AB") + I("") + N4(7) + I("C");
+    TBlockReader reader(bytes);
+    std::string_view first, empty, last;
+    int32_t number = 0;
+    ASSERT_TRUE(reader.ReadItem(first) && reader.ReadItem(empty) && reader.ReadNumber(number));
+    EXPECT_EQ(reader.GetItemStart(first), 0u);
+    EXPECT_EQ(reader.GetItemStart(empty), 3u);
+    EXPECT_EQ(reader.GetBytesFrom(3), Raw({0, 4, 7, 0, 0, 0}));
+    ASSERT_TRUE(reader.ReadItem(last));
+    EXPECT_EQ(reader.GetItemStart(last), 9u);
+    EXPECT_EQ(reader.GetBytesFrom(reader.GetItemStart(last)), Raw({1, 'C'}));
+    EXPECT_EQ(reader.GetBytesFrom(reader.GetPosition()), "");
+}
+
 TEST_F(BlockRecords, EnglishTagsAreCutWholeOrJoined) {
     TBlockTags tags;
     const std::pair<const std::string*, const char*> rows[] = {

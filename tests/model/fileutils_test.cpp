@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -117,21 +118,14 @@ TEST_P(FreeNumberedPath, FailsWithTheReasonWhenANameCannotBeLookedUp) {
     }
     // Permissions do not stop root: the lookup runs as nobody then.
     ASSERT_EQ(::chmod(base.Path().c_str(), 0755), 0);
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const int result = RunAsAnotherUser([&] {
         std::string error;
-        bool failed = FirstFreeNumberedPath(folder, "des", &error).empty() &&
-                      error.find(GetParam().Reason) != std::string::npos;
-        ::_exit(failed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return FirstFreeNumberedPath(folder, "des", &error).empty() &&
+               error.find(GetParam().Reason) != std::string::npos;
+    });
     ::chmod(folder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root could not become another user";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (result == 2) GTEST_SKIP() << "root could not become another user";
+    EXPECT_EQ(result, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return base + "/closed";
                     },
                     "Permission denied", true}),
-    [](const testing::TestParamInfo<TLookupCase>& info) { return std::string(info.param.Name); });
+    NameFrom<&TLookupCase::Name>);
 
 TEST(FolderFunctions, CreateFolderTree) {
     TTempFolder folder;

@@ -2,14 +2,11 @@
 // sample project, the way the editor's commands drive the model: every case
 // compares the files on disk before and after, bytes and sizes.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +17,9 @@
 #include "model/libfunction.h"
 #include "model/modelhost.h"
 #include "model/pars.h"
+#include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 
 namespace {
@@ -87,26 +86,6 @@ TAlgoBlock* ChildWithFunction(const TAlgoBlock& block, const std::string& functi
     return nullptr;
 }
 
-TPars* Par(const TAlgoBlock& block, const std::string& name) {
-    for (TPars* par = block.GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
-
-// Runs check as a user whom permissions stop (nobody when the tests run as
-// root); 0 when it held, 1 when not, 2 when root could not become nobody.
-int RunAsAnotherUser(const std::function<bool()>& check) {
-    pid_t child = ::fork();
-    if (child == -1) return 1;
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-    return WEXITSTATUS(status);
-}
-
 class SampleFiles : public testing::Test {
   protected:
     void SetUp() override {
@@ -145,7 +124,7 @@ class SampleFiles : public testing::Test {
     TBlockProp* AddFrostProperties() {
         TAlgoBlock* alarm = ChildWithFunction(*FOutdoor, "ALARM");
         EXPECT_NE(alarm, nullptr);
-        TBlockProp* frost = FOutdoor->AddParProp(Par(*alarm, "OUT"));
+        TBlockProp* frost = FOutdoor->AddParProp(Par(alarm, "OUT"));
         frost->SetName("FrostOut");
         TBlockProp* above = FProject->AddPropRef(frost);
         above->SetName("OutdoorFrost");
@@ -172,7 +151,7 @@ TEST_F(SampleFiles, ReloadKeepsTheReferencesAboveThatStillFindTheirProperty) {
     TBlockProp* above = FProject->FindPropByName("OutdoorFrost");
     ASSERT_NE(above, nullptr);
     EXPECT_EQ(above->GetPropertyRef(), FOutdoor->FindPropByName("FrostOut"));
-    EXPECT_EQ(above->ResolveParameter(true), Par(*ChildWithFunction(*FOutdoor, "ALARM"), "OUT"));
+    EXPECT_EQ(above->ResolveParameter(true), Par(ChildWithFunction(*FOutdoor, "ALARM"), "OUT"));
     EXPECT_TRUE(FAsk.Shown.empty());
 
     // Save All writes what was there: the block files and descriptions are
@@ -196,7 +175,7 @@ TEST_F(SampleFiles, ReloadKeepsTheReferencesAboveThatStillFindTheirProperty) {
 // them: deleting the target takes both, and the next save reads neither.
 TEST_F(SampleFiles, EveryReferenceToADeletedTargetGoes) {
     TBlockProp* above = AddFrostProperties();
-    FOutdoor->AddParProp(Par(*ChildWithFunction(*FOutdoor, "ALARM"), "OUT"))->SetName("FrostTwice");
+    FOutdoor->AddParProp(Par(ChildWithFunction(*FOutdoor, "ALARM"), "OUT"))->SetName("FrostTwice");
     FProject->AddPropRef(above->GetPropertyRef())->SetName("OutdoorFrostTwice");
     ASSERT_TRUE(FProject->SaveAll());
 
@@ -231,7 +210,7 @@ TEST_F(SampleFiles, AReferenceToAContainersPinLoadsBack) {
     ASSERT_NE(loaded, nullptr);
     TBlockProp* back = loaded->FindPropByName("OutdoorPin");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetParameterRef(), Par(*ChildWithFile(*loaded, "Outdoor/Outdoor.ab"), pinName));
+    EXPECT_EQ(back->GetParameterRef(), Par(ChildWithFile(*loaded, "Outdoor/Outdoor.ab"), pinName));
     ASSERT_TRUE(loaded->SaveAll());
     EXPECT_EQ(ChangedBesideBackups(saved, Files()), std::vector<std::string>{});
 }

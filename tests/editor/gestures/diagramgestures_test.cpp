@@ -90,12 +90,6 @@ const char* const kFunctionText =
     "PARAMETER = EN{ IO = INPUT; TYPE = BOOL; }\n"
     "PARAMETER = O{ IO = OUTPUT; TYPE = FLOAT; }\n";
 
-TPars* Par(const TAlgoBlock* block, std::string_view name) {
-    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
-
 // A device diagram with its own input and output and three function
 // blocks: A and C in one column, B to the right of A.
 class Gestures : public testing::TestWithParam<int32_t> {

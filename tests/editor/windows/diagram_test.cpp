@@ -254,12 +254,6 @@ TEST_F(DiagramTreeTest, ReloadShowsTheFileAgainOrKeepsEverythingWhenItFails) {
 
 namespace {
 
-TPars* Par(const TAlgoBlock* block, std::string_view name) {
-    for (TPars* par = block->GetPars(); par; par = ChainNext(par))
-        if (par->GetParameterName() == name) return par;
-    return nullptr;
-}
-
 // A line of three sections from source to the holder; the window brings
 // its ends to the pins.
 void Connect(TPars* source, TPars* holder, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

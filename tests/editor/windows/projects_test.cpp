@@ -2,6 +2,7 @@
 // a new user meets them on an empty documents folder: New, Close All, the
 // Projects page, Open Recent, Save, Rename, Reload, the scale box and one
 // window per block.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -385,8 +386,9 @@ TEST_F(ProjectsTest, ADeviceWhoseFileIsDamagedStaysInTheProjectFile) {
     EXPECT_EQ(linesFrom(outdoor, back), 2);
 }
 
-// A file that does not read closes the open project, says which file and
-// why, and leaves the Projects page; so does one named on the command line.
+// A file that does not read closes the open project, says once which file
+// and why, and leaves the Projects page; so does one named on the command
+// line.
 TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
     const std::string root = CopySample(Temp / "proj");
     const std::string project = ReadWholeFile(root);
@@ -394,16 +396,22 @@ TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
         const char* Name;
         std::string File;
         std::string Bytes;
+        // A folder stands under the file's name.
+        bool Folder = false;
     } rows[] = {
         {"truncated", Temp / "cut.m.ab", project.substr(0, project.size() / 3)},
         {"no block file", Temp / "notes.m.ab", "Nothing but words.\n"},
         {"export", Temp / "two-devices.xml",
          ReadWholeFile((SourceDir() / "data/samples/two-devices.xml").string())},
+        {"folder", Temp / "folder.m.ab", "", true},
     };
     TMainForm& form = StartEditor();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        WriteWholeFile(row.File, row.Bytes);
+        if (row.Folder)
+            std::filesystem::create_directory(row.File);
+        else
+            WriteWholeFile(row.File, row.Bytes);
         ASSERT_TRUE(form.OpenFile(root));
         User.Shown.clear();
         User.Buttons.push_back(mbNoToAll);
@@ -411,6 +419,9 @@ TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
         form.FileOpenItem->trigger();
         // The open project may ask to be saved first.
         ASSERT_FALSE(User.Shown.empty());
+        EXPECT_EQ(std::count_if(User.Shown.begin(), User.Shown.end(),
+                                [](const auto& box) { return box.Type == TMsgDlgType::mtError; }),
+                  1);
         EXPECT_EQ(User.Shown.back().Type, TMsgDlgType::mtError);
         EXPECT_EQ(User.Shown.back().Text.rfind("Invalid file format\n" + row.File + ": ", 0), 0u)
             << User.Shown.back().Text;

@@ -29,14 +29,6 @@ namespace fs = std::filesystem;
 // Every file below a folder with its bytes; the keys are relative paths.
 using TFiles = std::map<std::string, std::string>;
 
-TFiles Snapshot(const fs::path& folder) {
-    TFiles files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path());
-    return files;
-}
-
 // The names whose bytes (and so sizes) differ between two snapshots, files
 // that came or went included.
 std::vector<std::string> Changed(const TFiles& before, const TFiles& after) {
@@ -117,7 +109,7 @@ class SampleFiles : public testing::Test {
 
     fs::path Folder() const { return fs::path(FTemp.Path()) / "two-devices.m"; }
     std::string ProjectFile() const { return Folder() / "two-devices.m.ab"; }
-    TFiles Files() const { return Snapshot(FTemp.Path()); }
+    TFiles Files() const { return FilesBelow(FTemp.Path()); }
 
     // Outdoor's property FrostOut for its alarm's output, and the project's
     // OutdoorFrost for that property, as the properties dialog makes them.

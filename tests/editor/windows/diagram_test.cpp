@@ -603,7 +603,7 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     memo->setTextCursor(cursor);
     user.MenuPicks = {2};
-    QContextMenuEvent onMemo(QContextMenuEvent::Mouse, QPoint(3, 3));
+    QContextMenuEvent onMemo(QContextMenuEvent::Mouse, QPoint(3, 3), memo->viewport()->mapToGlobal(QPoint(3, 3)));
     QCoreApplication::sendEvent(memo->viewport(), &onMemo);
     ASSERT_EQ(user.Menus.size(), 1u);
     EXPECT_EQ(user.Menus[0], (std::vector<std::string>{"Font...", "-", "Delete"}));
@@ -643,7 +643,7 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
 
     // A right click on the picture: its own menu, not the diagram's.
     user.MenuPicks = {-1, 0};
-    QContextMenuEvent onPicture(QContextMenuEvent::Mouse, QPoint(4, 4));
+    QContextMenuEvent onPicture(QContextMenuEvent::Mouse, QPoint(4, 4), picture->mapToGlobal(QPoint(4, 4)));
     QCoreApplication::sendEvent(picture, &onPicture);
     ASSERT_EQ(user.Menus.size(), 4u);
     EXPECT_EQ(user.Menus[3], std::vector<std::string>{"Delete"});

@@ -105,6 +105,8 @@ struct TSampleDefinition {
     // Files removed after saving (relative to Folder), as a project that
     // lost them.
     std::vector<std::string> Removed = {};
+    // Its export is the simulation export, not the compilation export.
+    bool Simulation = false;
 };
 
 // The sample projects of data/samples and the golden cases' projects.

@@ -15,6 +15,7 @@
 #include "tests/export/exportenvironment.h"
 #include "tests/export/samplebuilder.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/testname.h"
 
 namespace fs = std::filesystem;
 
@@ -157,11 +158,10 @@ TEST_P(SampleExport, IsTheHandWrittenExport) {
     const TSampleDefinition& sample = GetParam();
     const fs::path folder = SourceDir() / sample.Folder;
     const fs::path project = folder / (sample.Name + ".m") / (sample.Name + ".m.ab");
-    const bool simulation = sample.Name == "simulation" || sample.Name == "heating";
     TTempFolder out;
     const TProgramRun run =
         RunProgram({(StageDir() / "TOVALIK/tovalik-export").string(),
-                    simulation ? "simulate" : "compile", project.string(), out / "x.xml"});
+                    sample.Simulation ? "simulate" : "compile", project.string(), out / "x.xml"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.Stderr, "");
     EXPECT_EQ(run.Stdout.find("Error: "), std::string::npos) << run.Stdout;
@@ -177,14 +177,11 @@ std::vector<TSampleDefinition> HandWrittenSamples() {
     return samples;
 }
 
-std::string TestName(const testing::TestParamInfo<TSampleDefinition>& info) {
-    std::string name = info.param.Folder + "/" + info.param.Name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+std::string SampleName(const testing::TestParamInfo<TSampleDefinition>& info) {
+    return TestName(info.param.Folder + "/" + info.param.Name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleProject, testing::ValuesIn(SampleDefinitions()), TestName);
-INSTANTIATE_TEST_SUITE_P(Samples, SampleExport, testing::ValuesIn(HandWrittenSamples()), TestName);
+INSTANTIATE_TEST_SUITE_P(Samples, SampleProject, testing::ValuesIn(SampleDefinitions()), SampleName);
+INSTANTIATE_TEST_SUITE_P(Samples, SampleExport, testing::ValuesIn(HandWrittenSamples()), SampleName);
 
 }  // namespace

@@ -287,9 +287,10 @@ TEST_P(TRequestValueTest, SetParTakesOnlyWhatFits) {
     EXPECT_EQ(ValueIn(document, param), row.Shown ? row.Shown : kExportShown[row.Target]);
     EXPECT_EQ(document.find("nan"), std::string::npos) << document;
     // The clock's own requests give the same answer.
-    if (row.Target == tgTime || row.Target == tgDate)
+    if (row.Target == tgTime || row.Target == tgDate) {
         EXPECT_EQ(engine.Request(SetRequest(row.Target == tgTime ? "SIMUTIME" : "SIMUDATE", row.Text)),
                   row.Shown ? "<<SUC;\n" : "<<FLR;\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

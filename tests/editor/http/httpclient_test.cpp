@@ -103,7 +103,8 @@ class HttpClientTest : public testing::Test {
                              Streams.emplace_back(stream);
                              return true;
                          },
-                         Limits};
+                         Limits,
+                         {}};
         return PostExportToServer(*Config, Export, alternative, post);
     }
 

@@ -149,11 +149,11 @@ TEST_F(FindForm, ChangesStartTheSearchAgain) {
     // is clicked twice so that only the click itself is looked at.
     const std::function<void()> changes[] = {
         [this] { ChooseList("--ANY--"); },
-        [this] {
+        [] {
             Form().CaseCheckBox->click();
             Form().CaseCheckBox->click();
         },
-        [this] {
+        [] {
             Form().WholeWordsBox->click();
             Form().WholeWordsBox->click();
         },

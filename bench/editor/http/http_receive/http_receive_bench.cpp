@@ -50,7 +50,8 @@ void BM_Client(benchmark::State& state) {
                              received = stream.size();
                              return true;
                          },
-                         THttpLimits()};
+                         THttpLimits(),
+                         {}};
         if (!PostExportToServer(*config, Setup->Export, false, post) || received != AnswerSize)
             state.SkipWithError("the client did not receive the answer");
     }

@@ -44,6 +44,14 @@ const TExchangeRow kExchanges[] = {
     {"SetCycleWithComma",
      {SetRequest("CYCLE", "0,25"), GetRequest("CYCLE")},
      {kSuccess, "<<SUC;0.25\n"}},
+    // Read back as set, not as the float's nine digits (0.699999988).
+    {"CycleReadsBackAsSet",
+     {SetRequest("CYCLE", "0.7"), GetRequest("CYCLE"), SetRequest("CYCLE", "0,9"),
+      GetRequest("CYCLE"), SetRequest("CYCLE", "1.3"), GetRequest("CYCLE"),
+      SetRequest("CYCLE", "0.35"), GetRequest("CYCLE"), SetRequest("CYCLE", "1.9"),
+      GetRequest("CYCLE"), SetRequest("CYCLE", "0.001"), GetRequest("CYCLE")},
+     {kSuccess, "<<SUC;0.7\n", kSuccess, "<<SUC;0.9\n", kSuccess, "<<SUC;1.3\n", kSuccess,
+      "<<SUC;0.35\n", kSuccess, "<<SUC;1.9\n", kSuccess, "<<SUC;0.001\n"}},
     {"CycleNotAboveZero",
      {SetRequest("CYCLE", "0"), SetRequest("CYCLE", "-1"), SetRequest("CYCLE", "x"),
       GetRequest("CYCLE")},
@@ -147,6 +155,25 @@ TEST(ProtocolTest, SetParShowsInTheDocument) {
     EXPECT_EQ(ValueIn(document, kSetDateIn), "0102");
     EXPECT_EQ(ValueIn(document, 59), "0102");  // the block copied it
     EXPECT_EQ(ValueIn(document, kDeviceAi), "-2.75");
+}
+
+// A document writes each float in the fewest digits that read back as the
+// same float, with an exponent only where %.9g wrote one.
+TEST(ProtocolTest, DocumentFloatsAreShortest) {
+    const struct {
+        const char* Set;
+        const char* Shown;
+    } rows[] = {{"0.7", "0.7"},         {"1.9", "1.9"},       {"-0.35", "-0.35"},
+                {"0.0001", "0.0001"},   {"0.00001", "1e-05"}, {"100000", "100000"},
+                {"1234567", "1234567"}, {"123456789", "123456792"},
+                {"1e10", "1e+10"},      {"0", "0"}};
+    TSimProcess sim({SampleExport()});
+    for (const auto& row : rows) {
+        sim.Send(SetParRequest(kSetAn, kSetAnIn, row.Set));
+        EXPECT_EQ(sim.ReadReply(), kSuccess) << row.Set;
+        sim.Send(CycleRequest());
+        EXPECT_EQ(ValueIn(sim.ReadReply(), kSetAnIn), row.Shown) << row.Set;
+    }
 }
 
 // Text before "<<COM;" (a line end, a prompt, half a token) is passed over,

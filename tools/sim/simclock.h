@@ -38,7 +38,7 @@ class TSimClock {
     // The same, from numbers; false when out of range.
     bool SetMoment(int hour, int minute, int second, int day, int month, int weekday);
 
-    // The GET word of CYCLE (%.9g), SIMUTIME (hhmm), SIMUDATE (ddmm) and
+    // The GET word of CYCLE (as a document writes a float), SIMUTIME (hhmm), SIMUDATE (ddmm) and
     // WEEKDAY; false for another name.
     bool Get(std::string_view name, std::string* word) const;
     // The SET of a variable by name; false for another name or a value that

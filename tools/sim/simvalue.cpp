@@ -1,5 +1,6 @@
 #include "tools/sim/simvalue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -170,9 +171,18 @@ void AppendSlotValue(std::uint32_t word, TSlotKind kind, std::string& out) {
                 std::memcpy(end, v < 0 ? "-inf" : "inf", v < 0 ? 4 : 3);
                 end += v < 0 ? 4 : 3;
             } else {
-                // The same text as printf's %.9g, without its locale.
-                end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9)
+                // The fewest digits that read back as the same float (a cycle
+                // set as 0.7 reads back as 0.7, not 0.699999988), written
+                // without an exponent where %.9g wrote none.
+                end = std::to_chars(buffer, buffer + sizeof buffer, v,
+                                    std::chars_format::scientific)
                           .ptr;
+                const char* power = std::find(buffer, end, 'e') + 1;
+                int exponent = 0;
+                std::from_chars(power + (*power == '+'), end, exponent);
+                if (exponent >= -4 && exponent < 9)
+                    end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed)
+                              .ptr;
             }
             break;
         }

@@ -33,7 +33,8 @@ bool IsDateOfCommonYear(int day, int month);
 int DaysInMonth(int month);
 
 // Appends the document form of word: flag 1 or 0 (first byte only), integer
-// %d, float %.9g, time and date as four digits, all in the C locale.
+// %d, float as the shortest text that reads back as the same float (as %g
+// writes it otherwise), time and date as four digits, all in the C locale.
 void AppendSlotValue(std::uint32_t word, TSlotKind kind, std::string& out);
 
 // The BCD word of two numbers below 100: 12 and 30 give 0x1230.

@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include "xml/codepage.h"
+#include "xml/i18n.h"
 
 QColor ToQColor(TColor colour) {
     return QColor(ColorRed(colour), ColorGreen(colour), ColorBlue(colour));
@@ -33,6 +34,8 @@ QString FromCodePage(std::string_view text) {
     iconv_close(convert);
     return QString::fromUtf8(out.data(), qsizetype(to - out.data()));
 }
+
+QString Tr(const char* text) { return FromCodePage(I18N.Translate(text)); }
 
 std::unique_ptr<TSvgPicture> TSvgPicture::Load(const std::string& path) {
     QFile file(QString::fromStdString(path));

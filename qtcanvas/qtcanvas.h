@@ -67,5 +67,9 @@ class TQtCanvas final : public TCanvas {
 };
 
 QColor ToQColor(TColor colour);
-// An 8-bit text of the current code page as Unicode.
+// An 8-bit text of the current code page as Unicode, each text on its own:
+// nothing of one conversion carries over to the next.
 QString FromCodePage(std::string_view text);
+// The translation of an English text from the language file (written in
+// the machine's code page), ready to show.
+QString Tr(const char* text);

@@ -5,7 +5,6 @@
 #include <iconv.h>
 
 #include "xml/codepage.h"
-#include "xml/i18n.h"
 
 std::string ToCodePage(const QString& text) {
     QByteArray utf8 = text.toUtf8();
@@ -27,8 +26,6 @@ std::string ToCodePage(const QString& text) {
     iconv_close(convert);
     return std::string(out.data(), size_t(to - out.data()));
 }
-
-QString Tr(const char* text) { return FromCodePage(I18N.Translate(text)); }
 
 QString PathToQ(const std::string& path) { return QFile::decodeName(path.c_str()); }
 

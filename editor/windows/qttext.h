@@ -9,11 +9,11 @@
 
 #include "qtcanvas/qtcanvas.h"
 
-// QString FromCodePage(std::string_view text) comes with the canvas.
+// QString FromCodePage(std::string_view text) and QString Tr(const char*
+// text), the translation of an English text ready to show, come with the
+// canvas, which dravex's windows share.
 
 // Characters the code page cannot hold become "?".
 std::string ToCodePage(const QString& text);
-// The translation of an English text, ready to show.
-QString Tr(const char* text);
 QString PathToQ(const std::string& path);
 std::string QToPath(const QString& path);

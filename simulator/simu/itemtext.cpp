@@ -44,10 +44,6 @@ bool StrToFloatAnySep(std::string_view text, float* value) {
     return ReadNumberAnySep(text, value);
 }
 
-std::string NotANumberMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid floating point value";
-}
-
 std::string_view ItemValuePart(std::string_view line) {
     size_t at = line.rfind("= ");
     if (at == std::string_view::npos) return {};

@@ -13,9 +13,6 @@ bool StrToFloatAnySep(std::string_view text, double* value);
 // number a float cannot hold (1e39, 1e-50).
 bool StrToFloatAnySep(std::string_view text, float* value);
 
-// The message for a text StrToFloatAnySep refused; names the text.
-std::string NotANumberMessage(std::string_view text);
-
 // The value part of a watch line: what follows its last "= " ("" when
 // there is none).
 std::string_view ItemValuePart(std::string_view line);

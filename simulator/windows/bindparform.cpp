@@ -7,16 +7,11 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "xml/i18n.h"
+#include "qtcanvas/qtcanvas.h"
+#include "simulator/windows/dialogs.h"
 
 using simu::TBindRef;
 using simu::TValueBindings;
-
-namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
-
-}  // namespace
 
 TBindForm::TBindForm(QWidget* parent) : QDialog(parent) {
     setObjectName("BindForm");
@@ -52,6 +47,7 @@ TBindForm::TBindForm(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(IncomeCheck, &QCheckBox::clicked, this, [this] { CheckClick(false); });
     connect(OutgoCheck, &QCheckBox::clicked, this, [this] { CheckClick(true); });
+    WidenToTitle(this);
 }
 
 TBindForm::~TBindForm() = default;

@@ -10,12 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "qtcanvas/qtcanvas.h"
 #include "simulator/netprotocol/packetcipher.h"
+#include "simulator/windows/dialogs.h"
 #include "xml/i18n.h"
 
 namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
 
 // The password's bytes as the key takes them; wiped by the caller.
 std::string PasswordBytes(const QLineEdit& edit) {
@@ -56,6 +56,7 @@ TConnForm::TConnForm(simu::TNetMessages& messages, simu::TNetTimings timings, QW
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TConnForm::OKBtnClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    WidenToTitle(this);
 }
 
 TConnForm::~TConnForm() = default;

@@ -19,15 +19,13 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "xml/i18n.h"
+#include "qtcanvas/qtcanvas.h"
 
 using simu::TAxisRange;
 using simu::TDiagramSeries;
 using simu::TListItem;
 
 namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
 
 // The money-green colour of the charts' panels.
 const QColor kMoneyGreen(192, 220, 192);
@@ -224,7 +222,7 @@ QString TDiagramControl::PageCaption(int32_t page) const {
     const simu::TDiagramPage* p = FTables.Page(page);
     if (!p) return QString();
     if (p->Renumbered)
-        return FDecode(simu::TDiagramTables::RenumberedCaption(p->Number).c_str());
+        return FromCodePage(simu::TDiagramTables::RenumberedCaption(p->Number));
     return Tr("Diagram Page #") + QString::number(p->Number);
 }
 

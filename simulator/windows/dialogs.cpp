@@ -1,15 +1,15 @@
 #include "simulator/windows/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "xml/i18n.h"
+#include "qtcanvas/qtcanvas.h"
 
 namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
 
 QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
                     const QString& suffix) {
@@ -24,16 +24,37 @@ QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString
 
 }  // namespace
 
+void WidenToTitle(QWidget* window) {
+    // The window manager's title font is unknown; the application's title
+    // bar font stands for it, and the icon and three buttons take the rest.
+    constexpr int kTitleBarExtra = 120;
+    window->adjustSize();
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int need = metrics.horizontalAdvance(window->windowTitle()) + kTitleBarExtra;
+    if (window->width() < need) window->resize(need, window->height());
+}
+
+QString NotANumberMessage(const QString& text) {
+    return "'" + text + "' " + Tr("is not a valid floating point value");
+}
+
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QString(), text);
 }
 
 bool TQtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                             QString* value) {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, *value, &ok);
-    if (ok) *value = text;
-    return ok;
+    QInputDialog box(parent);
+    box.setObjectName("ValueBox");
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(*value);
+    box.setOkButtonText(Tr("OK"));
+    box.setCancelButtonText(Tr("Cancel"));
+    WidenToTitle(&box);
+    if (box.exec() != QDialog::Accepted) return false;
+    *value = box.textValue();
+    return true;
 }
 
 void TQtDialogs::ShowError(QWidget* parent, const QString& text) {

@@ -27,6 +27,14 @@ class TDialogs {
     virtual QString OpenFileName(QWidget* parent, const QString& filter, const QString& suffix) = 0;
 };
 
+// Lays window out at its natural size, widened where its title would not
+// fit beside the title bar's icon and buttons; call once its texts are set.
+void WidenToTitle(QWidget* window);
+
+// The message for a text StrToFloatAnySep refused, translated; names the
+// text as it was typed.
+QString NotANumberMessage(const QString& text);
+
 // The ordinary Qt message, input and file boxes.
 class TQtDialogs : public TDialogs {
   public:

@@ -7,11 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "xml/i18n.h"
+#include "qtcanvas/qtcanvas.h"
+#include "simulator/windows/dialogs.h"
 
 namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
 
 QLineEdit* TwoCharEdit(QWidget* parent) {
     auto* edit = new QLineEdit(QStringLiteral("00"), parent);
@@ -67,6 +66,7 @@ TEnvForm::TEnvForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons, 4, 0, 1, 5);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEnvForm::Button1Click);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    WidenToTitle(this);
 }
 
 bool TEnvForm::FormShow(QString* error) {

@@ -1,6 +1,7 @@
 #include "simulator/windows/mainform.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "qtcanvas/qtcanvas.h"
 #include "simulator/netlink/simuwatchitem.h"
 #include "simulator/netlink/valuebindings.h"
 #include "simulator/simu/itemtext.h"
@@ -24,14 +26,11 @@
 #include "simulator/windows/diagramcontrol.h"
 #include "simulator/windows/environment.h"
 #include "simulator/windows/simutime.h"
-#include "xml/i18n.h"
 
 using simu::TAlgoBlock;
 using simu::TListItem;
 
 namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
 
 // Where a watch tree node keeps the index of its item's binding link.
 constexpr int kLinkRole = Qt::UserRole + 1;
@@ -58,11 +57,15 @@ TMForm::TMForm(simu::TSimu* simu, TDialogs* dialogs, TTickSource* ticks, QWidget
     : QMainWindow(parent), FSimu(simu), FDialogs(dialogs), FTicks(ticks) {
     setObjectName("MForm");
     // Names are 8-bit text in the export's encoding; one the platform does not
-    // know is shown as Latin-1 rather than not at all.
+    // know is shown as Latin-1 rather than not at all. Each text is decoded
+    // on its own: a name cut inside a character must not eat the start of
+    // the next text.
     const char* encoding = simu->GetProjectModel()->GetEncoding();
-    if (encoding) FDecoder = QStringDecoder(encoding);
+    constexpr auto kEachTextAlone = QStringConverter::Flag::Stateless;
+    if (encoding) FDecoder = QStringDecoder(encoding, kEachTextAlone);
     if (!FDecoder.isValid())
-        FDecoder = QStringDecoder(encoding ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
+        FDecoder = QStringDecoder(encoding ? QStringDecoder::Latin1 : QStringDecoder::Utf8,
+                                  kEachTextAlone);
 
     Close1 = MakeAction(this, "Close1", "Close");
     ChangeParameterValue = MakeAction(this, "ChangeParameterValue", "Change Parameter Value...",
@@ -260,12 +263,12 @@ bool TMForm::ReadCycle() {
         // bring one back.
         IntervalMs = 0;
         if (!FSimu->IsEnded())
-            FDialogs->ShowMessage(
-                this, QString::fromStdString(NotANumberMessage(CycleText.toStdString())));
+            FDialogs->ShowMessage(this, NotANumberMessage(CycleText));
         UpdateCommands();
         return false;
     }
-    double ms = seconds * 1000.0;
+    // To the nearest millisecond: a float's text such as 0.699999988 is 0.7 s.
+    double ms = std::round(seconds * 1000.0);
     IntervalMs = ms >= 2147483647.0 ? 2147483647 : ms <= 0 ? 0 : int32_t(ms);
     UpdateCommands();
     return true;
@@ -276,7 +279,8 @@ void TMForm::UpdateCommands() {
     Simulate1->setEnabled(canStep);
     OneStepSimulation1->setEnabled(canStep);
     StopSimulation1->setEnabled(FRunning);
-    EnvironmentOptions1->setEnabled(!FRunning);
+    // Once the engine has ended it has no clock to show or set.
+    EnvironmentOptions1->setEnabled(!FRunning && !FSimu->IsEnded());
     SimulationTime1->setEnabled(!FRunning);
     // A scan or a load during a run would free what the refresh is using.
     Connect1->setEnabled(!FRunning);
@@ -339,10 +343,7 @@ void TMForm::SimuTimerTimer() {
         return;
     }
     if (StopRequested) {
-        EndRun();
-        QByteArray cycle = CycleText.toLatin1();
-        FSimu->SetVariable("CYCLE", cycle.constData());
-        NoteLinkEnd();
+        EndRealTimeRun();
         return;
     }
     uint32_t now = FTicks->Now();
@@ -366,6 +367,13 @@ void TMForm::SimuTimerTimer() {
     SimuTimer.start();
 }
 
+void TMForm::EndRealTimeRun() {
+    EndRun();
+    QByteArray cycle = CycleText.toLatin1();
+    FSimu->SetVariable("CYCLE", cycle.constData());
+    NoteLinkEnd();
+}
+
 void TMForm::StepBtnClick() {
     if (FRunning || !OneStepSimulation1->isEnabled()) return;
     ForceRefresh = true;
@@ -385,6 +393,10 @@ void TMForm::StopBtnClick() {
     StopRequested = true;
     CycleCount = 0;
     CommitWrittenDevices();
+    // A real-time run has nothing left to finish: it ends now rather than
+    // at the next tick, which may be a whole cycle away, so the dialogs are
+    // free at once. A limited run ends when its loop sees the request.
+    if (UnlimitedMode && !FInLimitedLoop) EndRealTimeRun();
 }
 
 void TMForm::RefreshValues() {
@@ -477,7 +489,7 @@ void TMForm::ChangeParameterValueClick() {
 }
 
 void TMForm::EnvironmentOptions1Click() {
-    if (FRunning) return;
+    if (FRunning || FSimu->IsEnded()) return;
     auto get = [this](const char* name) {
         const char* reply = FSimu->GetVariable(name);
         return reply ? QString::fromLatin1(reply) : QString();
@@ -487,25 +499,43 @@ void TMForm::EnvironmentOptions1Click() {
     EnvForm->SimuDateText = get("SIMUDATE");
     EnvForm->WeekdayText = get("WEEKDAY");
     NoteLinkEnd();
+    if (FSimu->IsEnded()) return;
     QString error;
     if (!EnvForm->FormShow(&error)) {
         FDialogs->ShowMessage(this, error);
     } else {
         EnvForm->exec();
-        if (EnvForm->EnvChanged) {
-            auto set = [this](const char* name, const QString& text) {
-                QByteArray bytes = text.toLatin1();
-                FSimu->SetVariable(name, bytes.constData());
-            };
-            set("CYCLE", EnvForm->CycleText);
-            set("SIMUTIME", EnvForm->SimuTimeText);
-            set("SIMUDATE", EnvForm->SimuDateText);
-            set("WEEKDAY", EnvForm->WeekdayText);
-        }
+        if (EnvForm->EnvChanged) SetEnvironment();
     }
     bool known = ReadCycle();
     NoteLinkEnd();
     if (known) ResetDiagrams();
+}
+
+void TMForm::SetEnvironment() {
+    // The engine answers only yes or no; what it takes is known here, so a
+    // refusal is told with the value as typed and what it should have been.
+    const struct {
+        const char* Name;
+        const char* Caption;
+        QString Text;
+        const char* Reason;
+    } values[] = {
+        {"CYCLE", "Cycle", EnvForm->CycleText, "is not a number of seconds above 0"},
+        {"SIMUTIME", "Time", EnvForm->SimuTimeText, "is not a time of day from 00:00 to 23:59"},
+        {"SIMUDATE", "Date", EnvForm->SimuDateText, "is not a day of a common year"},
+        {"WEEKDAY", "Day Of Week", EnvForm->WeekdayText, "is not a day of the week"},
+    };
+    QStringList refused;
+    for (const auto& value : values) {
+        QByteArray bytes = value.Text.toLatin1();
+        if (!FSimu->SetVariable(value.Name, bytes.constData()) && !FSimu->IsEnded())
+            refused << Tr(value.Caption) + " '" + value.Text + "' " + Tr(value.Reason);
+    }
+    if (refused.isEmpty()) return;
+    FDialogs->ShowMessage(this, Tr("The simulation engine refused these values and kept its own; "
+                                   "the other values are set:") +
+                                    "\n" + refused.join('\n'));
 }
 
 void TMForm::SimulationTime1Click() {
@@ -547,6 +577,7 @@ void TMForm::BindItemClick() {
     simu::TSimuWatchItem* watch = NodeLink(node);
     if (!watch) return;
     BindForm->setWindowTitle(node->parent()->text(0) + "." + Decode(watch->GetName()));
+    WidenToTitle(BindForm);
     BindForm->Execute(*watch, *FBindings, ConnForm->GetDevices());
 }
 

@@ -138,6 +138,11 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     void RecomputeMaxCycles();
     void WatchTreeChange();
     void EndRun();
+    // The end of a real-time run: the engine's cycle set back to CycleText.
+    void EndRealTimeRun();
+    // The environment dialog's four values to the engine, each on its own;
+    // one message names those it refused.
+    void SetEnvironment();
     void UpdateCommands();
     // Once the engine has gone: one message, the run asked to stop.
     void NoteLinkEnd();

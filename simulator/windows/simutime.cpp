@@ -7,15 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qtcanvas/qtcanvas.h"
 #include "simulator/simu/itemtext.h"
 #include "simulator/windows/dialogs.h"
-#include "xml/i18n.h"
-
-namespace {
-
-QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text)); }
-
-}  // namespace
 
 TFSimTime::TFSimTime(TDialogs* dialogs, QWidget* parent) : QDialog(parent), FDialogs(dialogs) {
     setObjectName("FSimTime");
@@ -34,6 +28,7 @@ TFSimTime::TFSimTime(TDialogs* dialogs, QWidget* parent) : QDialog(parent), FDia
     connect(buttons, &QDialogButtonBox::accepted, this, &TFSimTime::Button1Click);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(UnlimitCheck, &QCheckBox::toggled, this, &TFSimTime::UnlimitCheckClick);
+    WidenToTitle(this);
 }
 
 void TFSimTime::FormShow() {
@@ -53,7 +48,7 @@ void TFSimTime::Button1Click() {
     float seconds = 0;
     if (!StrToFloatAnySep(text, &seconds)) {
         // The dialog stays open and nothing changes.
-        FDialogs->ShowMessage(this, QString::fromStdString(NotANumberMessage(text)));
+        FDialogs->ShowMessage(this, NotANumberMessage(ETime->text()));
         return;
     }
     SimTimeLimit = seconds;

@@ -30,7 +30,7 @@
 #include "model/pars.h"
 #include "model/valuetext.h"
 #include "tests/editor/windows/dialogsteps.h"
-#include "tests/editor/windows/textfit.h"
+#include "tests/support/textfit.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/projecttree.h"
 #include "tests/support/runprogram.h"

@@ -17,35 +17,24 @@
 #include "editor/windows/application.h"
 #include "editor/windows/childwin.h"
 #include "tests/support/qtenvironment.h"
+#include "tests/support/translationrecord.h"
 #include "xml/i18n.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One application for every test, in the pinned environment. When
-// TOVALIK_I18N_RECORD names a folder, every text the translation table is
-// asked for goes into a file of this process there, each text ended by a
-// zero byte, for the check that the language files hold them all.
+// One application for every test, in the pinned environment, with a record
+// of every text the translation table is asked for.
 class TEditorEnvironment : public testing::Environment {
   public:
     void SetUp() override {
         FBase = PinWindowTestEnvironment();
         FApp = std::make_unique<TEditorApplication>(FArgc, FArgv);
-        if (const char* folder = std::getenv("TOVALIK_I18N_RECORD"); folder && *folder) {
-            FRecordFolder = folder;
-            I18N.SetRecorder([this](const char* text) { FAsked.insert(text); });
-        }
+        FRecord = std::make_unique<TTranslationRecord>();
     }
     void TearDown() override {
-        if (!FRecordFolder.empty()) {
-            I18N.SetRecorder(nullptr);
-            fs::create_directories(FRecordFolder);
-            std::ofstream out(fs::path(FRecordFolder) / (std::to_string(getpid()) + ".texts"),
-                              std::ios::binary);
-            for (const std::string& text : FAsked) out << text << '\0';
-            if (!out) ADD_FAILURE() << "cannot record the translated texts in " << FRecordFolder;
-        }
+        FRecord.reset();
         FApp.reset();
         std::error_code ignored;
         fs::remove_all(FBase, ignored);
@@ -57,8 +46,7 @@ class TEditorEnvironment : public testing::Environment {
     char* FArgv[2] = {FName, nullptr};
     std::unique_ptr<TEditorApplication> FApp;
     std::string FBase;
-    std::string FRecordFolder;
-    std::set<std::string> FAsked;
+    std::unique_ptr<TTranslationRecord> FRecord;
 };
 
 testing::Environment* const EditorEnvironment =

@@ -40,7 +40,8 @@
 #include "model/pars.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
-#include "tests/editor/windows/textfit.h"
+#include "tests/support/textfit.h"
+#include "xml/i18n.h"
 #include "tests/support/testname.h"
 
 namespace fs = std::filesystem;

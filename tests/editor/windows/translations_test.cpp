@@ -1,8 +1,8 @@
-// The language files against what the editor really translates: the window
-// tests record every text they asked the translation table for (see
-// editorfixture.cpp), and each shipped language file must hold an entry with
-// a value for every one of them. The Russian file is in code page 1251 and
-// must survive a round trip through Unicode unchanged.
+// The language files against what the editor and dravex really translate:
+// their window tests record every text they asked the translation table for
+// (tests/support/translationrecord.h), and each shipped language file must
+// hold an entry with a value for every one of them. The Russian file is in
+// code page 1251 and must survive a round trip through Unicode unchanged.
 #include <iconv.h>
 
 #include <cstdlib>

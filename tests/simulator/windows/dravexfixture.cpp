@@ -17,13 +17,14 @@
 
 #include "simulator/launcher/launcher.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/translationrecord.h"
 
 extern char** environ;
 
 namespace {
 
 // One application for every test, offscreen, with its settings in a folder
-// of its own.
+// of its own, and a record of every text the translation table is asked for.
 class TQtEnvironment : public testing::Environment {
   public:
     void SetUp() override {
@@ -35,8 +36,10 @@ class TQtEnvironment : public testing::Environment {
             setenv("XDG_CONFIG_HOME", folder, 1);
         }
         FApp = std::make_unique<QApplication>(FArgc, FArgv);
+        FRecord = std::make_unique<TTranslationRecord>();
     }
     void TearDown() override {
+        FRecord.reset();
         FApp.reset();
         if (!FSettings.empty()) {
             std::error_code ignored;
@@ -49,6 +52,7 @@ class TQtEnvironment : public testing::Environment {
     char FName[16] = "dravex_test";
     char* FArgv[2] = {FName, nullptr};
     std::unique_ptr<QApplication> FApp;
+    std::unique_ptr<TTranslationRecord> FRecord;
     std::string FSettings;
 };
 
@@ -67,6 +71,23 @@ QTreeWidgetItem* WatchNode(const QTreeWidget& tree, const QString& name) {
 }
 
 std::string SampleExport() { return (SourceDir() / "data/samples/simulation.xml").string(); }
+
+std::string TankExport(const char* fileName, const std::string& encoding,
+                       const std::string& levelName, const std::string& copyUnits) {
+    static TTempFolder folder;
+    WriteWholeFile(
+        folder / fileName,
+        "<?xml version='1.0'" + encoding +
+            " ?>\n"
+            "<A><I>1</I><T>FUNCTION</T><F>MAIN</F><A><I>2</I><T>DEVICE</T><F>CTRL51</F>"
+            "<A><I>3</I><T>FUNCTION</T><F>SetAn</F><P><I>4</I><N>IN</N><V>2</V></P>"
+            "<P><I>5</I><N>OUT</N><V>0</V></P></A>"
+            "<L><N>__WATCH</N>"
+            "<T><N>" + levelName + "</N><P>4</P><B>3</B><U>m</U><D>1</D><t>float</t><i>input</i></T>"
+            "<T><N>Copy</N><P>5</P><B>3</B><U>" + copyUnits + "</U><D>1</D><t>float</t><i>output</i></T></L>"
+            "<N>Tank</N></A></A>");
+    return folder / fileName;
+}
 
 TRecordedEngine::TRecordedEngine(const std::string& exportPath, TEngineStart start) {
     int requests[2], engineIn[2], replies[2];

@@ -94,3 +94,10 @@ QTreeWidgetItem* WatchNode(const QTreeWidget& tree, const QString& name);
 
 // The sample simulation export of the source tree.
 std::string SampleExport();
+
+// An export of one tank, written once as fileName in a temporary folder: a
+// FLOAT input (2) watched as levelName in m, copied to an output "Copy" in
+// copyUnits. encoding is what the XML declaration says after its version
+// (" encoding='...'", or "" for none).
+std::string TankExport(const char* fileName, const std::string& encoding,
+                       const std::string& levelName, const std::string& copyUnits);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "simulator/simu/itemtext.h"
+#include "simulator/windows/dialogs.h"
 #include "tests/support/testname.h"
 
 namespace {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return SpelledName(info.param.Text); });
 
 TEST(NotANumberMessageTest, NamesTheText) {
-    EXPECT_NE(NotANumberMessage("12q").find("'12q'"), std::string::npos);
+    EXPECT_TRUE(NotANumberMessage("12q").startsWith("'12q' "));
 }
 
 struct TLineCase {

@@ -142,21 +142,8 @@ class DravexRefusedToggleTest : public DravexWindowTest {
 // A project of one tank level, a FLOAT input copied to an output.
 class DravexTankTest : public DravexWindowTest {
   protected:
-    DravexTankTest() : DravexWindowTest(TankExport()) {}
-    static std::string TankExport() {
-        static TTempFolder folder;
-        WriteWholeFile(
-            folder / "tank.xml",
-            "<?xml version='1.0' encoding='Windows-1251' ?>\n"
-            "<A><I>1</I><T>FUNCTION</T><F>MAIN</F><A><I>2</I><T>DEVICE</T><F>CTRL51</F>"
-            "<A><I>3</I><T>FUNCTION</T><F>SetAn</F><P><I>4</I><N>IN</N><V>2</V></P>"
-            "<P><I>5</I><N>OUT</N><V>0</V></P></A>"
-            "<L><N>__WATCH</N>"
-            "<T><N>Level</N><P>4</P><B>3</B><U>m</U><D>1</D><t>float</t><i>input</i></T>"
-            "<T><N>Copy</N><P>5</P><B>3</B><U>m</U><D>1</D><t>float</t><i>output</i></T></L>"
-            "<N>Tank</N></A></A>");
-        return folder / "tank.xml";
-    }
+    DravexTankTest()
+        : DravexWindowTest(TankExport("tank.xml", " encoding='Windows-1251'", "Level", "m")) {}
 };
 
 // A FLOAT that is no finite number is not sent: a nan or an infinity would
@@ -282,9 +269,131 @@ TEST_F(DravexWindowTest, EnvironmentDialogSetsTheEnginesClock) {
     EXPECT_EQ(Count(Engine.Sent(), "<<COM;SET<<"), setsBefore) << "Cancel sends nothing";
 }
 
+// The engine gives the cycle back as it was set, and dravex takes it to the
+// nearest millisecond: a limited run of ten cycles makes ten steps, not
+// eleven, whatever float the cycle is.
+TEST_F(DravexWindowTest, CycleReadsBackAsSetAndTenCyclesAreTenSteps) {
+    Open();
+    const struct {
+        const char* Cycle;
+        int32_t Ms;
+        const char* Limit;
+    } rows[] = {{"0.7", 700, "7"}, {"0.9", 900, "9"}, {"1.3", 1300, "13"},
+                {"0.35", 350, "3.5"}, {"1.9", 1900, "19"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Cycle);
+        AnswerEnvironment(row.Cycle);
+        EXPECT_EQ(Form->CycleText, row.Cycle);
+        EXPECT_EQ(Form->IntervalMs, row.Ms);
+        QTimer::singleShot(0, Form.get(), [this, &row] {
+            EXPECT_EQ(Form->EnvForm->ECycle->text(), row.Cycle);
+            Form->EnvForm->reject();
+        });
+        Form->EnvironmentOptions1->trigger();
+        AnswerSimTime(row.Limit, false);
+        size_t cyclesBefore = Count(Engine.Sent(), "<<COM;CYCLE<<DAT;");
+        Form->Simulate1->trigger();
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_EQ(Count(Engine.Sent(), "<<COM;CYCLE<<DAT;") - cyclesBefore, 10u);
+    }
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+// Each value the engine refuses is named with its text and what it should
+// be; the values it took stay set.
+TEST_F(DravexWindowTest, RefusedEnvironmentValuesAreNamedAndTheRestApplied) {
+    Open();
+    const struct {
+        const char* Name;
+        const char* Cycle;
+        const char* Hours;
+        const char* Minutes;
+        const char* Day;
+        int Month;
+        const char* Refused;  // "" for none
+    } rows[] = {
+        {"CycleZero", "0", "08", "15", "02", 1, "Cycle '0' is not a number of seconds above 0"},
+        {"CycleNegative", "-1", "08", "15", "02", 1, "Cycle '-1' is not a number"},
+        {"CycleNan", "nan", "08", "15", "02", 1, "Cycle 'nan' is not a number"},
+        {"CycleTooLarge", "1e999", "08", "15", "02", 1, "Cycle '1e999' is not a number"},
+        {"Hour25", "0.5", "25", "00", "02", 1, "Time '25:00' is not a time of day"},
+        {"Minute99", "0.5", "12", "99", "02", 1, "Time '12:99' is not a time of day"},
+        {"February31", "0.5", "08", "15", "31", 1, "Date '31/02' is not a day of a common year"},
+        {"AllTaken", "0.25", "08", "15", "28", 1, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        AnswerEnvironment("2", "06", "00", "01", 0, 0);
+        Dialogs.Messages.clear();
+        AnswerEnvironment(row.Cycle, row.Hours, row.Minutes, row.Day, row.Month, 4);
+        const std::string refused = row.Refused;
+        if (refused.empty()) {
+            EXPECT_TRUE(Dialogs.Messages.empty());
+        } else {
+            ASSERT_EQ(Dialogs.Messages.size(), 1u);
+            const QString message = Dialogs.Messages[0];
+            EXPECT_TRUE(message.contains(QString::fromStdString(refused))) << message.toStdString();
+            EXPECT_EQ(message.count('\''), 2) << "one value named: " << message.toStdString();
+        }
+        // What the engine holds: the refused value as it was, the others new.
+        const bool cycleRefused = refused.rfind("Cycle", 0) == 0;
+        const bool timeRefused = refused.rfind("Time", 0) == 0;
+        const bool dateRefused = refused.rfind("Date", 0) == 0;
+        EXPECT_EQ(Form->CycleText, cycleRefused ? "2" : row.Cycle);
+        EXPECT_STREQ(Engine.Simu->GetVariable("SIMUTIME"), timeRefused ? "06:00" : "08:15");
+        const std::string date = std::string(row.Day) + "/02";
+        EXPECT_STREQ(Engine.Simu->GetVariable("SIMUDATE"), dateRefused ? "01/01" : date.c_str());
+        EXPECT_STREQ(Engine.Simu->GetVariable("WEEKDAY"), "4");
+    }
+}
+
+TEST_F(DravexWindowTest, EnvironmentOptionsIsUnavailableOnceTheEngineHasEnded) {
+    Open();
+    EXPECT_TRUE(Form->EnvironmentOptions1->isEnabled());
+    Engine.Kill();
+    Form->StepBtnClick();
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_FALSE(Form->EnvironmentOptions1->isEnabled());
+    EXPECT_FALSE(Form->Simulate1->isEnabled());
+    // Its short cut reaches the handler even so: nothing opens, nothing is said.
+    bool opened = false;
+    QTimer::singleShot(0, Form.get(), [this, &opened] {
+        opened = Form->EnvForm->isVisible();
+        if (opened) Form->EnvForm->reject();
+    });
+    Form->EnvironmentOptions1Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+}
+
+// A real-time run with a long cycle: Stop ends it at once, so both dialogs
+// open without waiting for the next tick, and the engine has its cycle back.
+TEST_F(DravexWindowTest, StopFreesTheDialogsAtOnceInARealTimeRun) {
+    Open();
+    AnswerEnvironment("60");
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(Form->IsRunning());
+    EXPECT_FALSE(Form->EnvironmentOptions1->isEnabled());
+    EXPECT_FALSE(Form->SimulationTime1->isEnabled());
+    Ticks.Tick += 400;
+    Form->SimuTimerTimer();
+    Form->StopSimulation1->trigger();
+    EXPECT_FALSE(Form->IsRunning());
+    EXPECT_FALSE(Form->SimuTimer.isActive());
+    EXPECT_TRUE(Form->EnvironmentOptions1->isEnabled());
+    EXPECT_TRUE(Form->SimulationTime1->isEnabled());
+    EXPECT_TRUE(Form->Simulate1->isEnabled());
+    EXPECT_STREQ(Engine.Simu->GetVariable("CYCLE"), "60");
+    AnswerSimTime("30", false);
+    EXPECT_FLOAT_EQ(Form->SimTimeLimit, 30.0f);
+    AnswerEnvironment("0.5");
+    EXPECT_EQ(Form->IntervalMs, 500);
+}
+
 TEST_F(DravexWindowTest, CycleUnderOneMillisecondIsRefused) {
     Open();
-    AnswerEnvironment("0.0005");
+    AnswerEnvironment("0.0004");
     ASSERT_EQ(Form->IntervalMs, 0);
     size_t cyclesBefore = Count(Engine.Sent(), "<<COM;CYCLE<<DAT;");
     Form->RunBtnClick();

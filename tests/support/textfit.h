@@ -16,8 +16,6 @@
 #include <QTabBar>
 #include <QWidget>
 
-#include "editor/windows/qttext.h"
-#include "xml/i18n.h"
 
 // What a title bar takes besides the title: the icon and three buttons.
 constexpr int TitleBarExtra = 110;

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "xml/i18n.h"
+
 namespace simu {
 
 namespace {
@@ -64,7 +66,8 @@ bool TEngineStream::Fill(bool wait) {
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-    End(n == 0 ? std::string("the engine has ended")
+    // The common end, shown to the user, in the user's language.
+    End(n == 0 ? I18N.Translate("the engine has ended")
                : std::string("cannot read from the engine: ") + std::strerror(errno));
     return false;
 }

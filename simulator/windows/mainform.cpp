@@ -294,7 +294,7 @@ void TMForm::NoteLinkEnd() {
     StopRequested = true;
     UpdateCommands();
     FDialogs->ShowMessage(this, Tr("The simulation engine has ended: ") +
-                                    QString::fromStdString(FSimu->EndReason()));
+                                    FromCodePage(FSimu->EndReason()));
 }
 
 void TMForm::RunBtnClick() {

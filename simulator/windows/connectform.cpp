@@ -68,7 +68,7 @@ bool TConnForm::Connect() {
     auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (port.empty() || error != std::errc() || end != port.data() + port.size() ||
         number > 65535) {
-        FMessages.ShowError("'" + port + "' is not a valid port number");
+        FMessages.ShowError("'" + port + "' " + I18N.Translate("is not a valid port number"));
         return false;
     }
     const std::string host = HostEdit->text().trimmed().toStdString();

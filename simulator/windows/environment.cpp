@@ -74,11 +74,11 @@ bool TEnvForm::FormShow(QString* error) {
     int month = 0, day = 0;
     QString monthText = SimuDateText.mid(3, 2);
     if (!ReadNumber(monthText, &month)) {
-        *error = "'" + monthText + "' is not a valid month number";
+        *error = "'" + monthText + "' " + Tr("is not a valid month number");
         return false;
     }
     if (!ReadNumber(WeekdayText, &day)) {
-        *error = "'" + WeekdayText + "' is not a valid day number";
+        *error = "'" + WeekdayText + "' " + Tr("is not a valid day number");
         return false;
     }
     ECycle->setText(CycleText);

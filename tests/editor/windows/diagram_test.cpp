@@ -422,6 +422,27 @@ TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {
     }
 }
 
+// Pin captions are black where the window shows them, over the block's
+// picture: its fill does not pale them and its edge does not cross them.
+TEST_F(SampleDiagramTest, PinCaptionsShowBlackOverTheBlockPictures) {
+    TMDIChild* window = Open();
+    const QImage shown = window->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TExtImage& surface = window->GetSurface();
+    for (TAlgoBlock* block : {And, Timer, Adder}) {
+        for (int side : {0, 1}) {
+            SCOPED_TRACE(block->GetCaption() + (side ? " output" : " input"));
+            const TUnitRect box = block->GetPinCaptionBox(0, side);
+            int darkest = 255;
+            for (int32_t y = surface.ToScreen(box.Top); y <= surface.ToScreen(box.Bottom); ++y)
+                for (int32_t x = surface.ToScreen(box.Left); x <= surface.ToScreen(box.Right); ++x) {
+                    const QColor pixel = shown.pixelColor(x, y);
+                    darkest = std::min(darkest, std::max({pixel.red(), pixel.green(), pixel.blue()}));
+                }
+            EXPECT_LE(darkest, 40);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

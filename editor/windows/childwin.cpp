@@ -555,6 +555,8 @@ void TMDIChild::SizePaintBox() {
 void TMDIChild::ScrollMoved() {
     EImage->SetControlPos(Image->x(), Image->y());
     EImage->SetViewSize(FScroll->viewport()->width(), FScroll->viewport()->height());
+    // The text regions lie beside the page, not on it: they follow it.
+    FTextRegions->Place();
 }
 
 void TMDIChild::RightPress(int32_t x, int32_t y) {

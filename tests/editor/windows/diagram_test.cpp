@@ -675,6 +675,45 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
     QTest::qWait(1);
 }
 
+// A full region (255 characters on one line) that reaches past the page's
+// right edge shows every character as far as the window reaches, at every
+// zoom: its picture is as wide as its text, and nothing cuts it at the page.
+TEST(TextRegionTest, AFullRegionShowsAllItsTextPastThePagesEdge) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    auto* record = new TRowComment;
+    record->FontName = "DejaVu Sans";
+    record->FontSize = 8;
+    record->RegionLeft = 40;
+    record->RegionTop = 60;
+    for (int i = 0; i < 255; ++i) record->Text += char('0' + i % 10);
+    block.GetTextRegions().Add(record, &TRowComment::Free);
+    TMDIChild window;
+    window.SetBlock(&block);
+    window.resize(2600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* view = window.GetScrollArea()->viewport();
+    for (float zoom : {1.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        window.Zoom(zoom);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.GetTextRegions().Views().size(), 1u);
+        const TTextRegionView& region = *window.GetTextRegions().Views()[0];
+        const QImage& text = region.GetBitmap();
+        ASSERT_FALSE(text.isNull());
+        // The line is wider than the page from the region's place on.
+        const QRect place(view->mapFromGlobal(region.GetPicture()->mapToGlobal(QPoint(0, 0))),
+                          text.size());
+        ASSERT_GT(place.right(), window.Image->geometry().right());
+        ASSERT_TRUE(view->rect().contains(place));
+        // What the window shows there is the whole picture, its last
+        // characters beyond the page included.
+        const QImage shown = view->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(CountDifferent(shown, text.convertToFormat(QImage::Format_RGB32), 40), 0);
+        window.Zoom(1.0f / zoom);
+    }
+}
+
 // A region left empty shows the placeholder and keeps it as its text; the
 // memo takes no more than a record holds; a stored system colour draws in
 // the palette's colour of its role and is stored back unchanged.

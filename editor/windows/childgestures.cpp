@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTreeWidget>
 
 #include <string>
@@ -45,6 +46,27 @@ TMDIChild* WindowOfPaintBox(QWidget* control) {
     for (QWidget* at = box; at; at = at->parentWidget())
         if (auto* window = qobject_cast<TMDIChild*>(at)) return window->Image == box ? window : nullptr;
     return nullptr;
+}
+
+// The window whose view of the page control is. Text regions lie there,
+// beside the page, so that they can reach past its edge.
+TMDIChild* WindowOfPageView(QWidget* control) {
+    for (QWidget* at = control; at; at = at->parentWidget())
+        if (auto* window = qobject_cast<TMDIChild*>(at))
+            return window->GetScrollArea()->viewport() == control ? window : nullptr;
+    return nullptr;
+}
+
+// The window a drop on control at point goes to, with the paint box's pixel
+// there in inBox: the paint box itself, or its view where a text region
+// lies over the page.
+TMDIChild* DropWindow(QWidget* control, QPoint point, QPoint& inBox) {
+    inBox = point;
+    if (TMDIChild* window = WindowOfPaintBox(control)) return window;
+    TMDIChild* window = WindowOfPageView(control);
+    if (!window) return nullptr;
+    inBox = point - window->Image->pos();
+    return window->Image->rect().contains(inBox) ? window : nullptr;
 }
 
 // The library item that a drag from the tree carries: its selected node's.
@@ -94,10 +116,12 @@ void TWindowGestures::Install() {
     // regions included) reaches the window at the paint box's pixel under
     // the mouse, however far the window is scrolled.
     TDragController::Instance().AddTargetKind(
-        {[](QWidget* control) { return WindowOfPaintBox(control) != nullptr; },
+        {[](QWidget* control) {
+             return WindowOfPaintBox(control) != nullptr || WindowOfPageView(control) != nullptr;
+         },
          [](QWidget* control, QObject* source, QPoint point, TDragStep step) {
              bool accept = false;
-             TMDIChild* window = WindowOfPaintBox(control);
+             TMDIChild* window = DropWindow(control, point, point);
              if (window && step != TDragStep::Leave)
                  window->ImageDragOver(source, point.x(), point.y(),
                                        step == TDragStep::Enter ? TDragState::Enter
@@ -106,7 +130,7 @@ void TWindowGestures::Install() {
              return accept;
          },
          [](QWidget* control, QObject* source, QPoint point) {
-             if (TMDIChild* window = WindowOfPaintBox(control))
+             if (TMDIChild* window = DropWindow(control, point, point))
                  window->ImageDragDrop(source, point.x(), point.y());
          }});
 }

@@ -458,7 +458,10 @@ void TMDIChild::SyncPictures() {
                 if (!slot) continue;
                 seen.insert(slot);
                 TEventImage*& control = FPictureControls[slot];
-                if (!control) control = new TEventImage(Image);
+                if (!control) {
+                    control = new TEventImage(Image);
+                    control->SetUnderlay(&Image->GetShownBitmap());
+                }
                 // The slot holds the parent's pixels as they were when the
                 // block was drawn; the control sits on the paint box.
                 QRect at(QPoint(slot->Rect.Left - EImage->GetControlLeft(),
@@ -552,6 +555,8 @@ void TMDIChild::SizePaintBox() {
 void TMDIChild::ScrollMoved() {
     EImage->SetControlPos(Image->x(), Image->y());
     EImage->SetViewSize(FScroll->viewport()->width(), FScroll->viewport()->height());
+    // The text regions lie beside the page, not on it: they follow it.
+    FTextRegions->Place();
 }
 
 void TMDIChild::RightPress(int32_t x, int32_t y) {
@@ -629,10 +634,17 @@ void TMDIChild::RedrawDiagram() {
 }
 
 QImage TMDIChild::Snapshot() {
-    QImage shot = Image->GetBitmap().copy();
+    const QImage& page = Image->GetBitmap();
+    QImage shot = page.copy();
     if (EBlock) {
-        TQtCanvas canvas(shot);
-        EBlock->PaintToBitmap(canvas, EImage->GetControlLeft(), EImage->GetControlTop());
+        {
+            TQtCanvas canvas(shot);
+            EBlock->PaintToBitmap(canvas, EImage->GetControlLeft(), EImage->GetControlTop());
+        }
+        // As the window shows it: captions over the pictures (TEventImage).
+        QPainter painter(&shot);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.drawImage(0, 0, page);
     }
     FTextRegions->PaintToBitmap(shot, 0, 0);
     return shot;

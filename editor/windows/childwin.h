@@ -77,6 +77,8 @@ class TPaintBox : public QWidget {
 
     // The retained picture, valid until the next drawing call.
     const QImage& GetBitmap();
+    // The picture as last shown, without what is still to be drawn.
+    const QImage& GetShownBitmap() const { return FBitmap; }
     // The canvas the model draws through; it keeps its pen, brush and font
     // over resizes.
     TCanvas* GetCanvas();

@@ -34,12 +34,18 @@ void TEventImage::DragDrop(QObject* source, int x, int y) {
     if (OnDrDrop) OnDrDrop(*this, source, x + this->x(), y + this->y());
 }
 
-void TEventImage::paintEvent(QPaintEvent*) {
+void TEventImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!FImage.isNull()) {
         painter.drawImage(0, 0, FImage);
     } else if (auto* svg = dynamic_cast<const TSvgPicture*>(FPicture)) {
         svg->Renderer().render(&painter, QRectF(rect()));
+        // Multiplied, the page's white leaves the picture as it is and its
+        // black captions come out black over the picture's fill and edges.
+        if (FUnderlay) {
+            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+            painter.drawImage(event->rect(), *FUnderlay, event->rect().translated(pos()));
+        }
     }
 }
 

@@ -46,6 +46,10 @@ class TEventImage : public QWidget {
     const TCanvasPicture* GetPicture() const { return FPicture; }
     void SetImage(const QImage& image);
     const QImage& GetImage() const { return FImage; }
+    // The page the control lies on (the parent's pixels; not owned, nullptr
+    // for none): what is drawn dark on it under the control, the captions a
+    // block draws over its picture's place, shows over the picture.
+    void SetUnderlay(const QImage* page) { FUnderlay = page; }
 
     // What a drag controller calls while a drag passes over or ends on this
     // control; the point is in the control's own pixels. accept stays false
@@ -64,4 +68,5 @@ class TEventImage : public QWidget {
   private:
     const TCanvasPicture* FPicture = nullptr;
     QImage FImage;
+    const QImage* FUnderlay = nullptr;
 };

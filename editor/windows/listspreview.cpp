@@ -99,11 +99,6 @@ TLists::TLists(QWidget* parent) : QDialog(parent, Qt::Tool) {
     connect(FindItem, &QAction::triggered, this, &TLists::FindItemClick);
     connect(Clipb, &QAction::triggered, this, &TLists::ClipbClick);
     ListsTree->viewport()->installEventFilter(this);
-    // The hand shows where a click opens a list.
-    connect(ListsTree, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* node) {
-        bool onList = node && node->data(0, kPositionRole).toInt() != kDeviceNode;
-        ListsTree->viewport()->setCursor(onList ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    });
     connect(ParsView, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         EditItem->setEnabled(ParsView->currentItem() != nullptr);
         ParPopup->popup(ParsView->viewport()->mapToGlobal(point));
@@ -136,6 +131,14 @@ bool TLists::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListsTree->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (QTreeWidgetItem* node = ListsTree->itemAt(mouse->position().toPoint())) ShowList(node);
+    }
+    // The hand shows where a click opens a list; every move asks again, so
+    // the hand goes as soon as the mouse leaves the node for empty space.
+    if (watched == ListsTree->viewport() && event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* node = ListsTree->itemAt(mouse->position().toPoint());
+        bool onList = node && node->data(0, kPositionRole).toInt() != kDeviceNode;
+        ListsTree->viewport()->setCursor(onList ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -490,7 +490,9 @@ void TMainForm::CreatePanels() {
     Splitter->addWidget(TreePanel);
     Splitter->addWidget(MdiArea);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({150, 874});
+    Splitter->setSizes({FTreeWidth, 874});
+    connect(Splitter, &QSplitter::splitterMoved, this,
+            [this] { FTreeWidth = Splitter->sizes().value(0, FTreeWidth); });
     setCentralWidget(Splitter);
 }
 
@@ -710,11 +712,29 @@ void TMainForm::FitTreeTabs() {
     int need = 8;
     for (QWidget* page : {LibTab, FilesTab})
         need += bar->fontMetrics().horizontalAdvance(bar->tabText(LibFilesTab->indexOf(page))) + room;
+    // The panel is as wide as the user left it, or as its tabs need in this
+    // language: a switch back to a shorter language gives the room back.
+    const int width = std::max(FTreeWidth, need);
     QList<int> sizes = Splitter->sizes();
-    if (sizes.size() == 2 && sizes[0] < need) {
-        sizes[1] = std::max(0, sizes[1] - (need - sizes[0]));
-        sizes[0] = need;
-        Splitter->setSizes(sizes);
+    if (sizes.size() != 2 || sizes[0] == width) return;
+    sizes[1] = std::max(0, sizes[1] + sizes[0] - width);
+    sizes[0] = width;
+    Splitter->setSizes(sizes);
+    KeepWindowsInWorkspace();
+}
+
+void TMainForm::KeepWindowsInWorkspace() {
+    // A diagram window that now reaches past the workspace's right edge moves
+    // left, and narrows only when it is wider than the workspace, so that
+    // its title bar and its buttons stay in sight.
+    const int room = MdiArea->viewport()->width();
+    for (QMdiSubWindow* frame : MdiArea->subWindowList()) {
+        if (frame->isMaximized() || frame->isMinimized()) continue;
+        QRect place = frame->geometry();
+        if (place.right() < room) continue;
+        place.setWidth(std::min(place.width(), room));
+        place.moveLeft(std::max(0, room - place.width()));
+        frame->setGeometry(place);
     }
 }
 

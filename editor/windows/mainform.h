@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -70,8 +71,10 @@ class TMainForm : public QMainWindow, public TModelHost {
     void TranslateTexts();
     void SetCaptions();
     void SetHints();
-    // Widens the tree panel, when needed, so that its tabs show whole.
+    // The tree panel as wide as the user made it, wider when needed so that
+    // its tabs show whole; the diagram windows kept inside the workspace.
     void FitTreeTabs();
+    void KeepWindowsInWorkspace();
 
     // Settings folders and files.
     std::string GetConfigFolder() const { return Folders.ConfigFolder(); }
@@ -416,6 +419,12 @@ class TMainForm : public QMainWindow, public TModelHost {
     void FillWindowMenu();
     void TileWindows(Qt::Orientation orientation);
     void SetLanguageFiles(const TLang* lang);
+    // Qt's own texts (file dialogs, standard buttons) in the language shown;
+    // the language file names Qt's translation of it.
+    void LoadQtTexts();
+    std::unique_ptr<QTranslator> FQtTexts;
+    // The tree panel's width as the user left it.
+    int FTreeWidth = 150;
     void ReadFolderSetting(std::string& folder, bool read, const std::string& defaultFolder,
                            bool& dontAsk, TFolderKind kind);
 

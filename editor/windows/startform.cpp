@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 #include "editor/windows/aboutbox.h"
 #include "xml/codepage.h"
@@ -23,6 +24,8 @@ TStartForm::TStartForm(QWidget* parent)
     ImageENG = new QLabel(this);
     ImageENG->setPixmap(ProductPicture(kWidth, kHeight, false));
     ImageENG->setGeometry(0, 0, kWidth, kHeight);
+    // Centred on the screen, not where the window manager puts new windows.
+    if (QScreen* where = screen()) move(where->geometry().center() - rect().center());
 }
 
 void TStartForm::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,10 +95,13 @@ class TRegionMemo final : public QPlainTextEdit {
     }
 };
 
+// Picture and memo lie on the window's view of the page, not on the page:
+// a region that reaches past the page's edge shows as far as the window
+// does, as the page's own controls would cut it at the page's edge.
 TTextRegionView::TTextRegionView(TMDIChild& window)
     : FWindow(window),
-      FPicture(new TEventImage(window.Image)),
-      FEditor(new TRegionMemo(window.Image)) {
+      FPicture(new TEventImage(window.GetScrollArea()->viewport())),
+      FEditor(new TRegionMemo(window.GetScrollArea()->viewport())) {
     FEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -148,15 +152,15 @@ TTextRegionView::TTextRegionView(TMDIChild& window)
             BeginEdit();
             return;
         }
-        FWindow.TextRegionMouseDown(*this, button, x + FWindow.Image->x(),
-                                    y + FWindow.Image->y());
+        FWindow.TextRegionMouseDown(*this, button, x, y);
     };
     FPicture->OnDrOver = [this](TEventImage&, QObject* source, int x, int y, TDragState state,
                                 bool& accept) {
-        FWindow.ImageDragOver(source, x, y, state, accept);
+        FWindow.ImageDragOver(source, x - FWindow.Image->x(), y - FWindow.Image->y(), state,
+                              accept);
     };
     FPicture->OnDrDrop = [this](TEventImage&, QObject* source, int x, int y) {
-        FWindow.ImageDragDrop(source, x, y);
+        FWindow.ImageDragDrop(source, x - FWindow.Image->x(), y - FWindow.Image->y());
     };
 }
 
@@ -212,7 +216,7 @@ void TTextRegionView::SetScale(int32_t scale) {
 }
 
 void TTextRegionView::Place() {
-    int32_t x = FComment.PlaceX(0), y = FComment.PlaceY(0);
+    int32_t x = FComment.PlaceX(FWindow.Image->x()), y = FComment.PlaceY(FWindow.Image->y());
     FPicture->move(x, y);
     FEditor->move(x, y);
 }
@@ -288,7 +292,8 @@ void TTextRegionView::Render(bool store) {
 void TTextRegionView::PaintToBitmap(QImage& target, int32_t ox, int32_t oy) const {
     if (FBitmap.isNull()) return;
     QPainter painter(&target);
-    painter.drawImage(FPicture->x() - ox, FPicture->y() - oy, FBitmap);
+    painter.drawImage(FPicture->x() - FWindow.Image->x() - ox,
+                      FPicture->y() - FWindow.Image->y() - oy, FBitmap);
 }
 
 void TTextRegionView::TranslateMemoMenu() {

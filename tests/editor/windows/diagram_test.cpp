@@ -422,6 +422,27 @@ TEST_F(SampleDiagramTest, LinesKeepTheirTypesExactColours) {
     }
 }
 
+// Pin captions are black where the window shows them, over the block's
+// picture: its fill does not pale them and its edge does not cross them.
+TEST_F(SampleDiagramTest, PinCaptionsShowBlackOverTheBlockPictures) {
+    TMDIChild* window = Open();
+    const QImage shown = window->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TExtImage& surface = window->GetSurface();
+    for (TAlgoBlock* block : {And, Timer, Adder}) {
+        for (int side : {0, 1}) {
+            SCOPED_TRACE(block->GetCaption() + (side ? " output" : " input"));
+            const TUnitRect box = block->GetPinCaptionBox(0, side);
+            int darkest = 255;
+            for (int32_t y = surface.ToScreen(box.Top); y <= surface.ToScreen(box.Bottom); ++y)
+                for (int32_t x = surface.ToScreen(box.Left); x <= surface.ToScreen(box.Right); ++x) {
+                    const QColor pixel = shown.pixelColor(x, y);
+                    darkest = std::min(darkest, std::max({pixel.red(), pixel.green(), pixel.blue()}));
+                }
+            EXPECT_LE(darkest, 40);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -652,6 +673,45 @@ TEST(TextRegionTest, TheMenusSetTheFontAndDeleteTextOrTheRegion) {
     EXPECT_EQ(block.GetTextRegions().GetCount(), 0);
     EXPECT_TRUE(window.GetTextRegions().Views().empty());
     QTest::qWait(1);
+}
+
+// A full region (255 characters on one line) that reaches past the page's
+// right edge shows every character as far as the window reaches, at every
+// zoom: its picture is as wide as its text, and nothing cuts it at the page.
+TEST(TextRegionTest, AFullRegionShowsAllItsTextPastThePagesEdge) {
+    TAlgoBlock block(nullptr, nullptr, false);
+    auto* record = new TRowComment;
+    record->FontName = "DejaVu Sans";
+    record->FontSize = 8;
+    record->RegionLeft = 40;
+    record->RegionTop = 60;
+    for (int i = 0; i < 255; ++i) record->Text += char('0' + i % 10);
+    block.GetTextRegions().Add(record, &TRowComment::Free);
+    TMDIChild window;
+    window.SetBlock(&block);
+    window.resize(2600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* view = window.GetScrollArea()->viewport();
+    for (float zoom : {1.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        window.Zoom(zoom);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.GetTextRegions().Views().size(), 1u);
+        const TTextRegionView& region = *window.GetTextRegions().Views()[0];
+        const QImage& text = region.GetBitmap();
+        ASSERT_FALSE(text.isNull());
+        // The line is wider than the page from the region's place on.
+        const QRect place(view->mapFromGlobal(region.GetPicture()->mapToGlobal(QPoint(0, 0))),
+                          text.size());
+        ASSERT_GT(place.right(), window.Image->geometry().right());
+        ASSERT_TRUE(view->rect().contains(place));
+        // What the window shows there is the whole picture, its last
+        // characters beyond the page included.
+        const QImage shown = view->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(CountDifferent(shown, text.convertToFormat(QImage::Format_RGB32), 40), 0);
+        window.Zoom(1.0f / zoom);
+    }
 }
 
 // A region left empty shows the placeholder and keeps it as its text; the

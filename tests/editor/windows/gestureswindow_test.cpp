@@ -2,6 +2,7 @@
 // of a sample project, and the mouse as QTest drives it.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -49,6 +50,27 @@ class GesturesWindow : public TEditorTest {
     static QImage Page(TMDIChild& window) {
         EXPECT_TRUE(Settled(window));
         return window.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // A new region in window, opened by its menu at (40, 40), with text
+    // typed into its memo.
+    static TTextRegionView* TypeIntoNewRegion(TMDIChild& window, const char* text) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.RightPress(40, 40);
+        window.AddComment->trigger();
+        TTextRegionView* view = window.GetTextRegions().Views().back().get();
+        EXPECT_TRUE(view->GetEditor()->hasFocus());
+        QTest::keyClicks(view->GetEditor(), text);
+        return view;
+    }
+    // The device of that PID as the project file holds it now, with its
+    // last text region; nullptr when either is missing.
+    static const TRowComment* LastStoredRegion(TAlgoBlock& project, const std::string& file,
+                                               int32_t devicePID, TAlgoBlock*& device) {
+        device = project.LoadFromFile(file) ? project.FindChildByPID(devicePID) : nullptr;
+        if (!device || device->GetTextRegions().GetCount() == 0) return nullptr;
+        const TPtrList& records = device->GetTextRegions();
+        return records.ItemAs<TRowComment>(records.GetCount() - 1);
     }
     // Closes the window and waits until it is gone.
     static void Close(TMDIChild* window) {
@@ -196,7 +218,7 @@ TEST_F(GesturesWindow, ALibraryItemDroppedOnATextRegionOfAScrolledWindowLandsUnd
     region->Place();
     TEventImage* picture = region->GetPicture();
     ASSERT_TRUE(picture->isVisible());
-    QPoint onRegion = picture->mapTo(window->Image, QPoint(3, 2));
+    QPoint onRegion = window->Image->mapFromGlobal(picture->mapToGlobal(QPoint(3, 2)));
 
     QRect itemRect = tree.visualItemRect(node);
     tree.setCurrentItem(node);
@@ -328,21 +350,14 @@ TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
     int32_t devicePID = -1;
     {
         TAlgoBlock project(nullptr, nullptr, false);
-        ASSERT_TRUE(project.LoadFromFile(projectFile));
-        TAlgoBlock* device = project.GetItems();
+        TAlgoBlock* device = project.LoadFromFile(projectFile) ? project.GetItems() : nullptr;
         ASSERT_NE(device, nullptr);
         devicePID = device->GetPID();
         int32_t regions = device->GetTextRegions().GetCount();
         TMDIChild* window = Open(device);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        window->RightPress(40, 40);
-        window->AddComment->trigger();
+        TTextRegionView& view = *TypeIntoNewRegion(*window, "Pump");
         ASSERT_EQ(device->GetTextRegions().GetCount(), regions + 1);
         auto* record = device->GetTextRegions().ItemAs<TRowComment>(regions);
-        TTextRegionView& view = *window->GetTextRegions().Views().back();
-        ASSERT_TRUE(view.GetEditor()->hasFocus());
-        QTest::keyClicks(view.GetEditor(), "Pump");
 
         window->Zoom(1.5f);
         EXPECT_FALSE(view.IsEditing());
@@ -356,14 +371,59 @@ TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
         Close(window);
     }
     TAlgoBlock reopened(nullptr, nullptr, false);
-    ASSERT_TRUE(reopened.LoadFromFile(projectFile));
-    TAlgoBlock* device = reopened.FindChildByPID(devicePID);
-    ASSERT_NE(device, nullptr);
-    const TPtrList& records = device->GetTextRegions();
-    ASSERT_GT(records.GetCount(), 0);
-    EXPECT_EQ(records.ItemAs<TRowComment>(records.GetCount() - 1)->Text, "Pump");
+    TAlgoBlock* device = nullptr;
+    const TRowComment* stored = LastStoredRegion(reopened, projectFile, devicePID, device);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Text, "Pump");
     TMDIChild* window = Open(device);
     EXPECT_EQ(window->GetTextRegions().Views().back()->GetEditor()->toPlainText(), "Pump");
+    Close(window);
+}
+
+// A font chosen with the memo's Font... item while typing, and the zoom that
+// ends the typing: the record, the saved file and the window opened again
+// all hold the chosen font with the typed text.
+TEST_F(GesturesWindow, AFontChosenWhileTypingIsKeptThroughZoomSaveAndReopen) {
+    std::string projectFile = CopySample(Temp.Path());
+    auto main = Start();
+    const TFontChoice serif{"DejaVu Serif", 14, true, false, false, true, 0x0000FF};
+    int32_t devicePID = -1;
+    {
+        TAlgoBlock project(nullptr, nullptr, false);
+        TAlgoBlock* device = project.LoadFromFile(projectFile) ? project.GetItems() : nullptr;
+        ASSERT_NE(device, nullptr);
+        devicePID = device->GetPID();
+        TMDIChild* window = Open(device);
+        TTextRegionView& view = *TypeIntoNewRegion(*window, "Pump");
+        QPlainTextEdit* memo = view.GetEditor();
+        User.MenuPicks = {0};
+        User.Fonts = {serif};
+        QContextMenuEvent onMemo(QContextMenuEvent::Mouse, QPoint(3, 3),
+                                 memo->viewport()->mapToGlobal(QPoint(3, 3)));
+        QCoreApplication::sendEvent(memo->viewport(), &onMemo);
+        ASSERT_TRUE(User.Fonts.empty());
+        ASSERT_TRUE(view.IsEditing());
+
+        main->ZoomInItem->trigger();
+        EXPECT_FALSE(view.IsEditing());
+        ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
+        Close(window);
+    }
+    TAlgoBlock reopened(nullptr, nullptr, false);
+    TAlgoBlock* device = nullptr;
+    const TRowComment* last = LastStoredRegion(reopened, projectFile, devicePID, device);
+    ASSERT_NE(last, nullptr);
+    const TRowComment& stored = *last;
+    EXPECT_EQ(stored.Text, "Pump");
+    EXPECT_EQ(stored.FontName, serif.Name);
+    EXPECT_EQ(stored.FontSize, serif.Size);
+    EXPECT_TRUE(stored.FontBold);
+    EXPECT_TRUE(stored.FontUnderline);
+    EXPECT_EQ(stored.FontColour, serif.Colour);
+    TMDIChild* window = Open(device);
+    const QFont shown = window->GetTextRegions().Views().back()->GetEditor()->font();
+    EXPECT_EQ(shown.family(), "DejaVu Serif");
+    EXPECT_TRUE(shown.bold());
     Close(window);
 }
 

@@ -5,11 +5,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabWidget>
 
 #include "editor/settings/languages.h"
+#include "editor/windows/childwin.h"
+#include "model/algoblock.h"
 #include "tests/editor/windows/editorfixture.h"
 #include "xml/i18n.h"
 
@@ -128,6 +134,59 @@ TEST_F(TEditorTest, APortFileNamedByTheLanguageIsReadOnSwitch) {
     LanguageItem(*form, 0)->trigger();
     LanguageItem(*form, 1)->trigger();
     EXPECT_NE(form->GetPortability(), nullptr);
+}
+
+// A switch to a language with longer tab captions widens the tree panel;
+// the open diagram window stays inside the workspace with its title bar's
+// buttons in sight, and the switch back gives the panel its width again.
+TEST_F(TEditorTest, TheTreePanelFollowsTheLanguageAndWindowsStayInSight) {
+    auto form = Start();
+    form->resize(1000, 700);
+    QCoreApplication::processEvents();
+    TAlgoBlock block(nullptr, nullptr, false);
+    block.SetLevel(blDevice);
+    form->HoldProject(&block);
+    for (int shown : {0, 1}) form->LibFilesTab->setTabVisible(shown, true);
+    TMDIChild* window = form->OpenWindow("Boiler", &block);
+    ASSERT_NE(window, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    const int english = form->TreePanel->width();
+    const auto inSight = [&] {
+        return frame->geometry().right() < form->MdiArea->viewport()->width() &&
+               frame->geometry().left() >= 0;
+    };
+    ASSERT_TRUE(inSight());
+
+    LanguageItem(*form, 1)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->TreePanel->width(), english);
+    EXPECT_TRUE(inSight()) << frame->geometry().right() << " of "
+                           << form->MdiArea->viewport()->width();
+    LanguageItem(*form, 0)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->TreePanel->width(), english);
+    EXPECT_TRUE(inSight());
+    QPointer<TMDIChild> gone(window);
+    window->CloseWindow();
+    EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
+    form->HoldProject(nullptr);
+}
+
+// Qt's own texts (the file dialog's, the standard buttons') follow the
+// language: Russian while Russian is chosen, English again after.
+TEST_F(TEditorTest, QtsOwnTextsFollowTheLanguage) {
+    auto form = Start();
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto fileName = [] { return QCoreApplication::translate("QFileDialog", "File &name:"); };
+    EXPECT_EQ(cancel(), "Cancel");
+    LanguageItem(*form, 1)->trigger();
+    EXPECT_EQ(cancel(), QString::fromUtf8("Отмена"));
+    EXPECT_NE(fileName(), "File &name:");
+    LanguageItem(*form, 0)->trigger();
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(fileName(), "File &name:");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -220,6 +221,31 @@ TEST_F(ListsPreview, AnyButtonReleasedOverAListShowsIt) {
         QTest::mouseClick(area, button, {},
                           Form().ListsTree->visualItemRect(ListNode("L1")).center());
         EXPECT_EQ(Column(*Form().ParsView, 0), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    }
+}
+
+// The hand follows the mouse: over a list node, not over a device node and
+// not over the empty space below the last node, whatever came before.
+TEST_F(ListsPreview, TheHandShowsOnlyOverAListNode) {
+    QWidget* area = Form().ListsTree->viewport();
+    Form().ListsTree->expandAll();
+    const QPoint empty(area->width() - 2, area->height() - 2);
+    const struct {
+        const char* Where;
+        QPoint At;
+        Qt::CursorShape Shape;
+    } moves[] = {
+        {"list", Form().ListsTree->visualItemRect(ListNode("L1")).center(), Qt::PointingHandCursor},
+        {"empty", empty, Qt::ArrowCursor},
+        {"list again", Form().ListsTree->visualItemRect(ListNode("L2")).center(), Qt::PointingHandCursor},
+        {"device", Form().ListsTree->visualItemRect(DeviceNode()).center(), Qt::ArrowCursor},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.Where);
+        QMouseEvent moved(QEvent::MouseMove, QPointF(move.At), area->mapToGlobal(QPointF(move.At)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &moved);
+        EXPECT_EQ(area->cursor().shape(), move.Shape);
     }
 }
 

@@ -252,6 +252,10 @@ TEST_P(ListsAfterChange, ShowsWhatExistsNow) {
         EXPECT_EQ(lists.ParsView->topLevelItemCount(), 0);
         EXPECT_EQ(lists.GetCurrentDevice(), nullptr);
     }
+    // Find Block goes to the entry still selected, if any.
+    lists.FindItemClick();
+    EXPECT_FALSE(lists.isVisible());
+    lists.show();
     // Every list node shows the entries the device holds now.
     QTreeWidgetItem* device = lists.ListsTree->topLevelItem(0);
     ASSERT_NE(device, nullptr);
@@ -268,20 +272,20 @@ TEST_P(ListsAfterChange, ShowsWhatExistsNow) {
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(Rows(*lists.ParsView), entries);
     }
-    // The entry commands act on what is there.
-    if (lists.ParsView->topLevelItemCount() > 0) {
-        lists.ParsView->setCurrentItem(lists.ParsView->topLevelItem(0));
-        TPars* par = TLists::RowPar(lists.ParsView->currentItem());
-        TBlockPropsForm& dialog = BlockPropsForm();
-        WhileShown(dialog, [&dialog, par] {
-            EXPECT_EQ(dialog.SelectedPar(), par);
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-        });
-        lists.EditItemClick();
-        EXPECT_FALSE(dialog.isVisible());
-    }
-    lists.FindItemClick();
-    EXPECT_FALSE(lists.isVisible());
+    // Edit... opens the dialog on the entry selected, in the first list
+    // that has one.
+    for (int i = 0; i < device->childCount() && lists.ParsView->topLevelItemCount() == 0; ++i)
+        lists.ShowList(device->child(i));
+    ASSERT_GT(lists.ParsView->topLevelItemCount(), 0);
+    lists.ParsView->setCurrentItem(lists.ParsView->topLevelItem(0));
+    const TPars* par = TLists::RowPar(lists.ParsView->currentItem());
+    TBlockPropsForm& dialog = BlockPropsForm();
+    WhileShown(dialog, [&dialog, par] {
+        EXPECT_EQ(dialog.SelectedPar(), par);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    lists.EditItemClick();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 // The device's list "Settings" holds "Low limit" on a block of its diagram;

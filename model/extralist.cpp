@@ -1,7 +1,12 @@
 #include "model/extralist.h"
 
 #include "model/lexer.h"
+#include "model/modelhost.h"
 #include "model/valuetext.h"
+
+TExtraList::~TExtraList() {
+    ModelHost().ListsChanged();
+}
 
 TExtraList* TExtraList::Append(TExtraList*& head, std::string name) {
     auto* list = new TExtraList(std::move(name));

@@ -13,6 +13,7 @@ class TMembuf;
 class TExtraList : public TOneDirect {
   public:
     explicit TExtraList(std::string listName = std::string()) : FListName(std::move(listName)) {}
+    ~TExtraList() override;
 
     // A new list named name linked behind the last one of the chain (its
     // head when the chain is empty).

@@ -91,14 +91,22 @@ bool CopyRegularFile(const std::string& source, const std::string& target, mode_
     return ::chmod(target.c_str(), (mode & 0777) | S_IWUSR) == 0;
 }
 
+// The name an entry of the source folder takes in the target: the folder's
+// own block file and description follow the folder's name.
+std::string CopiedName(const std::string& source, const std::string& target,
+                       const std::string& name) {
+    std::string sourceName = GetFileNamePart(source);
+    std::string targetName = GetFileNamePart(target);
+    for (const char* extension : {".ab", ".alg"})
+        if (name == sourceName + extension) return Join(target, targetName + extension);
+    return Join(target, name);
+}
+
 bool CopyFolderEntries(const std::string& source, const std::string& target,
                        const TProgressProc& progress) {
     if (!CreateFolderTree(target)) return false;
     std::vector<std::string> names;
     if (!ListFolder(source, names)) return false;
-    // The folder's own block file and description follow the folder's name.
-    std::string sourceName = GetFileNamePart(source);
-    std::string targetName = GetFileNamePart(target);
     for (const std::string& name : names) {
         std::string from = Join(source, name);
         struct stat status {};
@@ -107,13 +115,7 @@ bool CopyFolderEntries(const std::string& source, const std::string& target,
             if (!CopyFolderEntries(from, Join(target, name), progress)) return false;
             continue;
         }
-        std::string to;
-        if (name == sourceName + ".ab")
-            to = Join(target, targetName + ".ab");
-        else if (name == sourceName + ".alg")
-            to = Join(target, targetName + ".alg");
-        else
-            to = Join(target, name);
+        std::string to = CopiedName(source, target, name);
         bool copied = S_ISLNK(status.st_mode)   ? CopyLink(from, to)
                       : S_ISREG(status.st_mode) ? CopyRegularFile(from, to, status.st_mode)
                                                 : false;
@@ -251,6 +253,20 @@ bool CopyBlockFolder(const std::string& source, const std::string& target,
     auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
     if (fromEnd == from.end()) return false;
     return CopyFolderEntries(source, target, progress);
+}
+
+std::string FirstTakenName(const std::string& source, const std::string& target) {
+    std::vector<std::string> names;
+    ListFolder(source, names);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        struct stat status {};
+        std::string from = Join(source, name);
+        bool folder = ::lstat(from.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        std::string to = folder ? Join(target, name) : CopiedName(source, target, name);
+        if (::lstat(to.c_str(), &status) == 0) return to;
+    }
+    return std::string();
 }
 
 bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename) {

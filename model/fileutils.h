@@ -41,6 +41,11 @@ bool CreateFolderTree(const std::string& path);
 // included).
 bool CopyBlockFolder(const std::string& source, const std::string& target,
                      const TProgressProc& progress = nullptr);
+// The first path in target that copying the source folder's entries there
+// (as CopyBlockFolder names them) would write and that already exists, as a
+// file, folder or link; empty when there is none (or the target cannot be
+// looked into).
+std::string FirstTakenName(const std::string& source, const std::string& target);
 // Moves a block folder to target (which must not exist, the source's own
 // name included), its block file and description taking the target's name:
 // renamed when rename is set and the system can, else copied whole and only

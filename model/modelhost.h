@@ -18,6 +18,9 @@ class TModelHost {
     // Once for every block that is being freed, while it is still whole;
     // a freed subtree reports each of its blocks.
     virtual void BlockFreed(TAlgoBlock& /*block*/) {}
+    // Once for every parameter, parameter list and extra list that is being
+    // freed: what a window shows of the project's lists may be gone.
+    virtual void ListsChanged() {}
     // The library item of that function name; nullptr when the library has none.
     virtual const TLibFunction* FindLibItem(std::string_view /*functionName*/) { return nullptr; }
     // Pixels per inch of the screen; block files keep their work area in

@@ -1,5 +1,11 @@
 #include "model/parlist.h"
 
+#include "model/modelhost.h"
+
+TParList::~TParList() {
+    ModelHost().ListsChanged();
+}
+
 TParList* TParList::AppendToChain(TParList* head) {
     if (!head) return nullptr;
     auto* list = new TParList;

@@ -10,6 +10,7 @@
 class TParList : public TOneDirect {
   public:
     TParList() = default;
+    ~TParList() override;
 
     // A new list linked behind the last one of a chain that is not empty;
     // nullptr for an empty head.

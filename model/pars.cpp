@@ -8,6 +8,7 @@
 #include "model/funcpar.h"
 #include "model/lexer.h"
 #include "model/link.h"
+#include "model/modelhost.h"
 #include "model/valuetext.h"
 #include "xml/i18n.h"
 
@@ -55,6 +56,7 @@ void TrackLineSource(TLine* line, TPars* oldSource, TPars* newSource) {
 
 TPars::~TPars() {
     (void)LineSourcesTracked;
+    ModelHost().ListsChanged();
     DetachLinks();
     FreeLine();
     // A line left pointing here would lead into freed memory.

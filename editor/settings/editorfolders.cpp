@@ -1,6 +1,7 @@
 #include "editor/settings/editorfolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -68,7 +69,12 @@ std::string TEditorFolders::ConfigFolder() const {
 }
 
 bool TEditorFolders::IsUnderProgramFiles(std::string_view folder) const {
-    return !ProgramFiles.empty() && IsPathUnder(folder, ProgramFiles);
+    if (!Program.empty() && IsPathUnder(folder, Program)) return true;
+    if (ProgramFiles.empty()) return false;
+    const std::string root = ProgramFiles == "/" ? std::string() : ProgramFiles;
+    for (const char* installed : {"make", "Simulator", "dravex"})
+        if (IsPathUnder(folder, root + "/" + installed)) return true;
+    return false;
 }
 
 std::string XdgDocumentsFolder(const std::string& configHome, const std::string& home) {
@@ -103,6 +109,16 @@ bool IsPathUnder(std::string_view path, std::string_view root) {
     for (size_t i = 0; i < rootParts.size(); ++i)
         if (pathParts[i] != rootParts[i]) return false;
     return true;
+}
+
+bool FoldersOverlap(const std::string& first, const std::string& second) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string a = fs::weakly_canonical(first, error).string();
+    if (error) a = fs::absolute(first).lexically_normal().string();
+    std::string b = fs::weakly_canonical(second, error).string();
+    if (error) b = fs::absolute(second).lexically_normal().string();
+    return IsPathUnder(a, b) || IsPathUnder(b, a);
 }
 
 bool FolderExists(const std::string& path) {

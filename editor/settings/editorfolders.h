@@ -30,8 +30,11 @@ struct TEditorFolders {
     std::string ConfigFolder() const;
     std::string DefaultProjects() const { return Documents + "/Tovalik/Projects"; }
     std::string DefaultCustom() const { return Documents + "/Tovalik/Custom"; }
-    // Whether folder is ProgramFiles or lies below it, compared by whole
-    // path components; false without ProgramFiles.
+    // Whether folder lies in a folder the installation laid down: the
+    // program folder or one of its siblings of the installed tree (make,
+    // Simulator, dravex), compared by whole path components. The root that
+    // holds them is no part of it: it may be any folder, the home folder
+    // included.
     bool IsUnderProgramFiles(std::string_view folder) const;
 };
 
@@ -41,5 +44,8 @@ std::string XdgDocumentsFolder(const std::string& configHome, const std::string&
 // Whether path is root or lies below it, by whole components ("/a/bc" is not
 // below "/a/b"); repeated and trailing separators do not count.
 bool IsPathUnder(std::string_view path, std::string_view root);
+// Whether one of the folders is the other or lies inside it (after links
+// and "." and ".." are resolved as far as the folders exist).
+bool FoldersOverlap(const std::string& first, const std::string& second);
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);

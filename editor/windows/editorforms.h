@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 
 #include <initializer_list>
 
@@ -25,6 +26,16 @@ TForm& EditorForm() {
         });
     }
     return *form;
+}
+
+// Marks what form shows as stale and has refresh run once the events
+// queued now have run, so that a change in several steps is shown when it
+// is done; a form already stale waits for the run queued before.
+template <class TForm>
+void MarkStale(TForm* form, bool& stale, void (TForm::*refresh)()) {
+    if (stale) return;
+    stale = true;
+    QTimer::singleShot(0, form, refresh);
 }
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name);

@@ -106,6 +106,7 @@ void TFindForm::Execute(TAlgoBlock* root) {
 
 void TFindForm::Prepare(TAlgoBlock* root) {
     FRoot = root;
+    FStale = false;
     FResults.clear();
     DeviceCombo->clear();
     FDevices.clear();
@@ -135,16 +136,16 @@ void TFindForm::FillLists() {
         FDevice = FDevices[size_t(selected)];
         for (TParList* list = FDevice->GetParLists(); list; list = ChainNext(list)) {
             ListCombo->addItem(FromCodePage(list->GetListName()));
-            FLists.push_back(list);
+            FLists.push_back(TListChoice{false, list->GetListName()});
         }
         for (TExtraList* list = FDevice->GetExtraLists(); list; list = ChainNext(list)) {
             if (list->GetListName() == "_UPPERLEVEL") continue;
             ListCombo->addItem(FromCodePage(list->GetComment()));
-            FLists.push_back(list);
+            FLists.push_back(TListChoice{true, list->GetListName()});
         }
     }
     ListCombo->addItem(Tr("--ANY--"));
-    FLists.push_back(nullptr);
+    FLists.push_back(std::nullopt);
     ListCombo->setCurrentIndex(0);
 }
 
@@ -160,15 +161,15 @@ TAlgoBlock* TFindForm::SelectedDevice() const {
 }
 
 void TFindForm::FindNextExecute() {
+    Refresh();
     TAlgoBlock* root = SelectedDevice();
     std::string listName;
     int selected = ListCombo->currentIndex();
     if (selected >= 0 && size_t(selected) < FLists.size()) {
-        TOneDirect* list = FLists[size_t(selected)];
-        if (auto* parList = dynamic_cast<TParList*>(list))
-            listName = parList->GetListName();
-        else if (auto* extraList = dynamic_cast<TExtraList*>(list))
-            listName = extraList->GetListName();
+        if (FLists[size_t(selected)]) listName = FLists[size_t(selected)]->Name;
+    } else {
+        // The chosen list is gone: there is nothing to search in.
+        root = nullptr;
     }
     TAlgoBlock* found = FindNext(root, listName, ToCodePage(TextEdit->text()),
                                  CaseCheckBox->isChecked(), WholeWordsBox->isChecked());
@@ -240,6 +241,28 @@ void TFindForm::BlockFreed(const TAlgoBlock& block) {
     FDevices.erase(at);
     DeviceCombo->removeItem(index);
     if (FDevice == &block) FillLists();
+}
+
+void TFindForm::ListsChanged() { MarkStale(this, FStale, &TFindForm::Refresh); }
+
+void TFindForm::Refresh() {
+    if (!FStale) return;
+    FStale = false;
+    TAlgoBlock* device = SelectedDevice();
+    const int listIndex = ListCombo->currentIndex();
+    std::optional<TListChoice> list;
+    if (listIndex >= 0 && size_t(listIndex) < FLists.size()) list = FLists[size_t(listIndex)];
+    Prepare(FRoot);
+    auto at = std::find(FDevices.begin(), FDevices.end(), device);
+    if (at == FDevices.end()) return;
+    DeviceCombo->setCurrentIndex(int(at - FDevices.begin()));
+    FillLists();
+    if (listIndex < 0) {
+        ListCombo->setCurrentIndex(-1);
+        return;
+    }
+    auto kept = std::find(FLists.begin(), FLists.end(), list);
+    ListCombo->setCurrentIndex(kept == FLists.end() ? -1 : int(kept - FLists.begin()));
 }
 
 void TFindForm::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TAlgoBlock;
-class TOneDirect;
 
 class TFindForm : public QDialog {
     Q_OBJECT
@@ -49,12 +49,17 @@ class TFindForm : public QDialog {
 
     // The block is being freed: no result, device or list of it stays.
     void BlockFreed(const TAlgoBlock& block);
+    // A parameter or list of the project is being freed: the window offers
+    // the project's devices and lists anew as soon as the change is done.
+    void ListsChanged();
+    // Offers what the project holds now, keeping the chosen device and list
+    // where they still exist; a chosen list that is gone leaves no list
+    // chosen, and a search with none finds nothing. The results start anew.
+    void Refresh();
 
     const std::vector<TAlgoBlock*>& GetResults() const { return FResults; }
     // The block each device item stands for; the last is the root.
     const std::vector<TAlgoBlock*>& GetDeviceItems() const { return FDevices; }
-    // The list each list item stands for; the last ("--ANY--") is none.
-    const std::vector<TOneDirect*>& GetListItems() const { return FLists; }
 
     QLabel* Label1;
     QComboBox* DeviceCombo;
@@ -72,13 +77,23 @@ class TFindForm : public QDialog {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // What a list item stands for: a list is known by its kind and name, so
+    // that nothing here leads to a list that may be freed.
+    struct TListChoice {
+        bool Extra = false;
+        std::string Name;
+        bool operator==(const TListChoice&) const = default;
+    };
+
     void AddDevices(TAlgoBlock& block);
     TAlgoBlock* SelectedDevice() const;
 
     TAlgoBlock* FRoot = nullptr;
     std::vector<TAlgoBlock*> FResults;
     std::vector<TAlgoBlock*> FDevices;
-    std::vector<TOneDirect*> FLists;
+    // One per list item; the last ("--ANY--") is empty.
+    std::vector<std::optional<TListChoice>> FLists;
+    bool FStale = false;
     // The device whose lists ListCombo offers.
     TAlgoBlock* FDevice = nullptr;
     // Shared by every search of the run, across openings of the window.

@@ -87,15 +87,6 @@ std::vector<TLibEntry> ListLibraryFolder(const std::string& folder) {
     return entries;
 }
 
-bool FoldersOverlap(const std::string& first, const std::string& second) {
-    std::error_code error;
-    std::string a = fs::weakly_canonical(first, error).string();
-    if (error) a = fs::absolute(first).lexically_normal().string();
-    std::string b = fs::weakly_canonical(second, error).string();
-    if (error) b = fs::absolute(second).lexically_normal().string();
-    return IsPathUnder(a, b) || IsPathUnder(b, a);
-}
-
 namespace {
 
 // A block as the tree shows it: a box with a pin on either side.

@@ -64,10 +64,6 @@ struct TLibEntry {
 // Empty when the folder does not open.
 std::vector<TLibEntry> ListLibraryFolder(const std::string& folder);
 
-// Whether one of the folders is the other or lies inside it (after links
-// and "." and ".." are resolved as far as the folders exist).
-bool FoldersOverlap(const std::string& first, const std::string& second);
-
 // The library tree's four pictures: closed and open folder, an item placed
 // in device diagrams and any other item.
 std::vector<QIcon> LibraryTreeImages();

@@ -26,11 +26,14 @@ namespace {
 
 TLists* Instance = nullptr;
 
-// What a tree node or a row stands for.
+// What a device node or a row stands for.
 constexpr int kObjectRole = Qt::UserRole;
 // A list node's position among its device's extra lists; -1 for a
 // parameter list, -2 for a device node.
 constexpr int kPositionRole = Qt::UserRole + 1;
+// A list node's list name. A list node keeps no pointer: a list freed while
+// the node shows it must not be reached through the node.
+constexpr int kNameRole = Qt::UserRole + 2;
 constexpr int kDeviceNode = -2;
 constexpr int kParListNode = -1;
 
@@ -39,9 +42,40 @@ T* NodeObject(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<T*>(item->data(0, kObjectRole).value<quintptr>()) : nullptr;
 }
 
-void SetNodeObject(QTreeWidgetItem* item, const void* object, int position) {
+void SetNodeObject(QTreeWidgetItem* item, const void* object) {
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
-    item->setData(0, kPositionRole, position);
+}
+
+int NodePosition(const QTreeWidgetItem* node) { return node->data(0, kPositionRole).toInt(); }
+
+std::string NodeListName(const QTreeWidgetItem* node) {
+    return node->data(0, kNameRole).toByteArray().toStdString();
+}
+
+void SetListNode(QTreeWidgetItem* node, const std::string& name, int position) {
+    node->setData(0, kPositionRole, position);
+    node->setData(0, kNameRole, QByteArray::fromStdString(name));
+}
+
+// The list a node names, as the device holds it now; nullptr when the
+// device no longer has it.
+const TOneDirect* LiveList(const TAlgoBlock& device, int position, const std::string& name) {
+    if (position == kParListNode) {
+        for (const TParList* list = device.GetParLists(); list; list = ChainNext(list))
+            if (list->GetListName() == name) return list;
+        return nullptr;
+    }
+    const TExtraList* list = device.GetExtraLists();
+    for (int at = 0; list && at < position; ++at) list = ChainNext(list);
+    return list && list->GetListName() == name ? list : nullptr;
+}
+
+bool HoldsPar(const TAlgoBlock& block, const TPars* par) {
+    for (const TPars* own = block.GetPars(); own; own = ChainNext(own))
+        if (own == par) return true;
+    for (const TAlgoBlock* child = block.GetItems(); child; child = ChainNext(child))
+        if (HoldsPar(*child, par)) return true;
+    return false;
 }
 
 QAction* NewItem(QObject* owner, const char* name, const QKeySequence& shortcut = {}) {
@@ -152,30 +186,56 @@ void TLists::ShowLists(TAlgoBlock* project) {
 }
 
 void TLists::Refill(TAlgoBlock* device, const std::string& listName, TPars* par) {
+    Rebuild();
+    if (!device || listName.empty()) return;
+    if (QTreeWidgetItem* node = FindListNode(device, listName, std::nullopt))
+        ShowListNode(node, par);
+}
+
+void TLists::Rebuild() {
+    FStale = false;
     ListsTree->clear();
     ParsView->clear();
     FDevice = nullptr;
     if (FProject) AddDevices(*FProject);
-    if (!device || listName.empty()) return;
+}
+
+QTreeWidgetItem* TLists::FindListNode(const TAlgoBlock* device, const std::string& listName,
+                                      std::optional<bool> extra) const {
     for (int i = 0; i < ListsTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* deviceNode = ListsTree->topLevelItem(i);
         if (NodeObject<TAlgoBlock>(deviceNode) != device) continue;
         for (int j = 0; j < deviceNode->childCount(); ++j) {
             QTreeWidgetItem* node = deviceNode->child(j);
-            const std::string& name =
-                node->data(0, kPositionRole).toInt() == kParListNode
-                    ? NodeObject<TParList>(node)->GetListName()
-                    : NodeObject<TExtraList>(node)->GetListName();
-            if (name != listName) continue;
-            ListsTree->setCurrentItem(node);
-            ShowList(node);
-            for (int row = 0; row < ParsView->topLevelItemCount(); ++row)
-                if (RowPar(ParsView->topLevelItem(row)) == par)
-                    ParsView->setCurrentItem(ParsView->topLevelItem(row));
-            return;
+            if (NodeListName(node) != listName) continue;
+            if (extra && *extra != (NodePosition(node) != kParListNode)) continue;
+            return node;
         }
-        return;
+        return nullptr;
     }
+    return nullptr;
+}
+
+void TLists::ShowListNode(QTreeWidgetItem* node, const TPars* par) {
+    ListsTree->setCurrentItem(node);
+    ShowList(node);
+    for (int row = 0; par && row < ParsView->topLevelItemCount(); ++row)
+        if (RowPar(ParsView->topLevelItem(row)) == par)
+            ParsView->setCurrentItem(ParsView->topLevelItem(row));
+}
+
+void TLists::ListsChanged() { MarkStale(this, FStale, &TLists::Refresh); }
+
+void TLists::Refresh() {
+    if (!FStale) return;
+    TAlgoBlock* device = FDevice;
+    const bool extra = FShownExtra;
+    const std::string name = FShownName;
+    // Only compared with the rows of the new list, never followed.
+    const TPars* par = RowPar(ParsView->currentItem());
+    Rebuild();
+    if (!device) return;
+    if (QTreeWidgetItem* node = FindListNode(device, name, extra)) ShowListNode(node, par);
 }
 
 // Devices are listed where they are found; one inside another is not.
@@ -186,16 +246,17 @@ void TLists::AddDevices(TAlgoBlock& block) {
             continue;
         }
         auto* deviceNode = new QTreeWidgetItem(ListsTree, {FromCodePage(child->GetDeviceCaption())});
-        SetNodeObject(deviceNode, child, kDeviceNode);
+        SetNodeObject(deviceNode, child);
+        deviceNode->setData(0, kPositionRole, kDeviceNode);
         for (TParList* list = child->GetParLists(); list; list = ChainNext(list)) {
             auto* node = new QTreeWidgetItem(deviceNode, {FromCodePage(list->GetListName())});
-            SetNodeObject(node, list, kParListNode);
+            SetListNode(node, list->GetListName(), kParListNode);
         }
         int position = 0;
         for (TExtraList* list = child->GetExtraLists(); list; list = ChainNext(list), ++position) {
             if (list->GetListName() == "_UPPERLEVEL") continue;
             auto* node = new QTreeWidgetItem(deviceNode, {FromCodePage(list->GetComment())});
-            SetNodeObject(node, list, position);
+            SetListNode(node, list->GetListName(), position);
         }
         deviceNode->setExpanded(true);
     }
@@ -205,10 +266,12 @@ void TLists::ShowList(QTreeWidgetItem* node) {
     if (!node || !node->parent()) return;
     FDevice = NodeObject<TAlgoBlock>(node->parent());
     ParsView->clear();
-    int position = node->data(0, kPositionRole).toInt();
-    const TOneDirect* list = position == kParListNode
-                                 ? static_cast<const TOneDirect*>(NodeObject<TParList>(node))
-                                 : NodeObject<TExtraList>(node);
+    const int position = NodePosition(node);
+    FShownExtra = position != kParListNode;
+    FShownName = NodeListName(node);
+    // The list is looked up in the device as it is now.
+    const TOneDirect* list = FDevice ? LiveList(*FDevice, position, FShownName) : nullptr;
+    if (!list) return;
     ParsView->setSortingEnabled(false);
     AddRows(*FDevice, *list, position);
     ParsView->setSortingEnabled(true);
@@ -254,8 +317,14 @@ void TLists::AddRow(const std::string& caption, TPars& par) {
 
 TPars* TLists::RowPar(const QTreeWidgetItem* row) { return NodeObject<TPars>(row); }
 
-void TLists::EditItemClick() {
+TPars* TLists::SelectedPar() const {
     TPars* par = RowPar(ParsView->currentItem());
+    return par && FDevice && HoldsPar(*FDevice, par) ? par : nullptr;
+}
+
+void TLists::EditItemClick() {
+    Refresh();
+    TPars* par = SelectedPar();
     if (!par) return;
     auto* block = static_cast<TAlgoBlock*>(par->GetOwner());
     if (!block) return;
@@ -276,7 +345,8 @@ void TLists::EditItemClick() {
 
 void TLists::FindItemClick() {
     hide();
-    TPars* par = RowPar(ParsView->currentItem());
+    Refresh();
+    TPars* par = SelectedPar();
     if (par && par->GetOwner() && MainForm) MainForm->ShowFoundBlock(par->GetOwner());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QAction;
@@ -43,8 +44,15 @@ class TLists : public QDialog {
 
     // The block is being freed: no row, node or device of it stays.
     void BlockFreed(const TAlgoBlock& block);
+    // A parameter or list of the project is being freed: the window shows
+    // the project's devices and lists anew as soon as the change is done.
+    void ListsChanged();
+    // Shows what the project holds now: the list that was shown, when its
+    // device still has it, with the selected entry when it is still there;
+    // otherwise no list.
+    void Refresh();
 
-    // The row's parameter; nullptr for none.
+    // The row's parameter, only to be compared; nullptr for none.
     static TPars* RowPar(const QTreeWidgetItem* row);
     TAlgoBlock* GetCurrentDevice() const { return FDevice; }
 
@@ -62,13 +70,25 @@ class TLists : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Rebuild();
     void AddDevices(TAlgoBlock& block);
+    // The list node under device's node of that name (and that kind, when
+    // given); nullptr when there is none.
+    QTreeWidgetItem* FindListNode(const TAlgoBlock* device, const std::string& listName,
+                                  std::optional<bool> extra) const;
+    void ShowListNode(QTreeWidgetItem* node, const TPars* par);
     void AddRows(TAlgoBlock& block, const TOneDirect& list, int32_t extraPosition);
     void AddRow(const std::string& caption, TPars& par);
+    // The selected row's parameter when the shown device still holds it.
+    TPars* SelectedPar() const;
 
     TAlgoBlock* FProject = nullptr;
     // The device whose list the rows show; none after a refill.
     TAlgoBlock* FDevice = nullptr;
+    // The list the rows show, by kind and name.
+    bool FShownExtra = false;
+    std::string FShownName;
+    bool FStale = false;
 };
 
 // The window, made on first use as a tool window of the main window.

@@ -595,6 +595,11 @@ void TMainForm::BlockFreed(TAlgoBlock& block) {
     if (TLists* lists = ExistingLists()) lists->BlockFreed(block);
 }
 
+void TMainForm::ListsChanged() {
+    if (TFindForm* find = ExistingFindForm()) find->ListsChanged();
+    if (TLists* lists = ExistingLists()) lists->ListsChanged();
+}
+
 int32_t TMainForm::ScreenPPI() {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? int32_t(std::lround(screen->logicalDotsPerInch())) : 96;

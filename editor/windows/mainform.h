@@ -279,6 +279,8 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // The model frees a block: no window may lead to it any more.
     void BlockFreed(TAlgoBlock& block) override;
+    // A parameter or list is freed: the windows that show lists refill.
+    void ListsChanged() override;
     // The screen's pixels per inch, as block files keep their page.
     int32_t ScreenPPI() override;
 

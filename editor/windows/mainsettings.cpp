@@ -59,8 +59,10 @@ void TMainForm::ReadFolderSetting(std::string& folder, bool read, const std::str
                                   bool& dontAsk, TFolderKind kind) {
     if (!read)
         folder = defaultFolder;
-    else if (IsUnderProgramFiles(folder) && !dontAsk &&
-             OfferFolderMove(folder, defaultFolder, dontAsk, kind))
+    // A folder that is the default, holds it or lies in it has nowhere to
+    // move to.
+    else if (IsUnderProgramFiles(folder) && !FoldersOverlap(folder, defaultFolder) &&
+             !dontAsk && OfferFolderMove(folder, defaultFolder, dontAsk, kind))
         folder = defaultFolder;
 }
 

@@ -59,13 +59,24 @@ void TMoveFolderForm::YesButtonClick() {
     Moved = MoveFolder();
     YesButton->setEnabled(true);
     NoButton->setEnabled(true);
-    if (!Moved)
-        UserAsk().MessageBox(I18N.Translate("Unable to move the folder"), TMsgDlgType::mtError,
-                             mbOK);
+    if (!Moved) {
+        std::string text = I18N.Translate("Unable to move the folder");
+        if (!Taken.empty()) text += "\n'" + Taken + "' " + I18N.Translate("already exists");
+        UserAsk().MessageBox(text, TMsgDlgType::mtError, mbOK);
+    }
     accept();
 }
 
 bool TMoveFolderForm::MoveFolder() {
+    Taken.clear();
+    // A folder moved onto itself, into itself or into a folder that holds
+    // it would lose the files it is copied over.
+    if (FoldersOverlap(Source, Target)) return false;
+    // The user's own files in the target are never replaced: a target that
+    // holds any name the move would write keeps everything, and so does the
+    // source.
+    Taken = FirstTakenName(Source, Target);
+    if (!Taken.empty()) return false;
     Total = CountFiles(Source);
     Progress->setValue(1);
     Copied = Deleted = 0;

@@ -24,7 +24,9 @@ class TMoveFolderForm : public QDialog {
 
     void YesButtonClick();
     // Copies Source into Target and then deletes Source; false (Source
-    // untouched) when the copy fails.
+    // untouched) when the copy fails, when either folder holds the other,
+    // or when Target already holds a name the copy would write (then Taken
+    // is that path).
     bool MoveFolder();
     void CopyProgress();
     void DeleteProgress();
@@ -41,6 +43,7 @@ class TMoveFolderForm : public QDialog {
     int32_t Total = 0;
     int32_t Copied = 0;
     int32_t Deleted = 0;
+    std::string Taken;
 
   protected:
     void showEvent(QShowEvent* event) override;

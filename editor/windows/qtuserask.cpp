@@ -40,16 +40,6 @@ QMessageBox::Icon TypeIcon(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
-// The system's default extension added to a name that has none.
-std::string WithDefaultExt(std::string name, const std::string& ext) {
-    if (ext.empty() || name.empty()) return name;
-    size_t slash = name.rfind('/');
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        name += "." + ext;
-    return name;
-}
-
 }  // namespace
 
 QString QtFileFilter(const std::string& filter) {
@@ -108,12 +98,19 @@ bool TQtUserAsk::OpenFileName(const TFileDialogArgs& args, std::string* fileName
 bool TQtUserAsk::SaveFileName(const TFileDialogArgs& args, std::string* fileName) {
     QString start = PathToQ(args.InitialDir);
     if (!fileName->empty()) start = PathToQ(*fileName);
-    QFileDialog::Options options;
-    if (!args.OverwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
-    QString chosen = QFileDialog::getSaveFileName(DialogParent(), FromCodePage(args.Title), start,
-                                                  QtFileFilter(args.Filter), nullptr, options);
-    if (chosen.isEmpty()) return false;
-    *fileName = WithDefaultExt(QToPath(chosen), args.DefaultExt);
+    QFileDialog dialog(DialogParent(), FromCodePage(args.Title), start, QtFileFilter(args.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the default extension itself before it looks for the
+    // file, so the name it asks about replacing is the name that is written.
+    // A native dialog would ask about the name as typed.
+    dialog.setDefaultSuffix(FromCodePage(args.DefaultExt));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !args.OverwritePrompt);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
+    *fileName = QToPath(chosen.front());
     return true;
 }
 

@@ -136,8 +136,32 @@ TEST(EditorFolders, FoldersOfAnInstallation) {
     EXPECT_EQ(folders.Program, "/opt/tree/TOVALIK");
     EXPECT_EQ(folders.ProgramFiles, "/opt/tree");
     EXPECT_EQ(folders.InstalledData(), "/opt/tree/TOVALIK/CONFIG");
-    EXPECT_TRUE(folders.IsUnderProgramFiles("/opt/tree/TOVALIK/Projects"));
-    EXPECT_FALSE(folders.IsUnderProgramFiles("/opt/treehouse"));
+    // The folders the installation laid down, not the root that holds them.
+    const struct {
+        const char* Folder;
+        bool Installed;
+    } rows[] = {
+        {"/opt/tree/TOVALIK/Projects", true},
+        {"/opt/tree/TOVALIK/SAMPLES/", true},
+        {"/opt/tree/TOVALIK", true},
+        {"/opt/tree/make/x", true},
+        {"/opt/tree/Simulator", true},
+        {"/opt/tree/dravex/Projects", true},
+        {"/opt/tree", false},
+        {"/opt/tree/Projects", false},
+        {"/opt/tree/TOVALIKx", false},
+        {"/opt/treehouse", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(folders.IsUnderProgramFiles(row.Folder), row.Installed) << row.Folder;
+    // Installed into the home folder, the user's folders there are not.
+    TEditorFolders home = TEditorFolders::ForProgramFolder("/home/u/TOVALIK");
+    EXPECT_FALSE(home.IsUnderProgramFiles("/home/u/Documents/Tovalik/Projects"));
+    EXPECT_FALSE(home.IsUnderProgramFiles("/home/u"));
+    EXPECT_TRUE(home.IsUnderProgramFiles("/home/u/TOVALIK/SAMPLES"));
+    // Installed at the top of the file system.
+    EXPECT_TRUE(TEditorFolders::ForProgramFolder("/TOVALIK").IsUnderProgramFiles("/make"));
+    EXPECT_FALSE(TEditorFolders::ForProgramFolder("/TOVALIK").IsUnderProgramFiles("/home"));
     // No per-user folder yet: the installed one is read.
     folders.AppData = "/nonexistent/config";
     EXPECT_EQ(folders.PerUserConfig(), "/nonexistent/config/Tovalik/Config");

@@ -250,6 +250,86 @@ INSTANTIATE_TEST_SUITE_P(
         return RowName(info.param.Files, "_files");
     });
 
+struct TClashCase {
+    const char* Name;
+    // Files of the source folder "inst/Projects" and of the target
+    // "docs/Projects", the user's own, before the move.
+    std::vector<const char*> Source;
+    std::vector<const char*> Target;
+    // The target path the message names; empty when the move is made.
+    const char* Taken;
+};
+
+void PrintTo(const TClashCase& row, std::ostream* out) { *out << row.Name; }
+
+class MoveFolderClash : public DialogTest, public testing::WithParamInterface<TClashCase> {};
+
+// A target that already holds a name the move would write keeps every file,
+// and so does the source; the message names the path that is taken.
+TEST_P(MoveFolderClash, NeverReplacesTheUsersFiles) {
+    const TClashCase& row = GetParam();
+    const std::string source = Temp / "inst/Projects";
+    const std::string target = Temp / "docs/Projects";
+    auto write = [](const std::string& folder, const std::vector<const char*>& files,
+                    const char* text) {
+        for (const char* file : files) {
+            fs::create_directories(fs::path(folder + "/" + file).parent_path());
+            WriteWholeFile(folder + "/" + file, text);
+        }
+    };
+    write(source, row.Source, "installed");
+    fs::create_directories(target);
+    write(target, row.Target, "the user's own");
+    TMoveFolderForm& form = MoveFolderForm();
+    bool dontAsk = false;
+    WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+    const bool moved = form.Execute(source, target, dontAsk, TFolderKind::Projects);
+    for (const char* file : row.Target)
+        EXPECT_EQ(ReadWholeFile(target + "/" + file), "the user's own") << file;
+    if (!*row.Taken) {
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(fs::exists(source));
+        EXPECT_TRUE(User.Shown.empty());
+        return;
+    }
+    EXPECT_FALSE(moved);
+    for (const char* file : row.Source)
+        EXPECT_EQ(ReadWholeFile(source + "/" + file), "installed") << file;
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text,
+              "Unable to move the folder\n'" + target + "/" + row.Taken + "' already exists");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MoveFolderClash,
+    testing::Values(
+        TClashCase{"AFile", {"a.m.alg", "a.m/a.m.ab", "b.m.alg"}, {"b.m.alg"}, "b.m.alg"},
+        TClashCase{"AFolder", {"a.m.alg", "a.m/a.m.ab"}, {"a.m/notes.txt"}, "a.m"},
+        // The folder's own block file takes the target folder's name.
+        TClashCase{"TheFoldersOwnFile", {"Projects.ab"}, {"Projects.ab"}, "Projects.ab"},
+        TClashCase{"NoneOfItsNames", {"a.m.alg", "a.m/a.m.ab"}, {"b.m.alg", "b.m/b.m.ab"}, ""}),
+    NameFrom<&TClashCase::Name>);
+
+// A folder moved onto itself, into a folder inside it or into one that
+// holds it stays where it is.
+TEST_F(DialogTest, MoveFolderRefusesFoldersThatHoldEachOther) {
+    const std::string source = Temp / "inst/Projects";
+    fs::create_directories(source + "/sub");
+    WriteWholeFile(source + "/sub/a.m.alg", "installed");
+    TMoveFolderForm& form = MoveFolderForm();
+    for (const std::string& target : {source, source + "/sub/Projects", source + "/..//Projects/",
+                                      std::string(Temp / "inst")}) {
+        SCOPED_TRACE(target);
+        User.Shown.clear();
+        bool dontAsk = false;
+        WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+        EXPECT_FALSE(form.Execute(source, target, dontAsk, TFolderKind::Projects));
+        EXPECT_EQ(ReadWholeFile(source + "/sub/a.m.alg"), "installed");
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, "Unable to move the folder");
+    }
+}
+
 TEST_F(DialogTest, MoveFolderAFailedCopyKeepsTheSourceAndSaysSo) {
     std::string source = Temp / "inst/Custom";
     fs::create_directories(source);

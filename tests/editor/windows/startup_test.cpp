@@ -280,25 +280,45 @@ TEST_F(TEditorTest, DestructionWritesTheSettingsOnceMore) {
 TEST_F(TEditorTest, FoldersInTheInstalledTreeAreOfferedAMove) {
     const std::string inside = ProgramFolder() + "/Projects";
     const std::string beside = Installed() + "x/Projects";
+    // The documents folder of the rows that say so lies in the program
+    // folder, and with it the default projects folder.
+    const std::string documents = ProgramFolder() + "/docs";
+    const std::string defaultProjects = documents + "/Tovalik/Projects";
     struct TCase {
         std::string Projects;
         const char* Flag;
         bool Offered;
         bool Moves;
+        bool DocumentsInside = false;
     };
     const TCase cases[] = {
         {inside, "ask projects", true, false},
         {inside, "ask projects", true, true},
         {inside, "don't ask projects", false, false},
         {inside, "Don't ask projects", true, false},
-        {Installed(), "ask projects", true, false},
+        {Installed() + "/make/Projects", "ask projects", true, false},
+        // The root of the installed tree may be any folder, home included:
+        // what lies beside the installed folders is the user's.
+        {Installed(), "ask projects", false, false},
+        {Installed() + "/Projects", "ask projects", false, false},
         {beside, "ask projects", false, false},
+        // Nowhere to move to: the default itself, a folder in it, one that
+        // holds it.
+        {defaultProjects, "ask projects", false, false, true},
+        {defaultProjects + "/a", "ask projects", false, false, true},
+        {documents, "ask projects", false, false, true},
+        {inside, "ask projects", true, false, true},
     };
     fs::create_directories(PerUserConfig());
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Projects + " / " + c.Flag);
         WriteWholeFile(PerUserConfig() + "/projdir.conf",
                        c.Projects + "\r\n" + Home() + "/c\r\n" + c.Flag + "\r\nask custom");
+        if (c.DocumentsInside)
+            WriteWholeFile(Temp / "config/user-dirs.dirs",
+                           "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
+        else
+            fs::remove(Temp / "config/user-dirs.dirs");
         auto form = std::make_unique<TTestMainForm>(Folders(), "");
         form->OfferMoves = c.Moves;
         form->OfferSetsDontAsk = true;
@@ -312,8 +332,9 @@ TEST_F(TEditorTest, FoldersInTheInstalledTreeAreOfferedAMove) {
         }
         EXPECT_EQ(form->GetProjects(), c.Moves ? Home() + "/Tovalik/Projects" : c.Projects);
         form.reset();
-        fs::remove_all(inside);
-        fs::remove_all(beside);
+        for (const std::string& made : {inside, beside, documents, Installed() + "/make",
+                                        Installed() + "/Projects"})
+            fs::remove_all(made);
     }
 }
 

@@ -95,31 +95,25 @@ TEST_P(SampleProject, IsStoredAsTheBuilderMakesIt) {
 // folder, which is what the library reads. Both are what the editor stores
 // for a device made from the item, so that a dropped device has a file and a
 // diagram of its own.
-struct TDeviceTemplateRow {
-    std::string Type;
-    TNetRole Role;
-    int32_t NetNum;
-};
-
-using DeviceTemplate = WithSampleLibrary<TDeviceTemplateRow>;
+// The project's record of a dropped device, not its file, gives its role
+// and network number: the block file holds what a new block has.
+using DeviceTemplate = WithSampleLibrary<std::string>;
 
 TEST_P(DeviceTemplate, IsWhatTheEditorStoresForANewDevice) {
-    const TDeviceTemplateRow& row = GetParam();
-    const TLibFunction* item = FLibrary.Find(row.Type);
+    const std::string& type = GetParam();
+    const TLibFunction* item = FLibrary.Find(type);
     ASSERT_NE(item, nullptr);
     TTempFolder built;
-    const std::string file = built / (row.Type + "/" + row.Type + ".ab");
+    const std::string file = built / (type + "/" + type + ".ab");
     fs::create_directories(fs::path(file).parent_path());
     {
         TAlgoBlock device(item, nullptr, true);
-        device.SetDeviceType(row.Role);
-        device.SetNetNum(row.NetNum);
         device.SetFileName(file);
         device.SetProjectDir(fs::path(file).parent_path().string());
         ASSERT_TRUE(device.SaveToFile(file));
     }
     const fs::path stored = SourceDir() / "data/LIBRARY/Devices";
-    const std::string files[] = {row.Type + ".alg", row.Type + "/" + row.Type + ".ab"};
+    const std::string files[] = {type + ".alg", type + "/" + type + ".ab"};
     for (const std::string& name : files) {
         if (RebaseRequested()) {
             fs::create_directories((stored / name).parent_path());
@@ -130,14 +124,12 @@ TEST_P(DeviceTemplate, IsWhatTheEditorStoresForANewDevice) {
             << name << " differs; rebuild with TOVALIK_REBASE=1";
     }
     EXPECT_TRUE(item->GetContainer());
-    EXPECT_EQ(item->GetFileName(), row.Type + "\\" + row.Type + ".ab");
+    EXPECT_EQ(item->GetFileName(), type + "\\" + type + ".ab");
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, DeviceTemplate,
-                         testing::Values(TDeviceTemplateRow{"CTRL51", nrMaster, 1},
-                                         TDeviceTemplateRow{"IOX8", nrSlave, 2}),
-                         [](const testing::TestParamInfo<TDeviceTemplateRow>& info) {
-                             return TestName(info.param.Type);
+INSTANTIATE_TEST_SUITE_P(Library, DeviceTemplate, testing::Values("CTRL51", "IOX8"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return TestName(info.param);
                          });
 
 // The diagrams of the project: the root's and every container's below it.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +330,13 @@ bool AddRecentFile(std::string_view xbel, const std::string& path, const std::st
         merged += NewBookmark(path, stamp);
     }
     merged.append(xbel.substr(copied));
+    // Text around the end that only looks like a list (a tag cut short
+    // before it) would swallow the entry: such a list is none.
+    std::vector<std::string> files = RecentBlockFiles(merged, SIZE_MAX);
+    if (EndsWith(path, ".ab") && std::find(files.begin(), files.end(), path) == files.end()) {
+        merged.clear();
+        return false;
+    }
     return true;
 }
 

@@ -189,6 +189,7 @@ TEST(RecentFilesTest, WhatIsNoListIsNotMergedInto) {
         {"no end of the list", List("").substr(0, List("").size() - 8)},
         {"its end only in a comment", "<xbel version=\"1.0\"><!-- </xbel> -->"},
         {"a bookmark after its end", List("") + Bookmark("file:///p/a.ab", "2024-05-01T10:00:00Z")},
+        {"a tag cut short before its end", "<xbel version=\"1.0\">\n<bookmark</xbel>\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);

@@ -274,6 +274,7 @@ void TWindowGestures::EditLinkNumber(TLink& link) {
 
 TLinkMenuChoice TWindowGestures::PopupLinkMenu(const std::vector<TLinkMenuItem>& items, int32_t,
                                                int32_t) {
+    FWindow.NoteMenuShown();
     // One menu: each link opens its own items beside it.
     auto caption = [](const TLinkMenuItem& item) {
         if (item.Kind == TLinkMenuKind::Delete && MainForm && MainForm->DeleteItem)

@@ -238,8 +238,9 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* event) {
-    if (FAutoPopup) FWindow.PopupMenu(FWindow.CommentPopup);
     event->accept();
+    FWindow.ImageContextMenu(event->pos().x(), event->pos().y(),
+                             event->reason() == QContextMenuEvent::Mouse);
 }
 
 void TMDIChild::SetGesturesFactory(TGesturesFactory factory) {
@@ -744,8 +745,26 @@ void TMDIChild::BlockFreed(TAlgoBlock& block) {
 
 void TMDIChild::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                bool doubleClick, int x, int y) {
-    if (button == Qt::RightButton) FLastRightPress = EImage->ToModel(x, y);
+    if (button != Qt::RightButton) {
+        if (FGestures) FGestures->MouseDown(button, shift, doubleClick, x, y);
+        return;
+    }
+    FLastRightPress = EImage->ToModel(x, y);
+    int shown = FMenusShown;
     if (FGestures) FGestures->MouseDown(button, shift, doubleClick, x, y);
+    FPressShowedMenu = FMenusShown != shown;
+}
+
+void TMDIChild::ImageContextMenu(int x, int y, bool byMouse) {
+    if (byMouse) {
+        if (FPressShowedMenu) {
+            FPressShowedMenu = false;
+            return;
+        }
+        TUnitPoint at = EImage->ToModel(x, y);
+        if (EBlock && EBlock->FindChildAt(at.X, at.Y)) return;
+    }
+    if (Image->GetAutoPopup()) PopupMenu(CommentPopup);
 }
 
 void TMDIChild::ImageClick() { setFocus(Qt::MouseFocusReason); }
@@ -799,6 +818,7 @@ void TMDIChild::TextRegionMouseDown(TTextRegionView& view, Qt::MouseButton butto
 }
 
 void TMDIChild::PopupMenu(QMenu* menu) {
+    NoteMenuShown();
     emit menu->aboutToShow();
     std::vector<std::string> items;
     std::vector<QAction*> actions;

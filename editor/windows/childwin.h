@@ -192,6 +192,14 @@ class TMDIChild : public QWidget {
                         int x, int y);
     void ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The context menu asked for at x, y in the paint box's pixels: after
+    // the right press on X11, after the release elsewhere, or from the
+    // keyboard (byMouse false). A block under the mouse shows its own menu
+    // at the release, so only empty space, or the keyboard, gets the
+    // diagram's menu; a right press that popped a menu itself gets none.
+    void ImageContextMenu(int x, int y, bool byMouse);
+    // A menu popped up over the diagram.
+    void NoteMenuShown() { ++FMenusShown; }
     // A click on the diagram takes the keyboard focus (from a text region
     // being typed, which ends its editing).
     void ImageClick();
@@ -310,5 +318,9 @@ class TMDIChild : public QWidget {
     int32_t FPixelsPerInch = 96;
     int FRedrawCount = 0;
     bool FDialogOpen = false;
+    int FMenusShown = 0;
+    // The last right press popped a menu (a pin's links): its context
+    // menu event is answered.
+    bool FPressShowedMenu = false;
     bool FPictureSyncPending = false;
 };

@@ -88,9 +88,18 @@ void TDragController::MouseReleased(QPoint global) {
     }
     // The drop goes where the last move was accepted, and only there.
     MouseMoved(global);
-    bool dropped = FAccepted && FTarget;
-    if (dropped) FTargetKind->Drop(FTarget, FSource, FTarget->mapFromGlobal(global));
-    Finish(dropped);
+    QPointer<QWidget> target = FAccepted ? FTarget : nullptr;
+    auto drop = target ? FTargetKind->Drop : nullptr;
+    QObject* source = FSource;
+    auto onEnd = std::move(FOnEnd);
+    FOnEnd = nullptr;
+    // A drop may ask the user (the name of a new device) in a dialog of its
+    // own: the drag is over before it, so that the mouse grab and this
+    // filter leave the dialog's clicks alone.
+    Finish(false);
+    bool dropped = target && drop;
+    if (dropped) drop(target, source, target->mapFromGlobal(global));
+    if (onEnd) onEnd(dropped);
 }
 
 void TDragController::Cancel() {

@@ -257,8 +257,9 @@ bool TMainForm::ScanLibraryFolder(const std::string& folder, QTreeWidgetItem* pa
         std::string path = folder + "/" + entry.Name;
         if (entry.Folder) {
             // A custom block keeps its files in a folder named like its
-            // description; that folder is no library folder.
-            if (custom) continue;
+            // description, and so does a library item that brings a block
+            // file (a device's template); that folder is no library folder.
+            if (custom || IsPlainFile(path + itemExtension)) continue;
             auto sub = std::make_unique<TFolder>(path, false);
             std::string description = path + "/" + entry.Name + folderExtension;
             if (IsPlainFile(description) && !sub->LoadFromFile(description, loader))

@@ -146,6 +146,10 @@ class TMainForm : public QMainWindow, public TModelHost {
     void FileNew1Execute();
     void FileOpen1Execute();
     void RecentItemClick(const std::string& fileName);
+    // Tells the desktop's recently-used list of a block file the user
+    // opened or stored under a name of their choice, as the desktop's own
+    // file dialogs do; the menu shows it from the next start.
+    void NoteRecentFile(const std::string& fileName);
     void FileSave1Execute();
     void FileSaveAs1Execute();
     void SaveAllActionExecute() { SaveAll(); }

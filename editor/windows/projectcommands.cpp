@@ -18,6 +18,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -146,6 +148,16 @@ void TMainForm::RecentItemClick(const std::string& fileName) {
     if (FileExists(fileName) && CloseProject()) OpenFile(fileName);
 }
 
+void TMainForm::NoteRecentFile(const std::string& fileName) {
+    std::string list = RecentListPath();
+    if (list.empty()) return;
+    std::error_code failed;
+    std::string full = std::filesystem::absolute(fileName, failed).lexically_normal().string();
+    // The list is the desktop's: one that cannot take the file is left as
+    // it is, and the file is open or saved all the same.
+    if (!failed) AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now()));
+}
+
 void TMainForm::ListProjects() {
     ProjectsList->clear();
     std::string ending = ".m." + I18N.Translate("alg");
@@ -211,6 +223,7 @@ bool TMainForm::OpenFile(const std::string& fileName) {
         return false;
     }
     Block = block.release();
+    NoteRecentFile(fileName);
     if (TMDIChild* window = OpenWindow(I18N.Translate("NONAME"), Block))
         window->setWindowTitle(FromCodePage(Block->GetTitle()));
     BuildProjectTree(Block, nullptr);
@@ -243,6 +256,7 @@ void TMainForm::FileNew1Execute() {
                 FreeProject();
             // A failed save has said why; no project is left half made.
             if (Block && !Block->SaveToFile(path)) FreeProject();
+            if (Block) NoteRecentFile(path);
         }
     }
     if (!Block) return;
@@ -307,7 +321,10 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
     bool movedFile = !oldFile.empty() && RenameNoReplace(oldFile, file);
     LastSaveDir = FolderOfPath(file);
     block.SetProjectDir(LastSaveDir);
-    if (block.SaveToFile(file)) return true;
+    if (block.SaveToFile(file)) {
+        NoteRecentFile(file);
+        return true;
+    }
     // The save has said why. When the block kept its old file, so do the
     // old files their names.
     if (block.GetFileName() == oldFile) {

@@ -63,6 +63,8 @@ TMsgButton TQtUserAsk::MessageBox(const std::string& text, TMsgDlgType type, int
     } rows[] = {
         {mbYes, QMessageBox::Yes, "&Yes"},
         {mbNo, QMessageBox::No, "&No"},
+        {mbYesToAll, QMessageBox::YesToAll, "Yes to &All"},
+        {mbNoToAll, QMessageBox::NoToAll, "N&o to All"},
         {mbOK, QMessageBox::Ok, "OK"},
         {mbCancel, QMessageBox::Cancel, "Cancel"},
     };

@@ -31,7 +31,9 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
     return files;
 }
 
-class SampleProject : public testing::TestWithParam<TSampleDefinition> {
+// The sample library, and the main project description in force.
+template <class Row>
+class WithSampleLibrary : public testing::TestWithParam<Row> {
   protected:
     void SetUp() override {
         std::string error;
@@ -46,6 +48,8 @@ class SampleProject : public testing::TestWithParam<TSampleDefinition> {
     TSampleLibrary FLibrary;
     TLibFunction FDescription;
 };
+
+using SampleProject = WithSampleLibrary<TSampleDefinition>;
 
 // The project's two entries in its folder: the description and the folder.
 std::vector<std::string> ProjectEntries(const std::string& name) {
@@ -85,6 +89,48 @@ TEST_P(SampleProject, IsStoredAsTheBuilderMakesIt) {
                     ReadWholeFile(built / file))
             << file << " differs; rebuild with TOVALIK_REBASE=1";
 }
+
+// What a new device of a library type starts from: the block file in the
+// folder named like the type, and the type's description beside that
+// folder, which is what the library reads. Both are what the editor stores
+// for a device made from the item, so that a dropped device has a file and a
+// diagram of its own.
+// The project's record of a dropped device, not its file, gives its role
+// and network number: the block file holds what a new block has.
+using DeviceTemplate = WithSampleLibrary<std::string>;
+
+TEST_P(DeviceTemplate, IsWhatTheEditorStoresForANewDevice) {
+    const std::string& type = GetParam();
+    const TLibFunction* item = FLibrary.Find(type);
+    ASSERT_NE(item, nullptr);
+    TTempFolder built;
+    const std::string file = built / (type + "/" + type + ".ab");
+    fs::create_directories(fs::path(file).parent_path());
+    {
+        TAlgoBlock device(item, nullptr, true);
+        device.SetFileName(file);
+        device.SetProjectDir(fs::path(file).parent_path().string());
+        ASSERT_TRUE(device.SaveToFile(file));
+    }
+    const fs::path stored = SourceDir() / "data/LIBRARY/Devices";
+    const std::string files[] = {type + ".alg", type + "/" + type + ".ab"};
+    for (const std::string& name : files) {
+        if (RebaseRequested()) {
+            fs::create_directories((stored / name).parent_path());
+            fs::copy_file(built / name, stored / name, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        EXPECT_TRUE(ReadWholeFile((stored / name).string()) == ReadWholeFile(built / name))
+            << name << " differs; rebuild with TOVALIK_REBASE=1";
+    }
+    EXPECT_TRUE(item->GetContainer());
+    EXPECT_EQ(item->GetFileName(), type + "\\" + type + ".ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, DeviceTemplate, testing::Values("CTRL51", "IOX8"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return TestName(info.param);
+                         });
 
 // The diagrams of the project: the root's and every container's below it.
 std::vector<TAlgoBlock*> Diagrams(TAlgoBlock& root) {

@@ -122,6 +122,8 @@ TEST_F(SampleLibrary, EveryFolderDescriptionReadsWithItsPictures) {
     for (const auto& entry : fs::recursive_directory_iterator(library)) {
         if (!entry.is_directory()) continue;
         std::string name = entry.path().filename().string();
+        // A device's template lies in the folder named like its description.
+        if (fs::exists(entry.path().string() + ".alg")) continue;
         std::string description = (entry.path() / (name + ".dir")).string();
         ASSERT_TRUE(fs::exists(description)) << description;
         TTestPictureLoader loader;

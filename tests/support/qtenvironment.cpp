@@ -40,5 +40,6 @@ std::string PinWindowTestEnvironment() {
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
     setenv("HOME", (base + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
     return base;
 }

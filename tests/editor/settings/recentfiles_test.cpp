@@ -1,11 +1,17 @@
 // The desktop's recently-used list as the editor reads it: block files only,
 // newest first, decoded, at most 26, and nothing from a list that is broken.
+// And as the editor adds to it: the file first, every other program's entry
+// kept byte for byte, a list that is none left alone.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editor/settings/recentfiles.h"
+#include "tests/support/runprogram.h"
 
 namespace {
 
@@ -118,6 +124,125 @@ TEST(RecentFilesTest, TheListLivesInTheUsersDataFolder) {
     EXPECT_EQ(RecentListPath(), "");
     if (!data.empty()) setenv("XDG_DATA_HOME", data.c_str(), 1);
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
+}
+
+const std::string kStamp = "2026-12-18T03:30:00.000001Z";
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(RecentFilesTest, AnAddedFileComesFirstAndTheOthersStayAsTheyWere) {
+    const std::string others = Bookmark("file:///p/notes.txt", "2030-01-01T00:00:00Z") +
+                               Bookmark("file:///p/b.ab", "2024-05-02T10:00:00Z");
+    const struct {
+        const char* Name;
+        std::string Xbel;
+        std::string Path;
+        int Entries;  // bookmarks after the merge
+    } rows[] = {
+        {"into no list", "", "/p/a.ab", 1},
+        {"into a blank file", "\n \n", "/p/a.ab", 1},
+        {"beside other programs' entries", List(others), "/p/a.ab", 3},
+        {"a known file gets the new time",
+         List(Bookmark("file:///p/a.ab", "2024-05-01T10:00:00Z", " visited=\"2024-05-01T11:00:00Z\"") +
+              others),
+         "/p/a.ab", 3},
+        {"a known file without times gets them",
+         List("<bookmark href='file:///p/a.ab' added='2020-01-01T00:00:00Z'/>\n" + others),
+         "/p/a.ab", 3},
+        {"a name that needs escaping", List(others),
+         "/home/u/R&D 100%/\xD0\x9F\xD1\x83\xD0\xBC\xD0\xBF \"x\" <1>.ab", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string merged;
+        ASSERT_TRUE(AddRecentFile(row.Xbel, row.Path, kStamp, merged));
+        TFiles files = RecentBlockFiles(merged);
+        ASSERT_FALSE(files.empty());
+        EXPECT_EQ(files.front(), row.Path);
+        EXPECT_EQ(Count(merged, "<bookmark "), row.Entries);
+        EXPECT_EQ(merged.substr(merged.size() - 8), "</xbel>\n");
+        if (row.Xbel.find("notes.txt") != std::string::npos) {
+            // The other programs' entries, byte for byte.
+            EXPECT_NE(merged.find(others), std::string::npos);
+            EXPECT_EQ(merged.substr(0, 100), row.Xbel.substr(0, 100));
+        }
+        // Adding it again changes only its times.
+        std::string again;
+        ASSERT_TRUE(AddRecentFile(merged, row.Path, "2026-12-18T04:00:00.000000Z", again));
+        EXPECT_EQ(Count(again, "<bookmark "), row.Entries);
+        EXPECT_EQ(again.size(), merged.size());
+    }
+}
+
+TEST(RecentFilesTest, WhatIsNoListIsNotMergedInto) {
+    const struct {
+        const char* Name;
+        std::string Xbel;
+    } rows[] = {
+        {"other text", "file:///p/a.ab"},
+        {"a bookmark that does not end",
+         List(Bookmark("file:///p/a.ab", "2024-05-01T10:00:00Z")) + "<bookmark href=\"file:///p"},
+        {"no end of the list", List("").substr(0, List("").size() - 8)},
+        {"its end only in a comment", "<xbel version=\"1.0\"><!-- </xbel> -->"},
+        {"a bookmark after its end", List("") + Bookmark("file:///p/a.ab", "2024-05-01T10:00:00Z")},
+        {"a tag cut short before its end", "<xbel version=\"1.0\">\n<bookmark</xbel>\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string merged = "x";
+        EXPECT_FALSE(AddRecentFile(row.Xbel, "/p/n.ab", kStamp, merged));
+        EXPECT_EQ(merged, "");
+    }
+}
+
+TEST(RecentFilesTest, TimesAreWrittenInUtcWithMicroseconds) {
+    using namespace std::chrono;
+    EXPECT_EQ(RecentStamp(system_clock::time_point(seconds(1718619630) + microseconds(42))),
+              "2024-06-17T10:20:30.000042Z");
+    EXPECT_EQ(RecentStamp(system_clock::time_point()), "1970-01-01T00:00:00.000000Z");
+}
+
+TEST(RecentFilesTest, TheListFileIsReplacedWholeAndKeptWhenItIsNone) {
+    TTempFolder temp;
+    namespace fs = std::filesystem;
+    // A list in a folder that does not exist yet: only its owner reads it.
+    const std::string list = temp / "share/recently-used.xbel";
+    std::string error;
+    ASSERT_TRUE(AddToRecentList(list, "/p/a.ab", kStamp, &error)) << error;
+    EXPECT_EQ(RecentBlockFiles(ReadWholeFile(list)), TFiles{"/p/a.ab"});
+    struct stat status {};
+    ASSERT_EQ(::stat(list.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // Another program's list keeps its entries and its permissions.
+    const std::string theirs = List(Bookmark("file:///p/notes.txt", "2024-05-01T10:00:00Z"));
+    WriteWholeFile(list, theirs);
+    ASSERT_EQ(::chmod(list.c_str(), 0640), 0);
+    ASSERT_TRUE(AddToRecentList(list, "/p/b.ab", kStamp, &error)) << error;
+    const std::string merged = ReadWholeFile(list);
+    EXPECT_EQ(RecentBlockFiles(merged), TFiles{"/p/b.ab"});
+    EXPECT_NE(merged.find(Bookmark("file:///p/notes.txt", "2024-05-01T10:00:00Z")), std::string::npos);
+    ASSERT_EQ(::stat(list.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    // A damaged list stays as it is, and the failure says which file.
+    const std::string damaged = theirs.substr(0, theirs.size() / 2);
+    WriteWholeFile(list, damaged);
+    error.clear();
+    EXPECT_FALSE(AddToRecentList(list, "/p/c.ab", kStamp, &error));
+    EXPECT_EQ(ReadWholeFile(list), damaged);
+    EXPECT_EQ(error.rfind(list, 0), 0u) << error;
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(temp / "share")) {
+        ++entries;
+        EXPECT_EQ(entry.path().filename(), "recently-used.xbel");
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ TEditorTest::TEditorTest() {
     fs::create_directories(Home());
     setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
     setenv("HOME", Home().c_str(), 1);
+    // The desktop's recently-used list the editor adds to.
+    setenv("XDG_DATA_HOME", (Temp / "data").c_str(), 1);
     // Every test starts in English, as the program does.
     I18N.Clear();
 }
@@ -104,6 +106,17 @@ std::string CopySample(const fs::path& folder, const std::string& name) {
     fs::copy(samples / (name + ".m"), folder / (name + ".m"), fs::copy_options::recursive);
     fs::copy_file(samples / (name + ".m.alg"), folder / (name + ".m.alg"));
     return folder / (name + ".m") / (name + ".m.ab");
+}
+
+std::pair<QWidget*, QPoint> ControlUnder(TMDIChild& window, QPoint inBox) {
+    QWidget* control = window.Image->childAt(inBox);
+    if (!control) return {window.Image, inBox};
+    return {control, control->mapFrom(window.Image, inBox)};
+}
+
+QPoint PagePixel(TMDIChild& window, TUnitPoint unit) {
+    TUnitPoint pixel = window.GetSurface().ToScreen(unit.X, unit.Y);
+    return {pixel.X, pixel.Y};
 }
 
 bool Settled(TMDIChild& window) {

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
+#include "drawing/image.h"
 #include "editor/windows/errorrep.h"
 #include "editor/windows/mainform.h"
 #include "tests/support/runprogram.h"
@@ -101,6 +104,11 @@ bool WaitFor(const std::function<bool()>& condition);
 std::string Shown(const std::string& bytes);
 // A program's path found on PATH; the tests run programs by path only.
 std::string Tool(const char* name);
+// The control a user would hit at a paint box pixel of the window (a block
+// picture, a text region or the paint box), and the point there.
+std::pair<QWidget*, QPoint> ControlUnder(TMDIChild& window, QPoint inBox);
+// A point of the diagram in drawing units as a paint box pixel.
+QPoint PagePixel(TMDIChild& window, TUnitPoint unit);
 // A copy of the source tree's sample project, its folder and its
 // description, in folder; the path of its project file.
 std::string CopySample(const std::filesystem::path& folder, const std::string& name = "two-devices");

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -78,19 +79,26 @@ class GesturesWindow : public TEditorTest {
         window->CloseWindow();
         EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
     }
-    // The control a user would hit at a paint box pixel, and the point there.
-    static std::pair<QWidget*, QPoint> Under(TMDIChild& window, QPoint inBox) {
-        QWidget* control = window.Image->childAt(inBox);
-        if (!control) return {window.Image, inBox};
-        return {control, control->mapFrom(window.Image, inBox)};
+    // Makes device a device diagram of two blocks side by side, each with
+    // a FLOAT input and output.
+    void AddTwoMixers(TAlgoBlock& device, TAlgoBlock* (&blocks)[2]) {
+        FMixer = std::make_unique<TLibFunction>();
+        ASSERT_TRUE(FMixer->LoadFromText("CAPTION = \"Mix\"; FUNCTION = \"MIX\"; UNDERLEVEL = DEVICE;\n"
+                                         "PARAMETER = I{ IO = INPUT; TYPE = FLOAT; }\n"
+                                         "PARAMETER = O{ IO = OUTPUT; TYPE = FLOAT; }\n"));
+        device.SetLevel(blDevice);
+        for (int k = 0; k < 2; ++k) {
+            blocks[k] = device.AddChild(FMixer.get(), true);
+            blocks[k]->SetX(200 + 300 * k);
+            blocks[k]->SetY(200);
+            blocks[k]->FitHeightToPins();
+        }
     }
-    static QPoint Pixel(TMDIChild& window, TUnitPoint unit) {
-        TUnitPoint pixel = window.GetSurface().ToScreen(unit.X, unit.Y);
-        return {pixel.X, pixel.Y};
-    }
+    std::unique_ptr<TLibFunction> FMixer;
+
     // Presses at from, moves in steps and releases at to, as a hand would.
     static void DragMouse(TMDIChild& window, QPoint from, QPoint to) {
-        auto [pressed, at] = Under(window, from);
+        auto [pressed, at] = ControlUnder(window, from);
         QTest::mousePress(pressed, Qt::LeftButton, {}, at);
         for (int step = 1; step <= 4; ++step) {
             QPoint through = from + (to - from) * step / 4;
@@ -151,14 +159,14 @@ TEST_F(GesturesWindow, ABlockDraggedInTheSampleStaysWhereItWasDroppedAfterReopen
                     if (child != moved && child->OverlapsDropArea(x, y) &&
                         std::abs(child->GetY() - y) < 150)
                         free = false;
-                QPoint pixel = Pixel(*window, {x, y});
+                QPoint pixel = PagePixel(*window, {x, y});
                 if (free && visible.contains(pixel) && std::abs(x - moved->GetX()) > 60) {
                     dropped = {x, y};
                     found = true;
                 }
             }
         ASSERT_TRUE(found);
-        DragMouse(*window, Pixel(*window, {moved->GetX(), moved->GetY()}), Pixel(*window, dropped));
+        DragMouse(*window, PagePixel(*window, {moved->GetX(), moved->GetY()}), PagePixel(*window, dropped));
         EXPECT_EQ(moved->GetX(), dropped.X);
         EXPECT_EQ(moved->GetY(), dropped.Y);
         EXPECT_FALSE(TDragController::Instance().IsArmed());
@@ -277,27 +285,17 @@ TEST_F(GesturesWindow, ATextRegionDraggedWithTheMouseMovesByWhatTheMouseMoved) {
 // over the whole diagram until the link is made.
 TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
     auto main = Start();
-    auto item = std::make_unique<TLibFunction>();
-    ASSERT_TRUE(item->LoadFromText("CAPTION = \"Mix\"; FUNCTION = \"MIX\"; UNDERLEVEL = DEVICE;\n"
-                                   "PARAMETER = I{ IO = INPUT; TYPE = FLOAT; }\n"
-                                   "PARAMETER = O{ IO = OUTPUT; TYPE = FLOAT; }\n"));
     TAlgoBlock device(nullptr, nullptr, false);
-    device.SetLevel(blDevice);
     TAlgoBlock* blocks[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        blocks[k] = device.AddChild(item.get(), true);
-        blocks[k]->SetX(200 + 300 * k);
-        blocks[k]->SetY(200);
-        blocks[k]->FitHeightToPins();
-        blocks[k]->GetPars()->SetComment(k ? "B.I" : "A.I");
-    }
+    ASSERT_NO_FATAL_FAILURE(AddTwoMixers(device, blocks));
+    for (int k = 0; k < 2; ++k) blocks[k]->GetPars()->SetComment(k ? "B.I" : "A.I");
     TMDIChild* window = Open(&device);
     auto pin = [&](TAlgoBlock* block, int32_t side) {
         TUnitPoint at = block->GetPinPosition(0, side);
-        return Pixel(*window, {at.X + 5, at.Y});
+        return PagePixel(*window, {at.X + 5, at.Y});
     };
     auto press = [&](QPoint at, Qt::MouseButton button) {
-        auto [control, there] = Under(*window, at);
+        auto [control, there] = ControlUnder(*window, at);
         QTest::mousePress(control, button, {}, there);
         QTest::mouseRelease(control, button, {}, there);
     };
@@ -311,8 +309,8 @@ TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
     ASSERT_EQ(User.SubMenus.size(), 1u);
     EXPECT_EQ(User.SubMenus[0].size(), 1u);
     // Over the empty page, a block and its pin alike.
-    for (QPoint at : {QPoint(20, 20), pin(blocks[1], 0), Pixel(*window, {200, 200})}) {
-        auto [control, there] = Under(*window, at);
+    for (QPoint at : {QPoint(20, 20), pin(blocks[1], 0), PagePixel(*window, {200, 200})}) {
+        auto [control, there] = ControlUnder(*window, at);
         QTest::mouseMove(control, there);
         EXPECT_EQ(overrideShape(), Qt::PointingHandCursor) << at.x() << "," << at.y();
     }
@@ -338,6 +336,61 @@ TEST_F(GesturesWindow, LinkMenuAndHandOverTheDiagram) {
     EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
     press(QPoint(20, 20), Qt::RightButton);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Close(window);
+}
+
+// The right button as each platform delivers it: X11 sends the context menu
+// event after the press, the others after the release. Either way a block
+// gets its own menu at the release, empty space the diagram's menu, and an
+// output pin, whose press shows its link menu, no second menu.
+TEST_F(GesturesWindow, TheRightButtonShowsOneMenuForWhatIsUnderItInEitherEventOrder) {
+    auto main = Start();
+    TAlgoBlock device(nullptr, nullptr, false);
+    TAlgoBlock* blocks[2] = {};
+    ASSERT_NO_FATAL_FAILURE(AddTwoMixers(device, blocks));
+    TMDIChild* window = Open(&device);
+    ASSERT_TRUE(Settled(*window));
+    TUnitRect box = blocks[1]->GetOutline();
+    TUnitPoint pin = blocks[0]->GetPinPosition(0, 1);
+
+    enum TOrder { PressMenuRelease, PressReleaseMenu };
+    const struct {
+        const char* Name;
+        QPoint At;
+        TAlgoBlock* Popup;       // the block whose menu shows, or none
+        const char* OnlyItem;    // an item of the one menu shown
+        const char* Absent;      // an item it must not have
+    } rows[] = {
+        {"block", PagePixel(*window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2}),
+         blocks[1], "Properties...", "Insert Text Region"},
+        {"empty space", QPoint(20, 20), nullptr, "Insert Text Region", "Properties..."},
+        {"output pin", PagePixel(*window, {pin.X + 5, pin.Y}), nullptr, "Link", "Insert Text Region"},
+    };
+    for (TOrder order : {PressMenuRelease, PressReleaseMenu})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.Name) +
+                         (order == PressMenuRelease ? ", menu event after the press"
+                                                    : ", menu event after the release"));
+            User.Menus.clear();
+            User.SubMenus.clear();
+            window->SetPopupBlock(nullptr);
+            auto [control, there] = ControlUnder(*window, row.At);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, there, control->mapToGlobal(there));
+            QTest::mousePress(control, Qt::RightButton, {}, there);
+            if (order == PressMenuRelease) QApplication::sendEvent(control, &menuEvent);
+            QTest::mouseRelease(control, Qt::RightButton, {}, there);
+            if (order == PressReleaseMenu) QApplication::sendEvent(control, &menuEvent);
+            ASSERT_EQ(User.Menus.size(), 1u) << "menus shown: " << User.Menus.size();
+            const std::vector<std::string>& menu = User.Menus[0];
+            EXPECT_NE(std::find(menu.begin(), menu.end(), row.OnlyItem), menu.end()) << row.OnlyItem;
+            EXPECT_EQ(std::find(menu.begin(), menu.end(), row.Absent), menu.end()) << row.Absent;
+            if (row.Popup) {
+                EXPECT_EQ(window->GetPopupBlock(), row.Popup);
+                EXPECT_TRUE(row.Popup->IsSelected());
+            }
+            // The automatic menu is back before the next click.
+            QTest::qWait(150);
+        }
     Close(window);
 }
 

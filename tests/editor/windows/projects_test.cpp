@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include "editor/windows/projectcommands.h"
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
+#include "editor/windows/qtuserask.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
 #include "model/pars.h"
@@ -751,6 +755,70 @@ TEST_F(ProjectsTest, SaveAllThatStopsSaysNothingWasSaved) {
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(ReadWholeFile(Temp / files[i]) == before[i]) << files[i];
     EXPECT_FALSE(fs::exists(Temp / "two-devices.m/Boiler/Boiler.~ab"));
+}
+
+// Closing a project with three changed devices through the real question
+// box: Yes to All saves all three after one question, No to All saves none
+// and asks once.
+TEST_F(ProjectsTest, ToAllAnswersTheQuestionForEveryChangedDevice) {
+    const struct {
+        const char* Project;
+        const char* Button;  // as the box shows it
+        bool Saved;
+    } rows[] = {{"YesToAll", "Yes to &All", true}, {"NoToAll", "N&o to All", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Button);
+        TMainForm& form = StartEditor();
+        AnswerName(row.Project);
+        form.FileNew1Execute();
+        ASSERT_NE(form.GetBlock(), nullptr);
+        std::vector<std::string> files;
+        for (const char* name : {"North", "South", "West"}) {
+            TAlgoBlock* device = AddPump(*form.GetBlock(), name);
+            files.push_back(device->GetFileName());
+        }
+        std::vector<std::string> before;
+        for (const std::string& file : files) before.push_back(ReadWholeFile(file));
+        // A change each device keeps in its own file.
+        for (TAlgoBlock* device = form.GetBlock()->GetItems(); device; device = ChainNext(device))
+            device->AddChild(nullptr, false)->SetComment("new");
+
+        // The boxes as the user meets them, each answered with the button.
+        std::vector<std::vector<std::string>> boxes;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            std::vector<std::string> buttons;
+            QAbstractButton* answer = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                buttons.push_back(button->text().toStdString());
+                if (button->text() == row.Button) answer = button;
+            }
+            boxes.push_back(buttons);
+            if (!answer) {
+                box->reject();
+                return;
+            }
+            QTest::mouseClick(answer, Qt::LeftButton);
+        });
+        user.start(10);
+        TQtUserAsk realBoxes;
+        SetUserAsk(&realBoxes);
+        form.CloseAllItem->trigger();
+        SetUserAsk(&User);
+        user.stop();
+
+        ASSERT_EQ(boxes.size(), 1u) << "one question for the three devices";
+        std::vector<std::string> offered = boxes[0];
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<std::string>{"&No", "&Yes", "Cancel", "N&o to All",
+                                                      "Yes to &All"}));
+        EXPECT_EQ(form.GetBlock(), nullptr) << "the project closes";
+        for (size_t k = 0; k < files.size(); ++k)
+            EXPECT_EQ(ReadWholeFile(files[k]) != before[k], row.Saved) << files[k];
+        Form.reset();
+    }
 }
 
 }  // namespace

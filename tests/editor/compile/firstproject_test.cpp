@@ -1,0 +1,256 @@
+// A new user's first project of their own, through the real windows of the
+// staged editor: File > New, a device dragged from the library and named,
+// its diagram opened with a double click, three functions dragged onto it and
+// two of them joined by a line, Save All; the editor closed and started
+// again, the project opened from Open Recent, and Project > Compile with
+// Continue building the device locally through the real tool chain.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "drawing/line.h"
+#include "editor/windows/childwin.h"
+#include "editor/windows/createblockform.h"
+#include "editor/windows/dragcontroller.h"
+#include "editor/windows/libbrowser.h"
+#include "editor/windows/qttext.h"
+#include "model/algoblock.h"
+#include "model/libfunction.h"
+#include "model/pars.h"
+#include "tests/editor/windows/editorfixture.h"
+#include "tests/model/testenvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FirstProjectTest : public TEditorTest {
+  protected:
+    void SetUp() override { fs::create_directories(Temp / "tmp"); }
+    void TearDown() override { StopEditor(); }
+
+    // The editor as the program starts it on the staged tree, with the
+    // library, the device templates and make/make beside it.
+    void StartEditor() {
+        Form = std::make_unique<TMainForm>(TEditorFolders::ForProgramFolder(StagedProgramFolder()), "");
+        MainForm = Form.get();
+        CreateForms(Form.get());
+        Form->resize(1400, 900);
+        Form->show();
+        ASSERT_TRUE(WaitFor([this] { return !Form->Timer1->isActive(); }));
+    }
+    void StopEditor() {
+        if (ErrorRepForm) ErrorRepForm->close();
+        // Everything was saved: a question now is a fault of the test.
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+    }
+
+    std::string Projects() const { return Home() + "/Tovalik/Projects"; }
+    std::string ProjectFolder() const { return Projects() + "/Plant1.m"; }
+
+    // The library node of a function.
+    QTreeWidgetItem* LibraryNode(const std::string& function) {
+        for (QTreeWidgetItemIterator it(Form->LibTree); *it; ++it)
+            if (TLibFunction* item = NodeFunction(*it); item && item->GetFunction() == function)
+                return *it;
+        ADD_FAILURE() << function << " is not in the library tree";
+        return nullptr;
+    }
+
+    // Drags the library node by the mouse onto the window's page at the
+    // paint box pixel at.
+    void DragFromLibrary(const std::string& function, TMDIChild& window, QPoint at) {
+        QTreeWidgetItem* node = LibraryNode(function);
+        ASSERT_NE(node, nullptr);
+        QTreeWidget* tree = Form->LibTree;
+        tree->scrollToItem(node);
+        tree->setCurrentItem(node);
+        QPoint from = tree->visualItemRect(node).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+        ASSERT_TRUE(TDragController::Instance().IsArmed()) << function;
+        QTest::mouseMove(tree->viewport(), from + QPoint(8, 0));
+        QPoint target = tree->viewport()->mapFromGlobal(window.Image->mapToGlobal(at));
+        QTest::mouseMove(tree->viewport(), target);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, target);
+    }
+
+    static void Click(TMDIChild& window, QPoint at) {
+        auto [control, there] = ControlUnder(window, at);
+        QTest::mouseClick(control, Qt::LeftButton, {}, there);
+    }
+    // The middle of a child on the page, in paint box pixels.
+    static QPoint Middle(TMDIChild& window, const TAlgoBlock& child) {
+        TUnitRect box = child.GetOutline();
+        return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
+        return lines;
+    }
+
+    TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
+    std::unique_ptr<TMainForm> Form;
+};
+
+// The children of a diagram by function name.
+TAlgoBlock* ChildOf(TAlgoBlock& diagram, const std::string& function) {
+    for (TAlgoBlock* child = diagram.GetItems(); child; child = ChainNext(child))
+        if (child->GetFunctionName() == function) return child;
+    return nullptr;
+}
+
+TPars* ParOf(TAlgoBlock& block, const std::string& name) {
+    for (TPars* par = block.GetPars(); par; par = ChainNext(par))
+        if (par->GetParameterName() == name) return par;
+    return nullptr;
+}
+
+TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+
+    // File > New, named Plant1, in a folder of its own.
+    // The name dialog answered once it shows: a drag runs events before
+    // the drop opens it.
+    TCreateBlockForm& names = CreateBlockForm();
+    auto answerName = [this, &names](const char* name) {
+        auto* user = new QTimer(&names);
+        QObject::connect(user, &QTimer::timeout, &names, [this, &names, user, name] {
+            if (!names.isVisible()) return;
+            user->stop();
+            user->deleteLater();
+            names.NameEdit->setText(name);
+            EXPECT_TRUE(names.CreateDirCheckBox->isChecked()) << "a folder of its own is offered";
+            QTest::mouseClick(names.OKButton, Qt::LeftButton);
+            if (!names.isVisible()) return;
+            ADD_FAILURE() << name << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
+            names.reject();
+        });
+        user->start(5);
+    };
+    answerName("Plant1");
+    Form->FileNewItem->trigger();
+    TAlgoBlock* project = Form->GetBlock();
+    ASSERT_NE(project, nullptr);
+    const std::string projectFile = ProjectFolder() + "/Plant1.m.ab";
+    ASSERT_TRUE(fs::is_regular_file(projectFile));
+    TMDIChild* projectWindow = Form->ActiveDiagram();
+    ASSERT_NE(projectWindow, nullptr);
+    ASSERT_EQ(projectWindow->GetBlock(), project);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(projectWindow->parentWidget())) frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(projectWindow));
+
+    // A CTRL51 dropped on the project's diagram and named: a device with a
+    // folder and a file of its own, copied from the library's template.
+    answerName("Boiler");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary("CTRL51", *projectWindow, QPoint(150, 120)));
+    TAlgoBlock* device = project->GetItems();
+    ASSERT_NE(device, nullptr) << "the drop made no device";
+    EXPECT_TRUE(device->GetContainer());
+    EXPECT_EQ(device->GetFunctionName(), "CTRL51");
+    EXPECT_EQ(device->GetDeviceName(), "Boiler");
+    const std::string deviceFile = ProjectFolder() + "/Boiler/Boiler.ab";
+    EXPECT_EQ(device->GetFileName(), deviceFile);
+    EXPECT_TRUE(fs::is_regular_file(deviceFile));
+    EXPECT_TRUE(fs::is_regular_file(ProjectFolder() + "/Boiler.alg"));
+
+    // A double click opens its diagram in a window of its own.
+    ASSERT_TRUE(Settled(*projectWindow));
+    {
+        auto [control, there] = ControlUnder(*projectWindow, Middle(*projectWindow, *device));
+        QTest::mouseDClick(control, Qt::LeftButton, {}, there);
+    }
+    TMDIChild* deviceWindow = Form->ActiveDiagram();
+    ASSERT_NE(deviceWindow, nullptr);
+    ASSERT_EQ(deviceWindow->GetBlock(), device) << "the double click did not open the device";
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(deviceWindow->parentWidget())) frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(deviceWindow));
+
+    // A clock, an adder and an alarm from the library; the adder's output
+    // drawn to the alarm's input.
+    const std::pair<const char*, QPoint> drops[] = {
+        {"CLOCK", QPoint(100, 100)}, {"ADD", QPoint(100, 300)}, {"ALARM", QPoint(400, 300)}};
+    for (const auto& [function, at] : drops)
+        ASSERT_NO_FATAL_FAILURE(DragFromLibrary(function, *deviceWindow, at));
+    TAlgoBlock* adder = ChildOf(*device, "ADD");
+    TAlgoBlock* alarm = ChildOf(*device, "ALARM");
+    ASSERT_NE(ChildOf(*device, "CLOCK"), nullptr);
+    ASSERT_NE(adder, nullptr);
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(Settled(*deviceWindow));
+    TUnitPoint out = adder->GetPinPosition(0, 1);
+    TUnitPoint in = alarm->GetPinPosition(0, 0);
+    Click(*deviceWindow, PagePixel(*deviceWindow, {out.X + 5, out.Y}));
+    Click(*deviceWindow, PagePixel(*deviceWindow, {in.X + 5, in.Y}));
+    TPars* alarmIn = ParOf(*alarm, "IN");
+    ASSERT_NE(alarmIn, nullptr);
+    ASSERT_NE(alarmIn->GetLine(), nullptr) << "no line was drawn";
+    EXPECT_EQ(alarmIn->GetLine()->GetOwner1(), ParOf(*adder, "OUT"));
+
+    // Save All, and the editor closes without a question.
+    Form->SaveAll1->trigger();
+    User.Shown.clear();
+    User.Buttons.clear();
+    Form.reset();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown.front().Text;
+
+    // Started again, Open Recent lists the project first and opens it.
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_TRUE(Form->Recent->menuAction()->isVisible()) << "Open Recent is empty";
+    ASSERT_FALSE(Form->Recent->actions().isEmpty());
+    QAction* recent = Form->Recent->actions().front();
+    EXPECT_EQ(QToPath(recent->text()), projectFile);
+    recent->trigger();
+    project = Form->GetBlock();
+    ASSERT_NE(project, nullptr) << "Open Recent opened nothing";
+    EXPECT_EQ(project->GetFileName(), projectFile);
+    device = project->GetItems();
+    ASSERT_NE(device, nullptr);
+    Form->OpenBlockWindow(device);
+    deviceWindow = Form->ActiveDiagram();
+    ASSERT_NE(deviceWindow, nullptr);
+    ASSERT_EQ(deviceWindow->GetBlock(), device);
+    std::vector<std::string> functions;
+    for (TAlgoBlock* child = device->GetItems(); child; child = ChainNext(child))
+        functions.push_back(child->GetFunctionName());
+    EXPECT_EQ(functions, (std::vector<std::string>{"CLOCK", "ADD", "ALARM"}));
+    adder = ChildOf(*device, "ADD");
+    alarm = ChildOf(*device, "ALARM");
+    ASSERT_TRUE(adder && alarm);
+    alarmIn = ParOf(*alarm, "IN");
+    ASSERT_NE(alarmIn->GetLine(), nullptr) << "the line was not kept";
+    EXPECT_EQ(alarmIn->GetLine()->GetOwner1(), ParOf(*adder, "OUT"));
+
+    // Project > Compile, then Continue: the local road through the tool
+    // chain puts the device's code image in its folder beside the project.
+    Form->WritexItem->trigger();
+    ASSERT_TRUE(ErrorRepForm->isVisible());
+    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled()) << testing::PrintToString(Lines());
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+    int32_t errors = 0, warnings = 0;
+    ErrorRepForm->GetCounts(errors, warnings);
+    EXPECT_EQ(errors, 0) << testing::PrintToString(Lines());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Compilation complete. Total 0 error(s), " +
+                                           std::to_string(warnings) + " warning(s)");
+    const fs::path image = fs::path(ProjectFolder()) / "1" / "Boiler.bin";
+    const std::string bytes = ReadWholeFile(image.string());
+    ASSERT_GT(bytes.size(), 5u) << image;
+    EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+}
+
+}  // namespace

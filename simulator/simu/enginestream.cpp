@@ -64,7 +64,7 @@ bool TEngineStream::Fill(bool wait) {
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-    End(n == 0 ? std::string("the engine has ended")
+    End(n == 0 ? std::string("its output closed")
                : std::string("cannot read from the engine: ") + std::strerror(errno));
     return false;
 }

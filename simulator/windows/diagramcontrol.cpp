@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCategoryAxis>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLineSeries>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "simulator/simu/listitem.h"
 #include "xml/i18n.h"
 
 using simu::TAxisRange;
@@ -32,7 +35,14 @@ QString Tr(const char* text) { return QString::fromStdString(I18N.Translate(text
 // The money-green colour of the charts' panels.
 const QColor kMoneyGreen(192, 220, 192);
 constexpr int kLineWidth = 3;
-constexpr int kRepaintMs = 50;
+// Four redraws a second: a long run is watched, not read point by point.
+constexpr int kRepaintMs = 250;
+constexpr double kDay = 86400.0;
+constexpr double kYear = 365.0 * kDay;
+
+// Ten colours that stay apart from each other and from the money green.
+const QRgb kSeriesColours[] = {0x1f77b4, 0xd62728, 0x006400, 0xff7f0e, 0x9467bd,
+                               0x8c564b, 0xc71585, 0x404040, 0x808000, 0x008b8b};
 
 // The look every chart starts with: a 2D line chart on money green with
 // its legend at the bottom, no zoom and no pan.
@@ -50,18 +60,28 @@ void SetupChart(QChart* chart, const QPalette& palette) {
 }
 
 // A range Qt can draw: an axis of no width is widened by one each way.
-// Ticks fall on round numbers (1, 2 or 5 times a power of ten) however odd
-// the ends of a scrolling axis are.
-void SetRange(QValueAxis* axis, TAxisRange range) {
-    if (!(range.Max > range.Min))
-        range = TAxisRange{std::min(range.Min, range.Max) - 1.0,
-                           std::max(range.Min, range.Max) + 1.0};
-    double span = range.Max - range.Min;
-    double rough = span / 5.0;
+TAxisRange Drawable(TAxisRange range) {
+    if (range.Max > range.Min) return range;
+    return TAxisRange{std::min(range.Min, range.Max) - 1.0, std::max(range.Min, range.Max) + 1.0};
+}
+
+// The smallest of 1, 2 or 5 times a power of ten that cuts span into no more
+// than parts; not finite when span is not.
+double RoundStep(double span, int parts) {
+    double rough = span / std::max(parts, 1);
     double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (double factor : {2.0, 5.0, 10.0})
         if (step < rough) step = power * factor;
+    return step;
+}
+
+// Ticks fall on round numbers, at most maxTicks of them, however odd the
+// ends of a scrolling axis are.
+void SetRange(QValueAxis* axis, TAxisRange range, int maxTicks) {
+    range = Drawable(range);
+    double span = range.Max - range.Min;
+    double step = RoundStep(span, maxTicks);
     if (!std::isfinite(step) || step <= 0.0) {
         axis->setTickType(QValueAxis::TicksFixed);
         axis->setRange(range.Min, range.Max);
@@ -88,7 +108,80 @@ TAxisRange ValueAxisRange(TAxisRange values) {
     return TAxisRange{values.Min - margin, values.Max + margin};
 }
 
+// Steps of the time axis on the clock, in seconds.
+const double kClockSteps[] = {1,       2,       5,       10,      15,      30,     60,
+                              120,     300,     600,     900,     1800,    3600,   7200,
+                              10800,   21600,   43200,   kDay,    2 * kDay, 7 * kDay,
+                              14 * kDay, 28 * kDay, 91 * kDay, kYear};
+
+// A tick of a drop: a copy is all a chart takes, so the watch tree keeps
+// its item whatever keys are held.
+bool AcceptCopy(QDropEvent* event) {
+    if (!(event->possibleActions() & Qt::CopyAction)) return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 }  // namespace
+
+std::vector<TTimeTick> TimeAxisTicks(const QDateTime& start, double min, double max,
+                                     int maxTicks, bool* onClock) {
+    std::vector<TTimeTick> ticks;
+    if (onClock) *onClock = false;
+    maxTicks = std::max(maxTicks, 1);
+    if (!(max > min) || !std::isfinite(min) || !std::isfinite(max)) return ticks;
+    double span = max - min;
+    // A hundredth of a millisecond keeps a tick at the very end of the range.
+    double slack = span * 1e-9;
+    if (start.isValid() && span <= kYear && std::abs(min) <= kYear && std::abs(max) <= 2 * kYear) {
+        double step = 0;
+        for (double candidate : kClockSteps)
+            if (span / candidate <= maxTicks) {
+                step = candidate;
+                break;
+            }
+        if (step > 0) {
+            QDateTime midnight(start.date(), QTime(0, 0), start.timeSpec());
+            double origin = start.time().msecsSinceStartOfDay() / 1000.0;
+            const char* format = step >= kDay ? "dd.MM" : step < 60 ? "hh:mm:ss" : "hh:mm";
+            bool crosses = std::floor((origin + min) / kDay) != std::floor((origin + max) / kDay);
+            // Over more than a day every hh:mm comes more than once.
+            bool dateOnAll = step < kDay && span > kDay;
+            QDate previous;
+            for (double clock = std::ceil((origin + min) / step) * step; clock <= origin + max + slack;
+                 clock += step) {
+                QDateTime at = midnight.addMSecs(qint64(std::llround(clock * 1000.0)));
+                QString label = at.toString(QString::fromLatin1(format));
+                bool newDay = previous.isValid() ? at.date() != previous : crosses;
+                if (step < kDay && (dateOnAll || newDay))
+                    label = at.toString(QStringLiteral("dd.MM ")) + label;
+                previous = at.date();
+                ticks.push_back(TTimeTick{clock - origin, label});
+            }
+            // A range shorter than the clock's smallest step is read in
+            // seconds.
+            if (ticks.size() >= 2) {
+                if (onClock) *onClock = true;
+                return ticks;
+            }
+            ticks.clear();
+        }
+    }
+    double step = RoundStep(span, maxTicks);
+    if (!std::isfinite(step) || step <= 0.0) return ticks;
+    for (double x = std::ceil(min / step) * step; x <= max + slack && int(ticks.size()) <= maxTicks;
+         x += step)
+        ticks.push_back(TTimeTick{x, QString::number(x, 'g', 6)});
+    return ticks;
+}
+
+QColor SeriesColour(const std::vector<QColor>& inUse) {
+    for (QRgb colour : kSeriesColours)
+        if (std::find(inUse.begin(), inUse.end(), QColor(colour)) == inUse.end())
+            return QColor(colour);
+    return QColor(kSeriesColours[inUse.size() % std::size(kSeriesColours)]);
+}
 
 TDiagramChart::TDiagramChart(TDiagramControl* control, int32_t page, int32_t index)
     : Page(page), Index(index), FControl(control) {
@@ -96,16 +189,23 @@ TDiagramChart::TDiagramChart(TDiagramControl* control, int32_t page, int32_t ind
     SetupChart(chart(), palette());
     setFrameShape(QFrame::NoFrame);
     setRubberBand(QChartView::NoRubberBand);
-    TimeAxis = new QValueAxis(chart());
+    TimeAxis = new QCategoryAxis(chart());
+    TimeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     ValueAxis = new QValueAxis(chart());
-    TimeAxis->setLabelFormat("%g");
     ValueAxis->setLabelFormat("%g");
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(TimeAxis), static_cast<QAbstractAxis*>(ValueAxis)}) {
+        QFont font = axis->titleFont();
+        font.setBold(false);
+        axis->setTitleFont(font);
+    }
     chart()->addAxis(TimeAxis, Qt::AlignBottom);
     chart()->addAxis(ValueAxis, Qt::AlignLeft);
-    SetRange(TimeAxis, control->Tables().TimeRange(page, index));
-    SetRange(ValueAxis, TAxisRange{0.0, 1.0});
+    TAxisRange time = Drawable(control->Tables().TimeRange(page, index));
+    TimeAxis->setRange(time.Min, time.Max);
+    SetRange(ValueAxis, TAxisRange{0.0, 1.0}, 5);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { FControl->PlotResized(this); });
 }
 
 QLineSeries* TDiagramChart::AddLine(const QString& title) {
@@ -114,11 +214,16 @@ QLineSeries* TDiagramChart::AddLine(const QString& title) {
     chart()->addSeries(line);
     line->attachAxis(TimeAxis);
     line->attachAxis(ValueAxis);
-    // After addSeries, which gives the line its colour from the theme.
+    // After addSeries, which would give the line a colour of the theme's
+    // five.
+    std::vector<QColor> inUse;
+    for (QLineSeries* other : Lines) inUse.push_back(other->pen().color());
     QPen pen = line->pen();
     pen.setWidth(kLineWidth);
+    pen.setColor(SeriesColour(inUse));
     line->setPen(pen);
     Lines.push_back(line);
+    Drawn.push_back(~uint64_t(0));
     return line;
 }
 
@@ -126,31 +231,28 @@ void TDiagramChart::RemoveLine(int32_t index) {
     if (index < 0 || index >= int32_t(Lines.size())) return;
     QLineSeries* line = Lines[size_t(index)];
     Lines.erase(Lines.begin() + index);
+    Drawn.erase(Drawn.begin() + index);
     chart()->removeSeries(line);
     delete line;
 }
 
 void TDiagramChart::dragEnterEvent(QDragEnterEvent* event) {
-    if (FControl->DraggedItem && FControl->DraggedItem(event->source()))
-        event->acceptProposedAction();
-    else
+    if (!FControl->DraggedItem || !FControl->DraggedItem(event->source()) || !AcceptCopy(event))
         event->ignore();
 }
 
 void TDiagramChart::dragMoveEvent(QDragMoveEvent* event) {
-    if (FControl->DraggedItem && FControl->DraggedItem(event->source()))
-        event->acceptProposedAction();
-    else
+    if (!FControl->DraggedItem || !FControl->DraggedItem(event->source()) || !AcceptCopy(event))
         event->ignore();
 }
 
 void TDiagramChart::dropEvent(QDropEvent* event) {
+    // A move, which Shift asks for, would take the item out of the tree.
     const TListItem* item = FControl->DraggedItem ? FControl->DraggedItem(event->source()) : nullptr;
-    if (!item) {
+    if (!item || !AcceptCopy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     FControl->ChartDragDrop(this, *item);
 }
 
@@ -327,8 +429,9 @@ void TDiagramControl::LineDelete(int32_t page, int32_t chart, int32_t series) {
     ScheduleRepaint();
 }
 
-void TDiagramControl::Reset(double axisSeconds) {
+void TDiagramControl::Reset(double axisSeconds, const QDateTime& start) {
     FTables.Reset(axisSeconds);
+    FClockStart = start;
     ScheduleRepaint();
 }
 
@@ -341,23 +444,89 @@ void TDiagramControl::ScheduleRepaint() {
     if (!FRepaint.isActive()) FRepaint.start();
 }
 
+void TDiagramControl::PlotResized(TDiagramChart* chart) {
+    int columns = int(std::lround(chart->chart()->plotArea().width()));
+    if (columns <= 0) return;
+    FTables.SetColumns(chart->Page, chart->Index, columns);
+    ScheduleRepaint();
+}
+
+void TDiagramControl::LayOutTimeAxis(TDiagramChart* view) {
+    TAxisRange range = Drawable(FTables.TimeRange(view->Page, view->Index));
+    QCategoryAxis* axis = view->TimeAxis;
+    int width = int(view->chart()->plotArea().width());
+    QString key = QString::number(range.Min, 'g', 17) + ' ' + QString::number(range.Max, 'g', 17) +
+                  ' ' + FClockStart.toString(Qt::ISODate) + ' ' + QString::number(width);
+    if (key == view->TimeKey) return;
+    view->TimeKey = key;
+    // As many ticks as their labels leave room for.
+    QFontMetrics metrics(axis->labelsFont());
+    int room = std::max(width, 100);
+    int maxTicks = std::max(1, room / (metrics.horizontalAdvance(QStringLiteral("00:00")) + 24));
+    std::vector<TTimeTick> ticks;
+    bool onClock = false;
+    for (;;) {
+        ticks = TimeAxisTicks(FClockStart, range.Min, range.Max, maxTicks, &onClock);
+        int widest = 0;
+        for (const TTimeTick& tick : ticks)
+            widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
+        if (maxTicks == 1 || int(ticks.size()) * (widest + 24) <= room) break;
+        maxTicks = std::max(1, std::min(maxTicks - 1, room / (widest + 24)));
+    }
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    axis->setStartValue(range.Min);
+    for (const TTimeTick& tick : ticks)
+        if (tick.X > range.Min) axis->append(tick.Label, tick.X);
+    axis->setRange(range.Min, range.Max);
+    axis->setTitleText(onClock ? Tr("Time") : Tr("Time") + QStringLiteral(" (s)"));
+}
+
+void TDiagramControl::LayOutValueAxis(TDiagramChart* view) {
+    const simu::TDiagramChart& chart = *FTables.Chart(view->Page, view->Index);
+    // The units of the chart's items, each once.
+    QStringList units;
+    for (const TDiagramSeries& series : chart.Series) {
+        QString unit = FDecode(series.Item->GetUnits());
+        if (!unit.isEmpty() && !units.contains(unit)) units.append(unit);
+    }
+    QString title = Tr("Value");
+    if (!units.isEmpty()) title += QStringLiteral(" (") + units.join(QStringLiteral(", ")) + ')';
+    TAxisRange values;
+    bool any = FTables.ValueRange(view->Page, view->Index, &values);
+    int height = int(view->chart()->plotArea().height());
+    QString key = title + ' ' + QString::number(height);
+    if (any)
+        key += ' ' + QString::number(values.Min, 'g', 17) + ' ' + QString::number(values.Max, 'g', 17);
+    if (key == view->ValueKey) return;
+    view->ValueKey = key;
+    view->ValueAxis->setTitleText(title);
+    // A labelled tick for every two lines of text or so, at least three.
+    int line = QFontMetrics(view->ValueAxis->labelsFont()).height();
+    int maxTicks = std::max(3, height / std::max(2 * line, 1));
+    if (any) SetRange(view->ValueAxis, ValueAxisRange(values), maxTicks);
+}
+
 void TDiagramControl::Repaint() {
     FRepaint.stop();
+    std::vector<simu::TChartPoint> drawn;
     QList<QPointF> points;
     for (int32_t p = 0; p < FTables.PageCount(); ++p)
         for (int32_t c = 0; c < FTables.ChartCount(p); ++c) {
             TDiagramChart* view = Chart(p, c);
             const simu::TDiagramChart& chart = *FTables.Chart(p, c);
             for (size_t s = 0; s < chart.Series.size() && s < view->Lines.size(); ++s) {
+                // Only what changed since the last redraw, and never more
+                // points than the plot has pixel columns to show.
+                const simu::TThinnedLine& thinned = chart.Series[s].Thinned;
+                if (view->Drawn[s] == thinned.Version()) continue;
+                thinned.Drawn(&drawn);
                 points.clear();
-                points.reserve(qsizetype(chart.Series[s].Points.size()));
-                for (const simu::TChartPoint& point : chart.Series[s].Points)
-                    points.append(QPointF(point.X, point.Y));
+                points.reserve(qsizetype(drawn.size()));
+                for (const simu::TChartPoint& point : drawn) points.append(QPointF(point.X, point.Y));
                 view->Lines[s]->replace(points);
+                view->Drawn[s] = thinned.Version();
             }
-            SetRange(view->TimeAxis, FTables.TimeRange(p, c));
-            TAxisRange values;
-            if (FTables.ValueRange(p, c, &values))
-                SetRange(view->ValueAxis, ValueAxisRange(values));
+            LayOutTimeAxis(view);
+            LayOutValueAxis(view);
         }
 }

@@ -1,9 +1,10 @@
 // A limited run of the simulator window as a user starts it: the staged
-// engine on the sample export over its pipes, a cycle of 0.5 s and 10,000
-// steps, five FLOAT items each plotted on a chart of its own, the points
-// reaching the views while the run processes events. The reference, in the
-// same run, is the same run with no chart. Prints the best times and their
-// ratio: what plotting adds to a step.
+// engine on the sample export over its pipes, a whole simulated week of 10 s
+// cycles (60,480 steps), five FLOAT items plotted on one chart, the points
+// reaching the view while the run processes events. The reference, in the
+// same run, is the same run with nothing plotted. Prints the best times and
+// their ratio: what plotting adds to a step, which must not grow as the
+// series do.
 //
 // Beside it, the window given a time limit of one week, shown with one item
 // plotted and stepped 100 times, against the same with a limit of one
@@ -38,7 +39,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSteps = 10000;
+constexpr float kCycle = 10.0f;
+constexpr int kSteps = 7 * 24 * 360;
 const char* const kPlotted[] = {"Setpoint", "Schedule", "Valve", "Valve gain", "Outside air"};
 
 std::string Stage() {
@@ -116,10 +118,10 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
     return nullptr;
 }
 
-// The window over a new engine with a cycle of 0.5 s, shown.
+// The window over a new engine with the cycle given, shown.
 struct TShownWindow {
-    TShownWindow() {
-        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", "0.5")) return;
+    explicit TShownWindow(const char* cycle = "0.5") {
+        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", cycle)) return;
         Form = std::make_unique<TMForm>(Engine.Simu.get(), &Dialogs, &Ticks);
         Form->resize(1100, 800);
         Form->show();
@@ -139,7 +141,7 @@ struct TShownWindow {
 void RunLimited(benchmark::State& state, bool plotted) {
     for (auto _ : state) {
         state.PauseTiming();
-        TShownWindow window;
+        TShownWindow window("10");
         if (!window.Form) {
             state.SkipWithError(window.Failure().c_str());
             break;
@@ -147,15 +149,11 @@ void RunLimited(benchmark::State& state, bool plotted) {
         TMForm& form = *window.Form;
         TQuietDialogs& dialogs = window.Dialogs;
         form.UnlimitedMode = false;
-        form.SimTimeLimit = kSteps * 0.5f;
+        form.SimTimeLimit = kSteps * kCycle;
         form.ResetDiagrams();
         if (plotted) {
             for (const char* name : kPlotted) {
-                if (form.DiagramControl->Tables().ChartCount(0) < 5 &&
-                    form.DiagramControl->Tables().Chart(0, 0)->Series.size() > 0)
-                    form.AddNewDiagram(false);
-                int chart = form.DiagramControl->Tables().ChartCount(0) - 1;
-                if (!form.ChartDragDrop(form.DiagramControl->Chart(0, chart),
+                if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0),
                                         Node(form.WatchTree, name))) {
                     state.SkipWithError("an item could not be plotted");
                     return;
@@ -169,10 +167,9 @@ void RunLimited(benchmark::State& state, bool plotted) {
         QCoreApplication::processEvents();
         state.PauseTiming();
         size_t points = 0;
-        for (int c = 0; c < form.DiagramControl->Tables().ChartCount(0); ++c)
-            for (const auto& series : form.DiagramControl->Tables().Chart(0, c)->Series)
-                points += series.Points.size();
-        if (dialogs.Spoke || form.SimSeconds < kSteps * 0.5f ||
+        for (const auto& series : form.DiagramControl->Tables().Chart(0, 0)->Series)
+            points += series.Points.size();
+        if (dialogs.Spoke || form.SimSeconds < kSteps * kCycle ||
             points != (plotted ? std::size(kPlotted) * (kSteps + 1) : 0u)) {
             state.SkipWithError("the run did not plot every step");
             break;
@@ -249,8 +246,9 @@ int main(int argc, char** argv) {
     double plain = reporter.Best("BM_RunWithoutCharts");
     if (charts > 0 && plain > 0)
         std::printf(
-            "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
-            "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
+            "limited run of a week, %d steps of 10 s, %zu items plotted on one chart\n"
+            "plotted (best): %.0f ms\nnothing plotted (best): %.0f ms\n"
+            "ratio plotted/nothing plotted: %.2f\n",
             kSteps, std::size(kPlotted), charts, plain, charts / plain);
     double week = reporter.Best("BM_LimitOfAWeek");
     double minute = reporter.Best("BM_LimitOfAMinute");

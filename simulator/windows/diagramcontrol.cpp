@@ -19,7 +19,6 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "simulator/simu/listitem.h"
 #include "xml/i18n.h"
@@ -76,29 +75,38 @@ double RoundStep(double span, int parts) {
     return step;
 }
 
-// Ticks fall on round numbers, at most maxTicks of them, however odd the
-// ends of a scrolling axis are.
-void SetRange(QValueAxis* axis, TAxisRange range, int maxTicks) {
-    range = Drawable(range);
-    double span = range.Max - range.Min;
-    double step = RoundStep(span, maxTicks);
-    if (!std::isfinite(step) || step <= 0.0) {
-        axis->setTickType(QValueAxis::TicksFixed);
-        axis->setRange(range.Min, range.Max);
-        return;
-    }
-    // The axis lays out its ticks for every state it passes through. Between
-    // the old state and the new one it holds either the new range at the old
-    // step or the old range at the new step; the one with fewer ticks goes
-    // between, or a week's range at a minute's step makes tens of thousands.
-    bool stepFirst = true;
-    if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0.0)
-        stepFirst = span / axis->tickInterval() > (axis->max() - axis->min()) / step;
-    if (stepFirst) axis->setTickInterval(step);
+// A round number as an axis shows it: as many decimals as step has, so a
+// sum that missed 0 by a rounding error still reads 0.
+QString RoundNumber(double value, double step) {
+    if (!(step >= 1e-6 && step < 1e9)) return QString::number(value, 'g', 6);
+    int decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
+    QString text = QString::number(value, 'f', decimals);
+    // No "-0".
+    bool zero = std::all_of(text.begin(), text.end(),
+                            [](QChar c) { return c == '-' || c == '0' || c == '.'; });
+    return zero ? QString::number(0.0, 'f', decimals) : text;
+}
+
+// Ticks at the multiples of step from min to max, at most limit of them.
+std::vector<TTimeTick> RoundTicks(double min, double max, double step, int limit) {
+    std::vector<TTimeTick> ticks;
+    if (!std::isfinite(step) || step <= 0.0) return ticks;
+    double first = std::ceil(min / step);
+    double slack = (max - min) * 1e-9;
+    for (double k = first; k * step <= max + slack && int(ticks.size()) <= limit; ++k)
+        ticks.push_back(TTimeTick{k * step, RoundNumber(k * step, step)});
+    return ticks;
+}
+
+// The axis labelled at ticks over range. A label stands at the end of its
+// category, so one at the very start of the axis gets a category of its own
+// just before it.
+void SetTicks(QCategoryAxis* axis, TAxisRange range, const std::vector<TTimeTick>& ticks) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    double before = range.Min - (range.Max - range.Min) * 1e-9;
+    axis->setStartValue(!ticks.empty() && ticks.front().X <= range.Min ? before : range.Min);
+    for (const TTimeTick& tick : ticks) axis->append(tick.Label, tick.X);
     axis->setRange(range.Min, range.Max);
-    if (!stepFirst) axis->setTickInterval(step);
-    axis->setTickAnchor(0.0);
-    axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 // The value axis spans 5 % to 95 % of the plot's height with the values
@@ -168,12 +176,7 @@ std::vector<TTimeTick> TimeAxisTicks(const QDateTime& start, double min, double 
             ticks.clear();
         }
     }
-    double step = RoundStep(span, maxTicks);
-    if (!std::isfinite(step) || step <= 0.0) return ticks;
-    for (double x = std::ceil(min / step) * step; x <= max + slack && int(ticks.size()) <= maxTicks;
-         x += step)
-        ticks.push_back(TTimeTick{x, QString::number(x, 'g', 6)});
-    return ticks;
+    return RoundTicks(min, max, RoundStep(span, maxTicks), maxTicks);
 }
 
 QColor SeriesColour(const std::vector<QColor>& inUse) {
@@ -191,8 +194,8 @@ TDiagramChart::TDiagramChart(TDiagramControl* control, int32_t page, int32_t ind
     setRubberBand(QChartView::NoRubberBand);
     TimeAxis = new QCategoryAxis(chart());
     TimeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    ValueAxis = new QValueAxis(chart());
-    ValueAxis->setLabelFormat("%g");
+    ValueAxis = new QCategoryAxis(chart());
+    ValueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(TimeAxis), static_cast<QAbstractAxis*>(ValueAxis)}) {
         QFont font = axis->titleFont();
         font.setBold(false);
@@ -202,7 +205,7 @@ TDiagramChart::TDiagramChart(TDiagramControl* control, int32_t page, int32_t ind
     chart()->addAxis(ValueAxis, Qt::AlignLeft);
     TAxisRange time = Drawable(control->Tables().TimeRange(page, index));
     TimeAxis->setRange(time.Min, time.Max);
-    SetRange(ValueAxis, TAxisRange{0.0, 1.0}, 5);
+    SetTicks(ValueAxis, TAxisRange{0.0, 1.0}, RoundTicks(0.0, 1.0, 0.2, 5));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     connect(chart(), &QChart::plotAreaChanged, this, [this] { FControl->PlotResized(this); });
@@ -459,25 +462,29 @@ void TDiagramControl::LayOutTimeAxis(TDiagramChart* view) {
                   ' ' + FClockStart.toString(Qt::ISODate) + ' ' + QString::number(width);
     if (key == view->TimeKey) return;
     view->TimeKey = key;
-    // As many ticks as their labels leave room for.
+    // As many ticks as their labels leave room for: the axis cuts every
+    // label to an equal share of its width, one more share than ticks.
     QFontMetrics metrics(axis->labelsFont());
     int room = std::max(width, 100);
-    int maxTicks = std::max(1, room / (metrics.horizontalAdvance(QStringLiteral("00:00")) + 24));
+    constexpr int kLabelPadding = 16;
+    int maxTicks = std::max(
+        1, room / (metrics.horizontalAdvance(QStringLiteral("00:00")) + kLabelPadding) - 1);
     std::vector<TTimeTick> ticks;
     bool onClock = false;
+    int widest = 0;
     for (;;) {
         ticks = TimeAxisTicks(FClockStart, range.Min, range.Max, maxTicks, &onClock);
-        int widest = 0;
+        widest = 0;
         for (const TTimeTick& tick : ticks)
             widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
-        if (maxTicks == 1 || int(ticks.size()) * (widest + 24) <= room) break;
-        maxTicks = std::max(1, std::min(maxTicks - 1, room / (widest + 24)));
+        if (maxTicks == 1 || (int(ticks.size()) + 1) * (widest + kLabelPadding) <= room) break;
+        maxTicks = std::max(1, std::min(maxTicks, int(ticks.size())) - 1);
     }
-    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-    axis->setStartValue(range.Min);
-    for (const TTimeTick& tick : ticks)
-        if (tick.X > range.Min) axis->append(tick.Label, tick.X);
-    axis->setRange(range.Min, range.Max);
+    // A label at the end of the axis stands half outside the plot.
+    QMargins margins = view->chart()->margins();
+    margins.setRight(std::max(margins.left(), widest / 2 + 4));
+    view->chart()->setMargins(margins);
+    SetTicks(axis, range, ticks);
     axis->setTitleText(onClock ? Tr("Time") : Tr("Time") + QStringLiteral(" (s)"));
 }
 
@@ -500,10 +507,13 @@ void TDiagramControl::LayOutValueAxis(TDiagramChart* view) {
     if (key == view->ValueKey) return;
     view->ValueKey = key;
     view->ValueAxis->setTitleText(title);
-    // A labelled tick for every two lines of text or so, at least three.
+    // A labelled tick for every three lines of text or so, at least three.
     int line = QFontMetrics(view->ValueAxis->labelsFont()).height();
-    int maxTicks = std::max(3, height / std::max(2 * line, 1));
-    if (any) SetRange(view->ValueAxis, ValueAxisRange(values), maxTicks);
+    int maxTicks = std::max(3, height / std::max(3 * line, 1));
+    if (!any) return;
+    TAxisRange range = Drawable(ValueAxisRange(values));
+    double step = RoundStep(range.Max - range.Min, maxTicks);
+    SetTicks(view->ValueAxis, range, RoundTicks(range.Min, range.Max, step, maxTicks));
 }
 
 void TDiagramControl::Repaint() {

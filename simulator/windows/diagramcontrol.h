@@ -20,7 +20,6 @@ class QCategoryAxis;
 class QLineSeries;
 class QMenu;
 class QSplitter;
-class QValueAxis;
 class TDiagramControl;
 
 namespace simu {
@@ -55,7 +54,7 @@ class TDiagramChart : public QChartView {
     int32_t Page;
     int32_t Index;
     QCategoryAxis* TimeAxis;
-    QValueAxis* ValueAxis;
+    QCategoryAxis* ValueAxis;
     // One per series of the chart in the tables, in the same order.
     std::vector<QLineSeries*> Lines;
     // The version of the series' thinned points each line shows.

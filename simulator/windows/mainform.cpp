@@ -249,6 +249,8 @@ void TMForm::FormShow() {
     NoteLinkEnd();
     AddNewDiagram(true);
     UnlimitedMode = true;
+    // The first chart's time axis reads the simulated clock too.
+    DiagramControl->Reset(simu::kRealTimeAxisSeconds, EngineClock());
     UpdateCommands();
 }
 

@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTest>
-#include <QValueAxis>
 
 #include "simulator/windows/diagramcontrol.h"
 #include "tests/simulator/windows/windowtest.h"
@@ -323,9 +322,15 @@ TEST_F(DravexDiagramTest, AxesHaveTitlesUnitsAndTheSimulatedTimeOfDay) {
     // A value can be read: several labelled ticks over the values shown.
     for (int i = 0; i < 30; ++i) Form->OneStepSimulation1->trigger();
     Pages()->Repaint();
-    QValueAxis* values = view->ValueAxis;
-    EXPECT_GE((values->max() - values->min()) / values->tickInterval(), 4.0)
-        << values->min() << " to " << values->max() << " by " << values->tickInterval();
+    QCategoryAxis* values = view->ValueAxis;
+    QStringList numbers = values->categoriesLabels();
+    EXPECT_GE(numbers.size(), 4) << numbers.join(' ').toStdString();
+    EXPECT_LE(numbers.size(), 20) << numbers.join(' ').toStdString();
+    // Round numbers in one form, each at its own value.
+    for (const QString& number : numbers) {
+        EXPECT_FALSE(number.contains('e')) << number.toStdString();
+        EXPECT_DOUBLE_EQ(number.toDouble(), values->endValue(number)) << number.toStdString();
+    }
 }
 
 struct TLimitCase {
@@ -402,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTicksCase{"AMinuteInSeconds", "2001-12-18T12:00:00Z", 30, 90, 5,
                    {"12:00:30", "12:00:45", "12:01:00", "12:01:15", "12:01:30"}, 30},
         TTicksCase{"UnderASecond", "2001-12-18T12:00:00Z", 0, 0.5, 5,
-                   {"0", "0.1", "0.2", "0.3", "0.4", "0.5"}, 0, false},
+                   {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5"}, 0, false},
         TTicksCase{"ClockUnknown", "", 0, 604800, 6, {"0", "200000", "400000", "600000"}, 0, false},
         TTicksCase{"LongerThanAYear", "2001-12-18T00:00:00Z", 0, 3e38, 4,
                    {"0", "1e+38", "2e+38", "3e+38"}, 0, false}),

@@ -37,6 +37,8 @@ constexpr int kLineWidth = 3;
 // Four redraws a second: a long run is watched, not read point by point.
 constexpr int kRepaintMs = 250;
 constexpr double kDay = 86400.0;
+// Room an axis label needs beside its text.
+constexpr int kLabelPadding = 16;
 constexpr double kYear = 365.0 * kDay;
 
 // Ten colours that stay apart from each other and from the money green.
@@ -51,11 +53,16 @@ void SetupChart(QChart* chart, const QPalette& palette) {
     // The panel fills the whole chart, as the money green is the chart's own.
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Five charts share a page: little room above and below the plot.
+    chart->setMargins(QMargins(12, 4, 12, 2));
     QLegend* legend = chart->legend();
     legend->setAlignment(Qt::AlignBottom);
     legend->setBackgroundVisible(true);
     legend->setBrush(palette.color(QPalette::Button));
     legend->setShowToolTips(true);
+    // One line of names, so a short chart keeps room for its plot.
+    legend->setContentsMargins(0, 0, 0, 0);
+    if (legend->layout()) legend->layout()->setContentsMargins(2, 1, 2, 1);
 }
 
 // A range Qt can draw: an axis of no width is widened by one each way.
@@ -466,7 +473,6 @@ void TDiagramControl::LayOutTimeAxis(TDiagramChart* view) {
     // label to an equal share of its width, one more share than ticks.
     QFontMetrics metrics(axis->labelsFont());
     int room = std::max(width, 100);
-    constexpr int kLabelPadding = 16;
     int maxTicks = std::max(
         1, room / (metrics.horizontalAdvance(QStringLiteral("00:00")) + kLabelPadding) - 1);
     std::vector<TTimeTick> ticks;
@@ -482,7 +488,7 @@ void TDiagramControl::LayOutTimeAxis(TDiagramChart* view) {
     }
     // A label at the end of the axis stands half outside the plot.
     QMargins margins = view->chart()->margins();
-    margins.setRight(std::max(margins.left(), widest / 2 + 4));
+    margins.setRight(std::max(12, widest / 2 + 4));
     view->chart()->setMargins(margins);
     SetTicks(axis, range, ticks);
     axis->setTitleText(onClock ? Tr("Time") : Tr("Time") + QStringLiteral(" (s)"));
@@ -496,22 +502,29 @@ void TDiagramControl::LayOutValueAxis(TDiagramChart* view) {
         QString unit = FDecode(series.Item->GetUnits());
         if (!unit.isEmpty() && !units.contains(unit)) units.append(unit);
     }
-    QString title = Tr("Value");
-    if (!units.isEmpty()) title += QStringLiteral(" (") + units.join(QStringLiteral(", ")) + ')';
     TAxisRange values;
     bool any = FTables.ValueRange(view->Page, view->Index, &values);
     int height = int(view->chart()->plotArea().height());
+    // A plot too short for the whole title keeps the units.
+    QString title = Tr("Value");
+    if (!units.isEmpty()) {
+        QString list = units.join(QStringLiteral(", "));
+        title += QStringLiteral(" (") + list + ')';
+        if (QFontMetrics(view->ValueAxis->titleFont()).horizontalAdvance(title) > height) title = list;
+    }
     QString key = title + ' ' + QString::number(height);
     if (any)
         key += ' ' + QString::number(values.Min, 'g', 17) + ' ' + QString::number(values.Max, 'g', 17);
     if (key == view->ValueKey) return;
     view->ValueKey = key;
     view->ValueAxis->setTitleText(title);
-    // A labelled tick for every three lines of text or so, at least three.
+    // The axis cuts every label to an equal share of its height, one more
+    // share than ticks: as many ticks as leave each label a line and a gap,
+    // up to one every three lines.
     int line = QFontMetrics(view->ValueAxis->labelsFont()).height();
-    int maxTicks = std::max(3, height / std::max(3 * line, 1));
-    if (!any) return;
-    TAxisRange range = Drawable(ValueAxisRange(values));
+    int fit = height / (line + kLabelPadding) - 1;
+    int maxTicks = std::max(1, std::min(fit, std::max(3, height / (3 * line))));
+    TAxisRange range = any ? Drawable(ValueAxisRange(values)) : TAxisRange{0.0, 1.0};
     double step = RoundStep(range.Max - range.Min, maxTicks);
     SetTicks(view->ValueAxis, range, RoundTicks(range.Min, range.Max, step, maxTicks));
 }

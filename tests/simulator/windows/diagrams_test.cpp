@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@
 using simu::TChartPoint;
 
 namespace {
+
+// The window as a PNG in the folder TOVALIK_PICTURES names, for a person to
+// look at; nothing when it is unset.
+void SaveChartPicture(QWidget* window, const char* name) {
+    const char* folder = std::getenv("TOVALIK_PICTURES");
+    if (!folder || !*folder) return;
+    // The charts lay out their axes when events are processed.
+    QTest::qWait(100);
+    window->grab().save(QString(folder) + '/' + name, "PNG");
+}
 
 class DravexDiagramTest : public DravexWindowTest {
   protected:
@@ -331,6 +342,7 @@ TEST_F(DravexDiagramTest, AxesHaveTitlesUnitsAndTheSimulatedTimeOfDay) {
         EXPECT_FALSE(number.contains('e')) << number.toStdString();
         EXPECT_DOUBLE_EQ(number.toDouble(), values->endValue(number)) << number.toStdString();
     }
+    SaveChartPicture(Form.get(), "dravex-chart-over-midnight.png");
 }
 
 struct TLimitCase {
@@ -509,6 +521,7 @@ TEST_F(DravexMainRoadTest, LongRunDrawsWhatThePixelsShow) {
         EXPECT_EQ(drawnHigh, high);
         EXPECT_EQ(line->at(line->count() - 1).x(), series.Points.back().X);
     }
+    SaveChartPicture(Form.get(), "dravex-chart-long-run.png");
 }
 
 }  // namespace

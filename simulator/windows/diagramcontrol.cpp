@@ -525,8 +525,14 @@ void TDiagramControl::LayOutValueAxis(TDiagramChart* view) {
     int fit = height / (line + kLabelPadding) - 1;
     int maxTicks = std::max(1, std::min(fit, std::max(3, height / (3 * line))));
     TAxisRange range = any ? Drawable(ValueAxisRange(values)) : TAxisRange{0.0, 1.0};
-    double step = RoundStep(range.Max - range.Min, maxTicks);
-    SetTicks(view->ValueAxis, range, RoundTicks(range.Min, range.Max, step, maxTicks));
+    // maxTicks - 1 steps cover the range with maxTicks multiples at most;
+    // a plot with room for one label shows the highest of two, which tells
+    // the scale better than the lowest.
+    double step = RoundStep(range.Max - range.Min, std::max(2, maxTicks - 1));
+    std::vector<TTimeTick> ticks =
+        RoundTicks(range.Min, range.Max, step, maxTicks == 1 ? 3 : maxTicks);
+    if (maxTicks == 1 && ticks.size() > 1) ticks.erase(ticks.begin(), ticks.end() - 1);
+    SetTicks(view->ValueAxis, range, ticks);
 }
 
 void TDiagramControl::Repaint() {

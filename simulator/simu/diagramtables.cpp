@@ -69,6 +69,7 @@ int32_t TDiagramTables::AddSeries(int32_t page, int32_t chart, const TListItem& 
     TDiagramSeries& series = c->Series.emplace_back();
     series.Item = &item;
     series.Title = SeriesTitle(item);
+    Rethin(*c, &series);
     return int32_t(c->Series.size()) - 1;
 }
 
@@ -79,14 +80,33 @@ bool TDiagramTables::RemoveSeries(int32_t page, int32_t chart, int32_t series) {
     return true;
 }
 
+void TDiagramTables::SetColumns(int32_t page, int32_t chart, int32_t columns) {
+    TDiagramChart* c = MutableChart(page, chart);
+    columns = std::max(columns, 1);
+    if (!c || c->Columns == columns) return;
+    c->Columns = columns;
+    for (TDiagramSeries& series : c->Series) Rethin(*c, &series);
+}
+
+void TDiagramTables::Rethin(const TDiagramChart& chart, TDiagramSeries* series) const {
+    // A column a pixel wide over the fixed axis; once the points pass it,
+    // the columns double in width as they grow past twice the chart.
+    double span = FAxisSeconds > 0.0 ? FAxisSeconds : 1.0;
+    series->Thinned.Restart(0.0, span / chart.Columns, series->Points);
+    series->Thinned.Limit(2 * size_t(chart.Columns));
+}
+
 void TDiagramTables::Reset(double axisSeconds) {
+    FAxisSeconds = axisSeconds;
+    FScrolling = false;
     for (TDiagramPage& page : FPages)
         for (TDiagramChart& chart : page.Charts) {
             chart.Scrolled = false;
-            for (TDiagramSeries& series : chart.Series) series.Points.clear();
+            for (TDiagramSeries& series : chart.Series) {
+                series.Points.clear();
+                Rethin(chart, &series);
+            }
         }
-    FAxisSeconds = axisSeconds;
-    FScrolling = false;
 }
 
 bool TDiagramTables::Refresh(double simSeconds, double cycleSeconds,
@@ -106,11 +126,16 @@ bool TDiagramTables::Refresh(double simSeconds, double cycleSeconds,
                     // it belongs to while the oldest point leaves.
                     if (!points.empty()) {
                         double last = points.back().X;
+                        TChartPoint oldest = points.front();
                         points.pop_front();
+                        series.Thinned.DropFirst(oldest, points);
                         points.push_back({last + cycleSeconds, y});
+                        series.Thinned.Append(points.back());
                     }
                 }
                 points.push_back({simSeconds, y});
+                series.Thinned.Append(points.back());
+                series.Thinned.Limit(2 * size_t(chart.Columns));
                 added = true;
             }
     return added;
@@ -123,9 +148,9 @@ TAxisRange TDiagramTables::TimeRange(int32_t page, int32_t chart) const {
     bool any = false;
     TAxisRange range;
     for (const TDiagramSeries& series : c->Series)
-        for (const TChartPoint& point : series.Points) {
-            range.Min = any ? std::min(range.Min, point.X) : point.X;
-            range.Max = any ? std::max(range.Max, point.X) : point.X;
+        for (const TThinColumn& column : series.Thinned.Columns()) {
+            range.Min = any ? std::min(range.Min, column.MinX) : column.MinX;
+            range.Max = any ? std::max(range.Max, column.MaxX) : column.MaxX;
             any = true;
         }
     return any ? range : fixed;
@@ -136,9 +161,9 @@ bool TDiagramTables::ValueRange(int32_t page, int32_t chart, TAxisRange* range) 
     if (!c) return false;
     bool any = false;
     for (const TDiagramSeries& series : c->Series)
-        for (const TChartPoint& point : series.Points) {
-            range->Min = any ? std::min(range->Min, point.Y) : point.Y;
-            range->Max = any ? std::max(range->Max, point.Y) : point.Y;
+        for (const TThinColumn& column : series.Thinned.Columns()) {
+            range->Min = any ? std::min(range->Min, column.Low.Y) : column.Low.Y;
+            range->Max = any ? std::max(range->Max, column.High.Y) : column.High.Y;
             any = true;
         }
     return any;

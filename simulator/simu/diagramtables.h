@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "simulator/simu/thinnedline.h"
+
 namespace simu {
 
 class TListItem;
@@ -19,23 +21,27 @@ constexpr int32_t kDiagramChartLimit = 5;
 // The time axis of a chart that does not scroll in a real-time run.
 constexpr double kRealTimeAxisSeconds = 60.0;
 
-struct TChartPoint {
-    double X = 0;
-    double Y = 0;
-};
+// Pixel columns a chart is taken to have until its view says.
+constexpr int32_t kDefaultChartColumns = 1000;
 
 struct TDiagramSeries {
     // Not owned; where the points' values come from.
     const TListItem* Item = nullptr;
     // 8-bit, as the item's texts: the legend text.
     std::string Title;
+    // Every point of the run since the last reset.
     std::deque<TChartPoint> Points;
+    // What the chart draws of them.
+    TThinnedLine Thinned;
 };
 
 struct TDiagramChart {
     std::vector<TDiagramSeries> Series;
     // Once the time axis has been passed, it follows the points present.
     bool Scrolled = false;
+    // The width of its plot in pixels: the series draw no more columns than
+    // twice this.
+    int32_t Columns = kDefaultChartColumns;
 };
 
 struct TDiagramPage {
@@ -79,6 +85,9 @@ class TDiagramTables {
     int32_t AddSeries(int32_t page, int32_t chart, const TListItem& item);
     // false without such a series.
     bool RemoveSeries(int32_t page, int32_t chart, int32_t series);
+    // The chart's plot is columns pixels wide (at least 1): its series are
+    // thinned again for it when that changed.
+    void SetColumns(int32_t page, int32_t chart, int32_t columns);
 
     // Every series emptied and every time axis from 0 to axisSeconds.
     void Reset(double axisSeconds);
@@ -93,7 +102,7 @@ class TDiagramTables {
     bool IsScrolling() const { return FScrolling; }
     double AxisSeconds() const { return FAxisSeconds; }
     // The fixed axis until the chart scrolls; then the smallest to the
-    // largest x present.
+    // largest x present. Costs what the chart is wide, not the run long.
     TAxisRange TimeRange(int32_t page, int32_t chart) const;
     // The smallest to the largest y present; false when the chart has no
     // point.
@@ -107,6 +116,9 @@ class TDiagramTables {
 
   private:
     TDiagramChart* MutableChart(int32_t page, int32_t chart);
+    // The series' columns started again over its points for the chart's
+    // width and the time axis.
+    void Rethin(const TDiagramChart& chart, TDiagramSeries* series) const;
 
     std::vector<TDiagramPage> FPages;
     double FAxisSeconds = kRealTimeAxisSeconds;

@@ -66,8 +66,9 @@ bool TEngineStream::Fill(bool wait) {
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-    // The common end, shown to the user, in the user's language.
-    End(n == 0 ? I18N.Translate("the engine has ended")
+    // The common end, shown to the user after "The simulation engine has
+    // ended: ", in the user's language.
+    End(n == 0 ? I18N.Translate("its output closed")
                : std::string("cannot read from the engine: ") + std::strerror(errno));
     return false;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QChartView>
+#include <QDateTime>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,15 +16,34 @@
 #include "simulator/simu/diagramtables.h"
 
 class QAction;
+class QCategoryAxis;
 class QLineSeries;
 class QMenu;
 class QSplitter;
-class QValueAxis;
 class TDiagramControl;
 
 namespace simu {
 class TListItem;
 }
+
+// A labelled tick of the time axis: x in seconds since the charts' reset.
+struct TTimeTick {
+    double X;
+    QString Label;
+};
+
+// The time axis's ticks over range (seconds since the reset), with at most
+// maxTicks of them. With a start on the simulated clock they fall on round
+// times of day, labelled hh:mm (hh:mm:ss for steps under a minute, dd.MM for
+// whole days) and with the date where the range crosses midnight. Without a
+// start, or over more than a year, round numbers of seconds; onClock tells
+// which.
+std::vector<TTimeTick> TimeAxisTicks(const QDateTime& start, double min, double max,
+                                     int maxTicks, bool* onClock = nullptr);
+
+// The colour of a chart's series: distinct from the colours in use while
+// fewer than ten are.
+QColor SeriesColour(const std::vector<QColor>& inUse);
 
 // One chart; Page and Index are its place in the tables.
 class TDiagramChart : public QChartView {
@@ -33,10 +53,15 @@ class TDiagramChart : public QChartView {
 
     int32_t Page;
     int32_t Index;
-    QValueAxis* TimeAxis;
-    QValueAxis* ValueAxis;
+    QCategoryAxis* TimeAxis;
+    QCategoryAxis* ValueAxis;
     // One per series of the chart in the tables, in the same order.
     std::vector<QLineSeries*> Lines;
+    // The version of the series' thinned points each line shows.
+    std::vector<uint64_t> Drawn;
+    // What the axes were last laid out for.
+    QString TimeKey;
+    QString ValueKey;
 
     QLineSeries* AddLine(const QString& title);
     void RemoveLine(int32_t index);
@@ -101,11 +126,14 @@ class TDiagramControl : public QTabWidget {
     void ChartMenuPopup(TDiagramChart* chart);
     void LineDelete(int32_t page, int32_t chart, int32_t series);
 
-    void Reset(double axisSeconds);
+    // start: the simulated clock at the reset, invalid when unknown.
+    void Reset(double axisSeconds, const QDateTime& start = QDateTime());
     void Refresh(double simSeconds, double cycleSeconds,
                  const std::function<const char*(const simu::TListItem&)>& valueOf);
     // Points and axes into the views now rather than at the next repaint.
     void Repaint();
+    // The chart's plot has a new width: its series are thinned for it.
+    void PlotResized(TDiagramChart* chart);
 
   signals:
     void SeriesDropped();
@@ -114,12 +142,15 @@ class TDiagramControl : public QTabWidget {
     QString PageCaption(int32_t page) const;
     TDiagramChart* AddChartView(int32_t page, int32_t index);
     void ScheduleRepaint();
+    void LayOutTimeAxis(TDiagramChart* view);
+    void LayOutValueAxis(TDiagramChart* view);
 
     simu::TDiagramTables FTables;
     std::function<QString(const char*)> FDecode;
     std::vector<TDiagramSheet*> FSheets;
     QPointer<TDiagramChart> FMenuChart;
+    QDateTime FClockStart;
     // Points come faster than anyone can look at them: they are taken into
-    // the views at most this often, while events are processed.
+    // the views a few times a second at most, while events are processed.
     QTimer FRepaint;
 };

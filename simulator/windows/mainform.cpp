@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "qtcanvas/qtcanvas.h"
 #include "simulator/netlink/simuwatchitem.h"
 #include "simulator/netlink/valuebindings.h"
+#include "simulator/simu/clocktext.h"
 #include "simulator/simu/itemtext.h"
 #include "simulator/simu/simu.h"
 #include "simulator/windows/bindparform.h"
@@ -250,6 +252,8 @@ void TMForm::FormShow() {
     NoteLinkEnd();
     AddNewDiagram(true);
     UnlimitedMode = true;
+    // The first chart's time axis reads the simulated clock too.
+    DiagramControl->Reset(simu::kRealTimeAxisSeconds, EngineClock());
     UpdateCommands();
 }
 
@@ -440,8 +444,25 @@ void TMForm::RefreshDiagrams() {
     emit DiagramsRefreshDue();
 }
 
+QDateTime TMForm::EngineClock() {
+    if (FSimu->IsEnded()) return QDateTime();
+    const char* time = FSimu->GetVariable("SIMUTIME");
+    if (!time) return QDateTime();
+    std::string timeText = simu::RebuildClockText(time, ':');
+    const char* date = FSimu->GetVariable("SIMUDATE");
+    if (!date) return QDateTime();
+    std::string dateText = simu::RebuildClockText(date, '/');
+    QTime at = QTime::fromString(QString::fromLatin1(timeText.c_str()), QStringLiteral("hh:mm"));
+    // The engine's calendar has no year and no leap day: any common year.
+    QDate day = QDate::fromString(QString::fromLatin1(dateText.c_str()) + QStringLiteral("/2001"),
+                                  QStringLiteral("dd/MM/yyyy"));
+    if (!at.isValid() || !day.isValid()) return QDateTime();
+    return QDateTime(day, at, Qt::UTC);
+}
+
 void TMForm::ResetDiagrams() {
-    DiagramControl->Reset(UnlimitedMode ? simu::kRealTimeAxisSeconds : double(SimTimeLimit));
+    DiagramControl->Reset(UnlimitedMode ? simu::kRealTimeAxisSeconds : double(SimTimeLimit),
+                          EngineClock());
     SimSeconds = 0.0f;
     RefreshDiagrams();
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringDecoder>
+#include <QDateTime>
 #include <QTimer>
 
 #include "simulator/netlink/netmessages.h"
@@ -146,6 +147,9 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     void UpdateCommands();
     // Once the engine has gone: one message, the run asked to stop.
     void NoteLinkEnd();
+    // The engine's simulated clock now (UTC in a common year); invalid when
+    // it does not say.
+    QDateTime EngineClock();
     QString ItemLine(const simu::TListItem& item);
     QString Decode(const char* text);
     static simu::TListItem* NodeItem(const QTreeWidgetItem* node);

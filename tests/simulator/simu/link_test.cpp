@@ -288,10 +288,10 @@ TEST(EngineLink, SilenceOrTheEnginesEndEndsTheLink) {
         {"silent", TFakeStep{{}, TFakeStep::Silent}, "did not answer"},
         {"silent in the document", TFakeStep{{"<<SUC;<A><I>1</I>"}, TFakeStep::Silent},
          "did not answer"},
-        {"ended", TFakeStep{{}, TFakeStep::End}, "has ended"},
-        {"ended in the token", TFakeStep{{"<<SU"}, TFakeStep::End}, "has ended"},
+        {"ended", TFakeStep{{}, TFakeStep::End}, "output closed"},
+        {"ended in the token", TFakeStep{{"<<SU"}, TFakeStep::End}, "output closed"},
         {"ended in the document", TFakeStep{{"<<SUC;<A><I>1</I><A>"}, TFakeStep::End},
-         "has ended"},
+         "output closed"},
     };
     for (const TEndCase& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QCategoryAxis>
+#include <QDropEvent>
 #include <QImage>
 #include <QLegend>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTest>
-#include <QValueAxis>
 
 #include "simulator/windows/diagramcontrol.h"
 #include "tests/simulator/windows/windowtest.h"
@@ -24,6 +27,16 @@
 using simu::TChartPoint;
 
 namespace {
+
+// The window as a PNG in the folder TOVALIK_PICTURES names, for a person to
+// look at; nothing when it is unset.
+void SaveChartPicture(QWidget* window, const char* name) {
+    const char* folder = std::getenv("TOVALIK_PICTURES");
+    if (!folder || !*folder) return;
+    // The charts lay out their axes when events are processed.
+    QTest::qWait(100);
+    window->grab().save(QString(folder) + '/' + name, "PNG");
+}
 
 class DravexDiagramTest : public DravexWindowTest {
   protected:
@@ -224,29 +237,124 @@ TEST_F(DravexDiagramTest, ChartLooksAsSetUp) {
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(192, 220, 192)) << "money green";
 }
 
+// A drag with Shift held proposes a move; the tree would then delete the
+// row it started from. The chart takes a copy whatever is proposed, and
+// refuses a drag that offers no copy.
+TEST_F(DravexDiagramTest, ShiftDropOnAChartIsTakenAsACopy) {
+    Open();
+    QTreeWidgetItem* node = Node("Valve");
+    ASSERT_NE(node, nullptr);
+    Form->WatchTree->setCurrentItem(node);
+    // Offscreen no drag runs, so no event names its source: the drag in
+    // flight is the tree's.
+    auto fromTree = Pages()->DraggedItem;
+    Pages()->DraggedItem = [&](const QObject*) { return fromTree(Form->WatchTree); };
+    QWidget* target = ChartView(0, 0)->viewport();
+    QPoint at = target->rect().center();
+    QMimeData data;
+    struct TOffer {
+        Qt::DropActions Actions;
+        bool Taken;
+    };
+    for (TOffer offer : {TOffer{Qt::CopyAction | Qt::MoveAction, true}, TOffer{Qt::MoveAction, false}}) {
+        SCOPED_TRACE(int(offer.Actions));
+        size_t lines = ChartTable(0, 0).Series.size();
+        QDragEnterEvent enter(at, offer.Actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_EQ(enter.isAccepted(), offer.Taken);
+        QDragMoveEvent move(at, offer.Actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &move);
+        EXPECT_EQ(move.isAccepted(), offer.Taken);
+        if (offer.Taken) {
+            EXPECT_EQ(move.proposedAction(), Qt::MoveAction) << "what Shift asks for";
+            EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        }
+        QDropEvent drop(at, offer.Actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_EQ(drop.isAccepted(), offer.Taken);
+        if (offer.Taken) {
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+        EXPECT_EQ(ChartTable(0, 0).Series.size(), lines + (offer.Taken ? 1 : 0));
+    }
+    // The tree keeps the item, and its value goes on with the steps.
+    EXPECT_EQ(Node("Valve"), node);
+    Form->OneStepSimulation1->trigger();
+    EXPECT_EQ(ChartTable(0, 0).Series.at(0).Points.size(), 2u);
+}
+
+// Ten lines on one chart in ten colours; a line deleted gives its colour to
+// the next one.
+TEST_F(DravexDiagramTest, TenLinesOfAChartHaveTenColours) {
+    Open();
+    const char* names[] = {"Setpoint", "Schedule", "Valve", "Valve gain", "Outside air"};
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Drop(names[i % 5]));
+    auto colours = [&] {
+        std::vector<QRgb> all;
+        for (QLineSeries* line : ChartView(0, 0)->Lines) all.push_back(line->pen().color().rgb());
+        return all;
+    };
+    std::vector<QRgb> ten = colours();
+    ASSERT_EQ(ten.size(), 10u);
+    std::vector<QRgb> sorted = ten;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // No colour is the chart's money green or close to it.
+    for (QRgb colour : ten) {
+        int distance = std::abs(qRed(colour) - 192) + std::abs(qGreen(colour) - 220) +
+                       std::abs(qBlue(colour) - 192);
+        EXPECT_GT(distance, 150) << std::hex << colour;
+    }
+    Pages()->LineDelete(0, 0, 3);
+    ASSERT_TRUE(Drop("Valve"));
+    EXPECT_EQ(colours().back(), ten[3]);
+}
+
+// The axes say what they show: the time of day of the simulated clock,
+// with the date where the run crosses midnight, and the items' units.
+TEST_F(DravexDiagramTest, AxesHaveTitlesUnitsAndTheSimulatedTimeOfDay) {
+    Open();
+    Form->resize(1000, 600);
+    AnswerEnvironment("10", "23", "30", "31", 11);
+    AnswerSimTime("7200", false);
+    ASSERT_TRUE(Drop("Setpoint"));
+    ASSERT_TRUE(Drop("Valve"));
+    ASSERT_TRUE(Drop("Pulse"));
+    TDiagramChart* view = ChartView(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->TimeAxis->count() > 0; }, 5000));
+    Pages()->Repaint();
+    EXPECT_EQ(view->TimeAxis->titleText(), "Time");
+    EXPECT_EQ(view->ValueAxis->titleText(), "Value (C, %)") << "Pulse has no unit";
+    QStringList labels = view->TimeAxis->categoriesLabels();
+    ASSERT_GE(labels.size(), 3);
+    EXPECT_LE(labels.size(), 12);
+    EXPECT_TRUE(labels.contains("01.01 00:00")) << labels.join(' ').toStdString();
+    EXPECT_FALSE(labels.join(' ').contains("e+"));
+    // A value can be read: several labelled ticks over the values shown.
+    for (int i = 0; i < 30; ++i) Form->OneStepSimulation1->trigger();
+    Pages()->Repaint();
+    QCategoryAxis* values = view->ValueAxis;
+    QStringList numbers = values->categoriesLabels();
+    EXPECT_GE(numbers.size(), 4) << numbers.join(' ').toStdString();
+    EXPECT_LE(numbers.size(), 20) << numbers.join(' ').toStdString();
+    // Round numbers in one form, each at its own value.
+    for (const QString& number : numbers) {
+        EXPECT_FALSE(number.contains('e')) << number.toStdString();
+        EXPECT_DOUBLE_EQ(number.toDouble(), values->endValue(number)) << number.toStdString();
+    }
+    SaveChartPicture(Form.get(), "dravex-chart-over-midnight.png");
+}
+
 struct TLimitCase {
     const char* Text;  // typed into the Simulation Time dialog
     double Min, Max;   // the time axis it gives
 };
 
 // Every limit the Simulation Time dialog takes sets the time axis at once,
-// and at no moment on the way does the axis hold the ticks of one limit at
-// the step of another: a week's range at a minute's step would be 60,480
-// ticks for the chart to lay out.
+// with a few labelled ticks however long or odd the limit.
 TEST_F(DravexDiagramTest, TimeAxisTakesAnyLimitWithAFewTicks) {
     Open();
-    QValueAxis* axis = ChartView(0, 0)->TimeAxis;
-    double most = 0;
-    auto count = [&] {
-        if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0)
-            most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
-    };
-    QObject::connect(axis, &QValueAxis::rangeChanged, count);
-    QObject::connect(axis, &QValueAxis::tickIntervalChanged, count);
-    QObject::connect(axis, &QValueAxis::tickTypeChanged, count);
-    // Ten times the range first: when the old step stays on for a moment,
-    // that is seen at 30 ticks, before a longer limit would hold the window
-    // for minutes.
+    QCategoryAxis* axis = ChartView(0, 0)->TimeAxis;
     const TLimitCase limits[] = {{"60", 0, 60},         {"600", 0, 600},
                                  {"60", 0, 60},         {"604800", 0, 604800},
                                  {"1000000", 0, 1000000}, {"86400", 0, 86400},
@@ -257,13 +365,65 @@ TEST_F(DravexDiagramTest, TimeAxisTakesAnyLimitWithAFewTicks) {
         SCOPED_TRACE(limit.Text);
         AnswerSimTime(limit.Text, false);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return axis->min() == limit.Min && axis->max() == double(float(limit.Max)); },
+            [&] {
+                return axis->min() == limit.Min && axis->max() == double(float(limit.Max)) &&
+                       axis->count() > 0;
+            },
             5000))
-            << axis->min() << " to " << axis->max();
-        EXPECT_LE((axis->max() - axis->min()) / axis->tickInterval(), 10.0);
-        ASSERT_LE(most, 10.0);
+            << axis->min() << " to " << axis->max() << ", " << axis->count() << " ticks";
+        EXPECT_LE(axis->count(), 12);
     }
 }
+
+struct TTicksCase {
+    const char* Name;
+    const char* Start;  // the simulated clock at the reset, ISO; "" unknown
+    double Min, Max;
+    int MaxTicks;
+    std::vector<QString> Labels;
+    double FirstX;
+    bool OnClock = true;
+};
+
+class TimeAxisTicksTest : public testing::TestWithParam<TTicksCase> {};
+
+TEST_P(TimeAxisTicksTest, FallOnRoundTimesOfTheSimulatedClock) {
+    const TTicksCase& row = GetParam();
+    QDateTime start = *row.Start ? QDateTime::fromString(row.Start, Qt::ISODate) : QDateTime();
+    bool onClock = false;
+    std::vector<TTimeTick> ticks = TimeAxisTicks(start, row.Min, row.Max, row.MaxTicks, &onClock);
+    std::vector<QString> labels;
+    for (const TTimeTick& tick : ticks) labels.push_back(tick.Label);
+    EXPECT_EQ(labels, row.Labels);
+    EXPECT_EQ(onClock, row.OnClock);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_DOUBLE_EQ(ticks.front().X, row.FirstX);
+    EXPECT_LE(int(ticks.size()), row.MaxTicks + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeAxisTicksTest,
+    testing::Values(
+        TTicksCase{"HalfAnHourAfterNoon", "2001-12-18T12:00:00Z", 0, 1800, 6,
+                   {"12:00", "12:05", "12:10", "12:15", "12:20", "12:25", "12:30"}, 0},
+        TTicksCase{"FromAnOddMinute", "2001-12-18T12:07:00Z", 0, 3600, 4,
+                   {"12:15", "12:30", "12:45", "13:00"}, 480},
+        TTicksCase{"OverMidnightWithTheNewDate", "2001-12-31T22:00:00Z", 0, 14400, 5,
+                   {"31.12 22:00", "23:00", "01.01 00:00", "01:00", "02:00"}, 0},
+        TTicksCase{"MoreThanADayDatesEveryTick", "2001-03-01T06:00:00Z", 0, 172800, 5,
+                   {"01.03 12:00", "02.03 00:00", "02.03 12:00", "03.03 00:00"}, 21600},
+        TTicksCase{"AWeekByDays", "2001-12-18T00:00:00Z", 0, 604800, 8,
+                   {"18.12", "19.12", "20.12", "21.12", "22.12", "23.12", "24.12", "25.12"}, 0},
+        TTicksCase{"AWeekInANarrowChart", "2001-12-18T00:00:00Z", 0, 604800, 4,
+                   {"18.12", "20.12", "22.12", "24.12"}, 0},
+        TTicksCase{"AMinuteInSeconds", "2001-12-18T12:00:00Z", 30, 90, 5,
+                   {"12:00:30", "12:00:45", "12:01:00", "12:01:15", "12:01:30"}, 30},
+        TTicksCase{"UnderASecond", "2001-12-18T12:00:00Z", 0, 0.5, 5,
+                   {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5"}, 0, false},
+        TTicksCase{"ClockUnknown", "", 0, 604800, 6, {"0", "200000", "400000", "600000"}, 0, false},
+        TTicksCase{"LongerThanAYear", "2001-12-18T00:00:00Z", 0, 3e38, 4,
+                   {"0", "1e+38", "2e+38", "3e+38"}, 0, false}),
+    NameFrom<&TTicksCase::Name>);
 
 // The schedule's program ramps from 16 to 21 in its first 30 units; in
 // seconds, after n cycles of 0.5 s it stands at 16 + 5 * 0.5 n / 30.
@@ -307,10 +467,13 @@ TEST_F(DravexMainRoadTest, LimitedRunPlotsTheBlocksValues) {
         double exact = ScheduleAfter(std::min(int(i) + 1, 20));
         EXPECT_TRUE(ShowsRounded(ys[i], exact)) << "point " << i << ": " << ys[i] << " for " << exact;
     }
-    // The view takes the points once events are processed, and its time
-    // axis follows them since the last step scrolled.
+    // The view takes the points once events are processed, the last one,
+    // repeated where the axis scrolled, once; its time axis follows them
+    // since the last step scrolled.
     QLineSeries* line = ChartView(0, 0)->Lines.at(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->count() == 21; }, 5000)) << line->count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->count() == 20; }, 5000)) << line->count();
+    ASSERT_EQ(xs[19], xs[20]);
+    ASSERT_EQ(ys[19], ys[20]);
     for (int i = 0; i < line->count(); ++i) {
         EXPECT_EQ(line->at(i).x(), xs[size_t(i)]);
         EXPECT_EQ(line->at(i).y(), ys[size_t(i)]);
@@ -319,6 +482,46 @@ TEST_F(DravexMainRoadTest, LimitedRunPlotsTheBlocksValues) {
     EXPECT_DOUBLE_EQ(ChartView(0, 0)->TimeAxis->max(), 10.0);
     EXPECT_LE(ChartView(0, 0)->ValueAxis->min(), ys.front());
     EXPECT_GE(ChartView(0, 0)->ValueAxis->max(), ys.back());
+}
+
+// A run far longer than the chart is wide keeps every point in the tables
+// but draws no more than the plot's pixel columns need, each column's
+// lowest and highest among them.
+TEST_F(DravexMainRoadTest, LongRunDrawsWhatThePixelsShow) {
+    Open();
+    Form->resize(700, 500);
+    AnswerEnvironment("10");
+    AnswerSimTime("30000", false);
+    ASSERT_TRUE(Drop("Outside air"));
+    ASSERT_TRUE(Drop("Setpoint"));
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd(30000));
+    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].toStdString();
+    Pages()->Repaint();
+    TDiagramChart* view = ChartView(0, 0);
+    int columns = int(view->chart()->plotArea().width());
+    ASSERT_GT(columns, 100);
+    ASSERT_LT(columns, 700);
+    for (size_t s = 0; s < 2; ++s) {
+        const simu::TDiagramSeries& series = ChartTable(0, 0).Series.at(s);
+        ASSERT_EQ(series.Points.size(), 3001u) << "every step kept";
+        QLineSeries* line = view->Lines.at(s);
+        EXPECT_LE(line->count(), 4 * columns);
+        double low = series.Points[0].Y, high = low;
+        for (const TChartPoint& point : series.Points) {
+            low = std::min(low, point.Y);
+            high = std::max(high, point.Y);
+        }
+        double drawnLow = line->at(0).y(), drawnHigh = drawnLow;
+        for (int i = 0; i < line->count(); ++i) {
+            drawnLow = std::min(drawnLow, line->at(i).y());
+            drawnHigh = std::max(drawnHigh, line->at(i).y());
+        }
+        EXPECT_EQ(drawnLow, low);
+        EXPECT_EQ(drawnHigh, high);
+        EXPECT_EQ(line->at(line->count() - 1).x(), series.Points.back().X);
+    }
+    SaveChartPicture(Form.get(), "dravex-chart-long-run.png");
 }
 
 }  // namespace

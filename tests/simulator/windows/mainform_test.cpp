@@ -463,8 +463,11 @@ TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
     EXPECT_EQ(steps, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].contains("engine"));
-    // The end was seen when the engine's output ended, not waited out.
+    // The end was seen when the engine's output ended, not waited out, and
+    // the message says so once.
     EXPECT_FALSE(Dialogs.Messages[0].contains("within")) << Dialogs.Messages[0].toStdString();
+    EXPECT_EQ(Count(Dialogs.Messages[0].toStdString(), "ended"), 1u)
+        << Dialogs.Messages[0].toStdString();
     EXPECT_EQ(Lines(), shown);
     EXPECT_FALSE(Form->Simulate1->isEnabled());
     EXPECT_FALSE(Form->OneStepSimulation1->isEnabled());

@@ -1,9 +1,14 @@
 // A limited run of the simulator window as a user starts it: the staged
-// engine on the sample export over its pipes, a cycle of 0.5 s and 10,000
-// steps, five FLOAT items each plotted on a chart of its own, the points
-// reaching the views while the run processes events. The reference, in the
-// same run, is the same run with no chart. Prints the best times and their
-// ratio: what plotting adds to a step.
+// engine on the sample export over its pipes, a whole simulated week of 10 s
+// cycles (60,480 steps), five FLOAT items plotted on one chart, the points
+// reaching the view while the run processes events. The reference, in the
+// same run, is the same run with nothing plotted. Prints the best times and
+// their ratio: what plotting adds to a step, which must not grow as the
+// series do.
+//
+// Then a user's day: the heating sample (exported for simulation from the
+// staged sample project at start) at 10 s cycles for 24 hours, its four
+// watched items on one chart, against the same day with nothing plotted.
 //
 // Beside it, the window given a time limit of one week, shown with one item
 // plotted and stepped 100 times, against the same with a limit of one
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -38,8 +44,16 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSteps = 10000;
-const char* const kPlotted[] = {"Setpoint", "Schedule", "Valve", "Valve gain", "Outside air"};
+constexpr float kCycle = 10.0f;
+constexpr int kWeekSteps = 7 * 24 * 360;
+constexpr int kDaySteps = 24 * 360;
+const std::vector<const char*> kSamplePlotted = {"Setpoint", "Schedule", "Valve", "Valve gain",
+                                                 "Outside air"};
+const std::vector<const char*> kHeatingPlotted = {"Setpoint", "Valve", "Outside air",
+                                                  "Measured value"};
+
+// The heating sample's simulation export, written by main.
+std::string HeatingExport;
 
 std::string Stage() {
     const char* stage = std::getenv("TOVALIK_STAGE");
@@ -68,14 +82,28 @@ class TQuietDialogs : public TDialogs {
     }
 };
 
-// The staged engine on the sample export, joined to a new link by two pipes.
+std::string SampleExport() {
+    return std::string(SIMCHARTS_BENCH_SOURCE) + "/data/samples/simulation.xml";
+}
+
+// Runs program with args; true when it ended with 0.
+bool Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The staged engine on an export, joined to a new link by two pipes.
 class TEngine {
   public:
-    TEngine() {
+    explicit TEngine(std::string path) {
         int requests[2], replies[2];
         if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) return;
         std::string program = Stage() + "/Simulator/sim";
-        std::string path = std::string(SIMCHARTS_BENCH_SOURCE) + "/data/samples/simulation.xml";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, requests[0], 0);
@@ -116,10 +144,11 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
     return nullptr;
 }
 
-// The window over a new engine with a cycle of 0.5 s, shown.
+// The window over a new engine with the cycle given, shown.
 struct TShownWindow {
-    TShownWindow() {
-        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", "0.5")) return;
+    explicit TShownWindow(const char* cycle = "0.5", const std::string& path = SampleExport())
+        : Engine(path) {
+        if (!Engine.Simu || !Engine.Simu->SetVariable("CYCLE", cycle)) return;
         Form = std::make_unique<TMForm>(Engine.Simu.get(), &Dialogs, &Ticks);
         Form->resize(1100, 800);
         Form->show();
@@ -136,10 +165,13 @@ struct TShownWindow {
     std::unique_ptr<TMForm> Form;
 };
 
-void RunLimited(benchmark::State& state, bool plotted) {
+// A limited run of steps 10 s cycles over path with plotted on the first
+// chart.
+void RunLimited(benchmark::State& state, const std::string& path, int steps,
+                const std::vector<const char*>& plotted) {
     for (auto _ : state) {
         state.PauseTiming();
-        TShownWindow window;
+        TShownWindow window("10", path);
         if (!window.Form) {
             state.SkipWithError(window.Failure().c_str());
             break;
@@ -147,19 +179,12 @@ void RunLimited(benchmark::State& state, bool plotted) {
         TMForm& form = *window.Form;
         TQuietDialogs& dialogs = window.Dialogs;
         form.UnlimitedMode = false;
-        form.SimTimeLimit = kSteps * 0.5f;
+        form.SimTimeLimit = float(steps) * kCycle;
         form.ResetDiagrams();
-        if (plotted) {
-            for (const char* name : kPlotted) {
-                if (form.DiagramControl->Tables().ChartCount(0) < 5 &&
-                    form.DiagramControl->Tables().Chart(0, 0)->Series.size() > 0)
-                    form.AddNewDiagram(false);
-                int chart = form.DiagramControl->Tables().ChartCount(0) - 1;
-                if (!form.ChartDragDrop(form.DiagramControl->Chart(0, chart),
-                                        Node(form.WatchTree, name))) {
-                    state.SkipWithError("an item could not be plotted");
-                    return;
-                }
+        for (const char* name : plotted) {
+            if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0), Node(form.WatchTree, name))) {
+                state.SkipWithError("an item could not be plotted");
+                return;
             }
         }
         form.RunBtnClick();
@@ -169,11 +194,10 @@ void RunLimited(benchmark::State& state, bool plotted) {
         QCoreApplication::processEvents();
         state.PauseTiming();
         size_t points = 0;
-        for (int c = 0; c < form.DiagramControl->Tables().ChartCount(0); ++c)
-            for (const auto& series : form.DiagramControl->Tables().Chart(0, c)->Series)
-                points += series.Points.size();
-        if (dialogs.Spoke || form.SimSeconds < kSteps * 0.5f ||
-            points != (plotted ? std::size(kPlotted) * (kSteps + 1) : 0u)) {
+        for (const auto& series : form.DiagramControl->Tables().Chart(0, 0)->Series)
+            points += series.Points.size();
+        if (dialogs.Spoke || form.SimSeconds < float(steps) * kCycle ||
+            points != plotted.size() * size_t(steps + 1)) {
             state.SkipWithError("the run did not plot every step");
             break;
         }
@@ -224,16 +248,39 @@ void OpenWithLimit(benchmark::State& state, float limit) {
     }
 }
 
-void BM_RunWithCharts(benchmark::State& state) { RunLimited(state, true); }
-void BM_RunWithoutCharts(benchmark::State& state) { RunLimited(state, false); }
+void BM_RunWithCharts(benchmark::State& state) {
+    RunLimited(state, SampleExport(), kWeekSteps, kSamplePlotted);
+}
+void BM_RunWithoutCharts(benchmark::State& state) {
+    RunLimited(state, SampleExport(), kWeekSteps, {});
+}
+void BM_HeatingDayCharted(benchmark::State& state) {
+    RunLimited(state, HeatingExport, kDaySteps, kHeatingPlotted);
+}
+void BM_HeatingDayPlain(benchmark::State& state) { RunLimited(state, HeatingExport, kDaySteps, {}); }
 
 void BM_LimitOfAWeek(benchmark::State& state) { OpenWithLimit(state, 604800.0f); }
 void BM_LimitOfAMinute(benchmark::State& state) { OpenWithLimit(state, 60.0f); }
 
 BENCHMARK(BM_RunWithCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_RunWithoutCharts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_HeatingDayCharted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_HeatingDayPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_LimitOfAWeek)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_LimitOfAMinute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// A run with items plotted against the same with none, when both ran.
+void PrintPlotted(const TBestReporter& reporter, const char* plottedName, const char* plainName,
+                  const char* what, int steps, size_t items) {
+    double plotted = reporter.Best(plottedName);
+    double plain = reporter.Best(plainName);
+    if (plotted > 0 && plain > 0)
+        std::printf(
+            "%s, %d steps of 10 s, %zu items plotted on one chart\n"
+            "plotted (best): %.0f ms\nnothing plotted (best): %.0f ms\n"
+            "ratio plotted/nothing plotted: %.2f\n",
+            what, steps, items, plotted, plain, plotted / plain);
+}
 
 }  // namespace
 
@@ -242,16 +289,21 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (!InitializeInterleaved(argc, argv)) return 1;
     QApplication app(argc, argv);
+    char folder[] = "/tmp/simcharts-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    HeatingExport = std::string(folder) + "/heating.xml";
+    if (!Run({Stage() + "/TOVALIK/tovalik-export", "simulate",
+              Stage() + "/TOVALIK/SAMPLES/heating.m/heating.m.ab", HeatingExport})) {
+        std::fprintf(stderr, "simcharts benchmark: the heating sample did not export\n");
+        return 1;
+    }
     TBestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // A filter may leave out either comparison.
-    double charts = reporter.Best("BM_RunWithCharts");
-    double plain = reporter.Best("BM_RunWithoutCharts");
-    if (charts > 0 && plain > 0)
-        std::printf(
-            "limited run of %d steps, %zu plotted items\nwith charts (best): %.0f ms\n"
-            "no chart (best): %.0f ms\nratio charts/no chart: %.2f\n",
-            kSteps, std::size(kPlotted), charts, plain, charts / plain);
+    PrintPlotted(reporter, "BM_RunWithCharts", "BM_RunWithoutCharts", "limited run of a week",
+                 kWeekSteps, kSamplePlotted.size());
+    PrintPlotted(reporter, "BM_HeatingDayCharted", "BM_HeatingDayPlain",
+                 "the heating sample's day", kDaySteps, kHeatingPlotted.size());
     double week = reporter.Best("BM_LimitOfAWeek");
     double minute = reporter.Best("BM_LimitOfAMinute");
     if (week > 0 && minute > 0)
@@ -259,5 +311,7 @@ int main(int argc, char** argv) {
             "a limit set, then %d steps with one item plotted\nlimit of a week (best): %.0f ms\n"
             "limit of a minute (best): %.0f ms\nratio week/minute: %.2f\n",
             kLimitSteps, week, minute, week / minute);
+    unlink(HeatingExport.c_str());
+    rmdir(folder);
     return 0;
 }

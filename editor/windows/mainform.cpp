@@ -515,6 +515,7 @@ void TMainForm::FormShow() {
     ReadPortConfig();
     ReadMetas();
     ReadUserDirs();
+    FSettingsRead = true;
     SaveSettings();
     BuildLibraryTree();
     CommandStrOpt = StripCommandQuotes(CommandStrOpt);

@@ -52,6 +52,7 @@ struct TWorkspaceCase {
     const char* Typed;
     int32_t Taken;       // the width after Enter
     const char* Showing; // the field after Enter
+    bool Refused = false; // with a message: the block could not store it
 };
 
 void PrintTo(const TWorkspaceCase& row, std::ostream* out) { *out << row.Typed; }
@@ -75,6 +76,11 @@ TEST_P(WorkspaceTest, EnterTakesTheFieldAndOkHandsItBack) {
     ASSERT_TRUE(form.Execute(width, height));
     EXPECT_EQ(width, row.Taken);
     EXPECT_EQ(height, 200);
+    ASSERT_EQ(User.Shown.size(), row.Refused ? 1u : 0u);
+    if (row.Refused) {
+        EXPECT_EQ(User.Shown[0].Text, std::string("Workspace size out of range\n'") + row.Typed + "'");
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
@@ -83,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
                                          TWorkspaceCase{"abc", 300, "300"},
                                          TWorkspaceCase{"12x", 300, "300"},
                                          TWorkspaceCase{"0", 0, "0"},
-                                         TWorkspaceCase{"-5", -5, "-5"}),
+                                         TWorkspaceCase{"-5", -5, "-5"},
+                                         TWorkspaceCase{"99999999999", 1000, "99999999999"},
+                                         TWorkspaceCase{"-2147483", -2147483, "-2147483"},
+                                         TWorkspaceCase{"-2147484", 300, "300", true},
+                                         TWorkspaceCase{"-3000000", 300, "300", true},
+                                         TWorkspaceCase{"-99999999999999999999", 300, "300", true}),
                          [](const auto& info) {
                              return "typed_" + SpelledName(info.param.Typed);
                          });

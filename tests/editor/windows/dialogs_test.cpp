@@ -120,7 +120,7 @@ TEST_F(DialogTest, WorkspaceOkTakesAFieldNotYetLeftAndCancelKeepsTheValues) {
 
 struct TDirCase {
     const char* Typed;  // below the test's folder
-    bool Added;
+    const char* Added;  // the entry appended, or nullptr
     bool Warned;
 };
 
@@ -142,8 +142,8 @@ TEST_P(DirListTest, AddComparesNormalisedPathsExactly) {
     });
     ASSERT_TRUE(form.Execute(dirs));
     std::vector<std::string> expected = {Temp / "lib/a"};
-    // The text is kept as it was typed.
-    if (row.Added) expected.push_back(typed);
+    // The folder is kept as it was found, not as it was typed.
+    if (row.Added) expected.push_back(Temp.Path() + row.Added);
     EXPECT_EQ(dirs, expected);
     ASSERT_EQ(User.Shown.size(), row.Warned ? 1u : 0u);
     if (row.Warned) {
@@ -153,12 +153,14 @@ TEST_P(DirListTest, AddComparesNormalisedPathsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DirListTest,
-                         testing::Values(TDirCase{"/lib/a", false, false},
-                                         TDirCase{"/lib//a", false, false},
-                                         TDirCase{"//lib/a", false, false},
-                                         TDirCase{"/lib/a  ", false, false},
-                                         TDirCase{"/lib/A", true, false},
-                                         TDirCase{"/lib/b", false, true}),
+                         testing::Values(TDirCase{"/lib/a", nullptr, false},
+                                         TDirCase{"/lib//a", nullptr, false},
+                                         TDirCase{"//lib/a", nullptr, false},
+                                         TDirCase{"/lib/a  ", nullptr, false},
+                                         TDirCase{"/lib/A", "/lib/A", false},
+                                         TDirCase{"/lib/A  ", "/lib/A", false},
+                                         TDirCase{"/lib//A ", "/lib/A", false},
+                                         TDirCase{"/lib/b", nullptr, true}),
                          [](const auto& info) { return SpelledName(info.param.Typed); });
 
 TEST_F(DialogTest, DirListRemoveNeedsASelectionAndCancelKeepsTheList) {

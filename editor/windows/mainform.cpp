@@ -576,7 +576,10 @@ void TMainForm::MdiChildActivated(QMdiSubWindow* window) {
 }
 
 void TMainForm::DeleteExportFile() {
-    if (!ExportFile.empty()) QFile::remove(PathToQ(ExportFile));
+    if (ExportFile.empty()) return;
+    QFile::remove(PathToQ(ExportFile));
+    // The name is free now: a file given it later is not ours to delete.
+    ExportFile.clear();
 }
 
 void TMainForm::BlockFreed(TAlgoBlock& block) {

@@ -1,6 +1,7 @@
 #include "model/algoblock.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/pathparts.h"
 #include "drawing/image.h"
@@ -256,6 +257,23 @@ int32_t TAlgoBlock::GetWorkspWidth() const {
 
 int32_t TAlgoBlock::GetWorkspHeight() const {
     return WholeUnits(FWorkspHeight);
+}
+
+bool TAlgoBlock::WorkspFits(int64_t units) {
+    return units >= std::numeric_limits<int32_t>::min() / 1000 &&
+           units <= std::numeric_limits<int32_t>::max() / 1000;
+}
+
+bool TAlgoBlock::SetWorkspWidth(int32_t width) {
+    if (!WorkspFits(width)) return false;
+    FWorkspWidth = width * 1000;
+    return true;
+}
+
+bool TAlgoBlock::SetWorkspHeight(int32_t height) {
+    if (!WorkspFits(height)) return false;
+    FWorkspHeight = height * 1000;
+    return true;
 }
 
 void TAlgoBlock::MarkChildrenForRedraw() {

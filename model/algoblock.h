@@ -168,8 +168,13 @@ class TAlgoBlock : public TOneDirect {
     // while they are below 1000 (a file read before rescaling).
     int32_t GetWorkspWidth() const;
     int32_t GetWorkspHeight() const;
-    void SetWorkspWidth(int32_t width) { FWorkspWidth = width * 1000; }
-    void SetWorkspHeight(int32_t height) { FWorkspHeight = height * 1000; }
+    // Stores the whole units as thousandths; false, with the page as it was,
+    // when they do not fit (WorkspFits).
+    bool SetWorkspWidth(int32_t width);
+    bool SetWorkspHeight(int32_t height);
+    // Whether a page side of that many whole units can be stored: its
+    // thousandths fit the stored 32 bits.
+    static bool WorkspFits(int64_t units);
     // The stored thousandths, as the block file keeps them.
     int32_t GetRawWorkspWidth() const { return FWorkspWidth; }
     int32_t GetRawWorkspHeight() const { return FWorkspHeight; }

@@ -202,8 +202,17 @@ std::string BuildRootPath() {
 }
 
 bool PrepareBuildRoot(const std::string& root, std::string* error) {
-    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = root + ": " + std::strerror(errno);
+    int failure = ::mkdir(root.c_str(), 0700) == 0 ? 0 : errno;
+    if (failure == ENOENT) {
+        // A $TMPDIR that is not there yet is made with its missing parents,
+        // as any folder tree; the root itself is still for this user alone.
+        std::string parent, name;
+        SplitFileName(root, parent, name);
+        if (!parent.empty() && CreateFolderTree(parent))
+            failure = ::mkdir(root.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    if (failure != 0 && failure != EEXIST) {
+        if (error) *error = root + ": " + std::strerror(failure);
         return false;
     }
     // Whatever stands there now is looked at, not followed: a link or a

@@ -52,9 +52,9 @@ std::string ExpandBlockReferences(std::string_view text, const TLibLookup& findL
 // The per-user build root: $TMPDIR (/tmp when unset or empty) followed by
 // "/tovalik-" and the user's number.
 std::string BuildRootPath();
-// Makes root with mode 0700 when it is missing. false (error says why) when
-// it cannot be made, or when it is anything but a folder this user owns (a
-// symbolic link included).
+// Makes root with mode 0700 when it is missing, and its missing parents as
+// any folder. false (error says why) when it cannot be made, or when it is
+// anything but a folder this user owns (a symbolic link included).
 bool PrepareBuildRoot(const std::string& root, std::string* error);
 // The first missing folder root/F1, root/F2, ... made, with a copy of the
 // export as "x.xml" in it; the build prefix "<folder>/x", or "" when the

@@ -30,11 +30,14 @@ std::vector<std::string_view> TextLines(std::string_view bytes) {
 }
 
 // false for anything but a readable regular file (a folder in the file's
-// place included).
+// place included). The type is looked at before the file is opened: opening
+// a pipe waits for a writer, and opening a device may act on it. What is
+// opened is looked at again, without waiting, in case it was swapped.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     char buffer[4096];
     while (read) {
@@ -64,15 +67,15 @@ bool WriteText(const std::string& path, const std::string& text, std::string* er
 
 void ParseProjDirConf(std::string_view bytes, TProjDirConf& conf) {
     std::vector<std::string_view> lines = TextLines(bytes);
-    auto line = [&lines](size_t index, size_t limit) {
+    auto line = [&lines](size_t index, size_t limit = std::string_view::npos) {
         std::string_view text = index < lines.size() ? lines[index] : std::string_view();
         return text.size() > limit ? std::string_view() : text;
     };
-    if (std::string_view text = line(0, kProjDirFolderLimit); !text.empty()) {
+    if (std::string_view text = line(0); !text.empty()) {
         conf.Projects = text;
         conf.ProjectsRead = true;
     }
-    if (std::string_view text = line(1, kProjDirFolderLimit); !text.empty()) {
+    if (std::string_view text = line(1); !text.empty()) {
         conf.CustomBlocks = text;
         conf.CustomBlocksRead = true;
     }

@@ -18,14 +18,15 @@ struct TProjDirConf {
     bool DontAskCustom = false;
 };
 
-// The longest line the reader takes: the folders, then the two flag lines.
-constexpr size_t kProjDirFolderLimit = 499;
+// The longest flag line the reader takes. The folders have no limit: a
+// folder the user chose is never dropped for its length.
 constexpr size_t kProjDirFlagLimit = 99;
 
-// Reads the file's lines into conf. A line longer than its limit is not used
-// (what it would set keeps its value); so is an empty one. A flag line sets
+// Reads the file's lines into conf. A flag line longer than its limit is not
+// used (its flag keeps its value); neither is an empty line. A flag line sets
 // its flag exactly when it is the "don't ask" text. false when the file does
-// not open, with conf untouched.
+// not open or is no regular file (a pipe, a device: never opened, so never
+// waited for), with conf untouched.
 bool ReadProjDirConf(const std::string& path, TProjDirConf& conf);
 void ParseProjDirConf(std::string_view bytes, TProjDirConf& conf);
 // The four lines, each of the first three followed by "\n" (CR LF once
@@ -34,7 +35,8 @@ std::string ProjDirConfText(const TProjDirConf& conf);
 // Replaces the file whole, or leaves it as it was and says why in *error.
 bool WriteProjDirConf(const std::string& path, const TProjDirConf& conf, std::string* error);
 
-// The lines of u-dirs.conf; empty when the file does not open.
+// The lines of u-dirs.conf; empty when the file does not open or is no
+// regular file.
 std::vector<std::string> ReadUserDirs(const std::string& path);
 std::vector<std::string> ParseUserDirs(std::string_view bytes);
 bool WriteUserDirs(const std::string& path, const std::vector<std::string>& dirs,

@@ -78,7 +78,9 @@ void TDirDialogForm::AddButtonClick() {
     }
     for (const std::string& entry : Entries())
         if (CollapseBackslashes(entry) == wanted) return;
-    auto* item = new QListWidgetItem(PathToQ(typed), DirList);
+    // The folder that was found is the one kept: with the blanks typed
+    // behind it, the library would look for a folder that is not there.
+    auto* item = new QListWidgetItem(PathToQ(wanted), DirList);
     item->setToolTip(item->text());
 }
 

@@ -19,7 +19,8 @@ class TDirDialogForm : public QDialog {
     // true when confirmed with OK; only then does dirs become the list.
     bool Execute(std::vector<std::string>& dirs);
 
-    // Appends the typed folder when it exists and is not listed yet.
+    // Appends the typed folder when it exists and is not listed yet, as it
+    // was found: without trailing blanks and doubled separators.
     void AddButtonClick();
     void RemoveButtonClick();
     void BrowseButtonClick();

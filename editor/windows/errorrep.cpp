@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -148,10 +149,13 @@ void TErrorRepForm::ForgetObjectsOf(const TAlgoBlock& block) {
 }
 
 void TErrorRepForm::ContinueButClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FMessages.ClearDetailsPresent();
-    if (MainForm) MainForm->Compile();
-    QApplication::restoreOverrideCursor();
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // A compile that fails with an exception leaves no waiting cursor.
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        FMessages.ClearDetailsPresent();
+        if (MainForm) MainForm->Compile();
+    }
     ContinueBut->hide();
     ExitBut->hide();
     DoneBut->show();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "editor/compile/compiledriver.h"
@@ -53,11 +54,14 @@ void RunOffTheWindowThread(const std::function<void()>& exchange) {
 
 void TMainForm::PrepareCompilation(int32_t mode) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (Block && ErrorRepForm && ReportForm) {
         ReportForm->StartReport();
         ErrorRepForm->Clear();
         ErrorRepForm->show();
         TMessageList& messages = ErrorRepForm->GetMessages();
+        // Each export takes a new name: the one before would stay for good.
+        DeleteExportFile();
         ExportFile = ExportForCompilation(*Block, static_cast<TExportMode>(mode),
                                           {messages, ReportForm->Devices()});
         ReportForm->ShowNewLines();
@@ -70,7 +74,6 @@ void TMainForm::PrepareCompilation(int32_t mode) {
             ErrorRepForm->UpdateButtons();
         }
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TMainForm::Compile() {
@@ -79,12 +82,15 @@ void TMainForm::Compile() {
     // questions, would free the project under the compile: it comes once the
     // compile has ended.
     FCompiling = true;
-    BuildOnTheChosenRoad();
-    FCompiling = false;
-    if (FCloseAfterCompile) {
+    // However the compile ends, an exception that leaves it included, the
+    // window may close again, and a close asked for meanwhile comes.
+    const auto ended = qScopeGuard([this] {
+        FCompiling = false;
+        if (!FCloseAfterCompile) return;
         FCloseAfterCompile = false;
         QTimer::singleShot(0, this, &QWidget::close);
-    }
+    });
+    BuildOnTheChosenRoad();
 }
 
 void TMainForm::BuildOnTheChosenRoad() {

@@ -517,6 +517,7 @@ void TMainForm::FormShow() {
     ReadPortConfig();
     ReadMetas();
     ReadUserDirs();
+    FSettingsRead = true;
     SaveSettings();
     BuildLibraryTree();
     CommandStrOpt = StripCommandQuotes(CommandStrOpt);
@@ -577,7 +578,10 @@ void TMainForm::MdiChildActivated(QMdiSubWindow* window) {
 }
 
 void TMainForm::DeleteExportFile() {
-    if (!ExportFile.empty()) QFile::remove(PathToQ(ExportFile));
+    if (ExportFile.empty()) return;
+    QFile::remove(PathToQ(ExportFile));
+    // The name is free now: a file given it later is not ours to delete.
+    ExportFile.clear();
 }
 
 void TMainForm::BlockFreed(TAlgoBlock& block) {

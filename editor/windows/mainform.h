@@ -53,7 +53,7 @@ class TMainForm : public QMainWindow, public TModelHost {
     // commandLine: the program's arguments joined by blanks.
     TMainForm(const TEditorFolders& folders, const std::string& commandLine,
               QWidget* parent = nullptr);
-    // Writes the settings a last time.
+    // Writes the settings a last time, when the start-up has read them.
     ~TMainForm() override;
 
     // The start-up sequence; runs when the window is first shown.
@@ -91,7 +91,9 @@ class TMainForm : public QMainWindow, public TModelHost {
     void WriteLangConfig();
     void ReadPortConfig();
     void ReadMetas();
-    // Creates the per-user config folder and writes every settings file.
+    // Creates the per-user config folder and writes every settings file;
+    // nothing before the start-up has read them all, so a window that never
+    // started leaves the user's settings as they were.
     void SaveSettings();
     void FreeSettings();
 
@@ -443,6 +445,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     bool FCompiling = false;
     bool FCloseAfterCompile = false;
     bool FSettingsFailureShown = false;
+    // Every settings file has been read: what the members hold may be written.
+    bool FSettingsRead = false;
 };
 
 // The one main window of the program.

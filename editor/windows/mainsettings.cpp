@@ -142,6 +142,9 @@ void TMainForm::ReadMetas() {
 }
 
 void TMainForm::SaveSettings() {
+    // Members not yet read hold no one's settings: written, they would
+    // replace the user's.
+    if (!FSettingsRead) return;
     if (!CreateConfigFolder()) {
         SettingsWriteFailed(I18N.Translate("Cannot create the folder") + " '" +
                             Folders.PerUserConfig() + "'");

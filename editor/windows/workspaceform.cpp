@@ -6,22 +6,48 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <climits>
 
 #include "editor/windows/editorforms.h"
 #include "editor/windows/qttext.h"
+#include "model/algoblock.h"
+#include "model/userask.h"
+#include "xml/i18n.h"
 
 namespace {
 
 // A typed number is taken as it is, only never above 1000; anything else
-// brings the stored number back into the field.
-void CheckField(QLineEdit* edit, int32_t& value) {
-    bool ok = false;
-    int typed = edit->text().toInt(&ok);
-    if (!ok) {
+// brings the stored number back into the field. A number too far below
+// zero for the block to store is refused with a message, and the stored one
+// comes back too. false when the field was refused.
+bool CheckField(QLineEdit* edit, int32_t& value) {
+    const QString typed = edit->text();
+    static const QRegularExpression integer("^\\s*[+-]?[0-9]+\\s*$");
+    if (!integer.match(typed).hasMatch()) {
         edit->setText(QString::number(value));
-        return;
+        return true;
     }
-    value = typed > 1000 ? 1000 : typed;
+    bool ok = false;
+    qlonglong number = typed.trimmed().toLongLong(&ok);
+    // Digits beyond any 64-bit number are far outside either way.
+    if (!ok) number = typed.trimmed().startsWith('-') ? LLONG_MIN : LLONG_MAX;
+    if (number > 1000) {
+        value = 1000;
+        return true;
+    }
+    if (!TAlgoBlock::WorkspFits(number)) {
+        // The field shows the stored number before the box takes the
+        // focus, so that leaving the field finds nothing more to refuse.
+        edit->setText(QString::number(value));
+        UserAsk().MessageBox(I18N.Translate("Workspace size out of range") + "\n'" +
+                                 typed.toStdString() + "'",
+                             TMsgDlgType::mtError, mbOK);
+        return false;
+    }
+    value = int32_t(number);
+    return true;
 }
 
 }  // namespace
@@ -52,10 +78,9 @@ TWorkSpaceForm::TWorkSpaceForm(QWidget* parent) : QDialog(parent) {
     WidthEdit->installEventFilter(this);
     HeightEdit->installEventFilter(this);
     connect(OKButton, &QPushButton::clicked, this, [this] {
-        // Pressing OK leaves the field being typed in.
-        WidthEditExit();
-        HeightEditExit();
-        accept();
+        // Pressing OK leaves the field being typed in; a field refused
+        // keeps the dialog open.
+        if (WidthEditExit() && HeightEditExit()) accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -71,9 +96,9 @@ bool TWorkSpaceForm::Execute(int32_t& width, int32_t& height) {
     return true;
 }
 
-void TWorkSpaceForm::WidthEditExit() { CheckField(WidthEdit, Width); }
+bool TWorkSpaceForm::WidthEditExit() { return CheckField(WidthEdit, Width); }
 
-void TWorkSpaceForm::HeightEditExit() { CheckField(HeightEdit, Height); }
+bool TWorkSpaceForm::HeightEditExit() { return CheckField(HeightEdit, Height); }
 
 void TWorkSpaceForm::showEvent(QShowEvent* event) {
     setWindowTitle(Tr("Workspace Parameters"));

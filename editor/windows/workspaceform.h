@@ -17,8 +17,10 @@ class TWorkSpaceForm : public QDialog {
     bool Execute(int32_t& width, int32_t& height);
 
     // Takes the field's number when it is one; shows the last one otherwise.
-    void WidthEditExit();
-    void HeightEditExit();
+    // false when the number was refused as too far below zero (a message
+    // says so).
+    bool WidthEditExit();
+    bool HeightEditExit();
 
     QLabel* Label1;
     QLineEdit* WidthEdit;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "drawing/line.h"
@@ -174,6 +175,25 @@ TEST(AlgoBlock, WorkspaceSize) {
     EXPECT_EQ(block.GetWorkspHeight(), 500);
     block.SetRawWorkspHeight(1500);
     EXPECT_EQ(block.GetWorkspHeight(), 1);
+}
+
+// A side whose thousandths do not fit 32 bits is refused and the page
+// stays; the last ones that fit are taken.
+TEST(AlgoBlock, WorkspaceSizeThatDoesNotFitIsRefused) {
+    const struct {
+        int32_t Units;
+        bool Fits;
+    } rows[] = {{-3000000, false}, {-2147484, false}, {-2147483, true},
+                {2147483, true},   {2147484, false},  {INT32_MAX, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Units);
+        TAlgoBlock block(nullptr, nullptr, false);
+        EXPECT_EQ(TAlgoBlock::WorkspFits(row.Units), row.Fits);
+        EXPECT_EQ(block.SetWorkspWidth(row.Units), row.Fits);
+        EXPECT_EQ(block.SetWorkspHeight(row.Units), row.Fits);
+        EXPECT_EQ(block.GetRawWorkspWidth(), row.Fits ? row.Units * 1000 : 297000);
+        EXPECT_EQ(block.GetRawWorkspHeight(), row.Fits ? row.Units * 1000 : 210000);
+    }
 }
 
 TEST(AlgoBlock, NamesAndTitles) {

@@ -292,6 +292,11 @@ TEST(BuildRoot, IsAPrivateFolderOfTheUserBelowTmpdir) {
     ASSERT_EQ(stat(root.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_TRUE(PrepareBuildRoot(root, &error)) << "an existing root is used again: " << error;
+    // Missing parents are made; the root is still the user's alone.
+    const std::string deep = temp / "missing/tmp/root";
+    ASSERT_TRUE(PrepareBuildRoot(deep, &error)) << error;
+    ASSERT_EQ(stat(deep.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 
     struct TRefused {
         const char* Name;
@@ -308,7 +313,8 @@ TEST(BuildRoot, IsAPrivateFolderOfTheUserBelowTmpdir) {
              // Only the superuser may give a folder away.
              return fs::create_directory(path) && chown(path.c_str(), getuid() + 1, getgid()) == 0;
          }},
-        {"a folder below a missing one", "missing/root", [](const std::string&) { return true; }},
+        {"a folder below a file", "plain/root",
+         [&temp](const std::string&) { return WriteWholeFile(temp / "plain", ""), true; }},
     };
     for (const TRefused& r : refused) {
         const std::string path = temp / r.Path;

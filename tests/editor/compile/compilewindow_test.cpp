@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +46,7 @@ class TCompileMainForm : public TMainForm {
   public:
     using TMainForm::TMainForm;
     bool CompileOnServer(const std::string& exportPath, bool alternative) override {
+        if (!ServerFailure.empty()) throw std::runtime_error(ServerFailure);
         ServerCalls.push_back({exportPath, alternative});
         bool answer = ServerAnswers.empty() ? false : ServerAnswers.front();
         if (!ServerAnswers.empty()) ServerAnswers.erase(ServerAnswers.begin());
@@ -53,6 +56,8 @@ class TCompileMainForm : public TMainForm {
 
     std::vector<std::pair<std::string, bool>> ServerCalls;
     std::vector<bool> ServerAnswers;
+    // Thrown by the exchange when not empty.
+    std::string ServerFailure;
 };
 
 std::string Stream() {
@@ -140,6 +145,41 @@ TEST_F(TCompileWindowTest, ContinueBuildsLocallyAndClosingDeletesTheExport) {
     QTest::mouseClick(ErrorRepForm->DoneBut, Qt::LeftButton);
     EXPECT_FALSE(ErrorRepForm->isVisible());
     EXPECT_FALSE(fs::exists(ExportPath));
+}
+
+// A $TMPDIR that is missing is made with the build root below it, which is
+// still this user's alone.
+TEST_F(TCompileWindowTest, AMissingTmpdirIsMadeForALocalBuild) {
+    THTTPConfig& settings = *Form->GetHttpConfig();
+    settings.SetLocal(true);
+    settings.SetDelete(false);
+    const std::string tmp = Temp / "gone/tmp";
+    TEnvironment missing{"TMPDIR", tmp.c_str()};
+
+    Continue();
+
+    EXPECT_EQ(ReadWholeFile(Project / "1/Boiler.bin"), std::string("\x00\x40\x00\x00\x40", 5) + "boiler");
+    EXPECT_EQ(Lines()[Lines().size() - 2], "Compilation complete. Total 1 error(s), 1 warning(s)");
+    const fs::path root = tmp + "/tovalik-" + std::to_string(getuid());
+    ASSERT_TRUE(fs::is_directory(root / "F1"));
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// An exception out of the compile leaves Continue; the window closes
+// afterwards as it would have before. (Continue's handler is called as the
+// button calls it: an exception through the button's own code would pass
+// through toolkit frames built without unwinding, which leak.)
+TEST_F(TCompileWindowTest, AnExceptionInTheCompileLeavesTheWindowFreeToClose) {
+    THTTPConfig& settings = *Form->GetHttpConfig();
+    settings.SetLocal(false);
+    Form->ServerFailure = "connection table full";
+
+    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled());
+    EXPECT_THROW(ErrorRepForm->ContinueButClick(), std::runtime_error);
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+    EXPECT_TRUE(Form->close()) << "the main window refuses to close";
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(TCompileWindowTest, WithoutSettingsContinueFailsOnEitherRoad) {
@@ -367,6 +407,40 @@ class TCompileServerTest : public TCompileRoadTest {
     TEnvironment Log{"STUB_MAKE_LOG", (Temp / "make.log").c_str()};
     TEnvironment Canned{"STUB_MAKE_STREAM", StreamPath.c_str()};
 };
+
+// Every Compile writes a new export; the one before goes, whether or not
+// the message window was closed in between.
+TEST_F(TCompileRoadTest, ASecondCompileDeletesTheFirstExport) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
+    const std::string first = Form->GetExportFile();
+    Form->WritexItem->trigger();
+    const std::string second = Form->GetExportFile();
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(fs::exists(second));
+    std::vector<std::string> exports;
+    for (const auto& entry : fs::directory_iterator(SampleFolder()))
+        if (entry.path().extension() == ".des") exports.push_back(entry.path().string());
+    EXPECT_EQ(exports, std::vector<std::string>{second}) << "first export " << first;
+    QTest::mouseClick(ErrorRepForm->ExitBut, Qt::LeftButton);
+    EXPECT_FALSE(fs::exists(second));
+}
+
+// The server's answer waits in a build root that a missing $TMPDIR no longer
+// keeps from being made.
+TEST_F(TCompileServerTest, AMissingTmpdirIsMadeForTheServersAnswer) {
+    ASSERT_NO_FATAL_FAILURE(ChooseServers(TestServerAddress, ""));
+    ASSERT_NO_FATAL_FAILURE(OpenAndPrepare());
+    const std::string tmp = Temp / "gone/tmp";
+    TEnvironment missing{"TMPDIR", tmp.c_str()};
+
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+
+    EXPECT_EQ(ReadWholeFile(SampleFolder() + "/1/Boiler.bin"), std::string("\x02\x00\x10\x00\x00", 5) + "master")
+        << testing::PrintToString(Lines());
+    const fs::path root = tmp + "/tovalik-" + std::to_string(getuid());
+    ASSERT_TRUE(fs::is_directory(root));
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+}
 
 TEST_F(TCompileServerTest, TheAlternativeServerBuildsAndBecomesTheMainOne) {
     // Nothing listens on the main server.

@@ -23,7 +23,7 @@ struct TProjDirCase {
 };
 
 TEST(ProjDirConf, ReadTable) {
-    const std::string long499(499, 'p'), long500(500, 'p');
+    const std::string long499(499, 'p'), long5000(5000, 'p');
     const std::string flag100(100, 'f');
     const TProjDirCase cases[] = {
         {"written by us", "/p\r\n/c\r\ndon't ask projects\r\ndon't ask custom", false,
@@ -36,8 +36,8 @@ TEST(ProjDirConf, ReadTable) {
         {"empty lines leave their defaults", "\r\n\r\n\r\n", true, {"", "", false, false, true, true}},
         {"a folder of 499 characters", long499 + "\r\n/c", false,
          {long499, "/c", true, true, false, false}},
-        {"a folder over the limit is not used", long500 + "\r\n/c\r\ndon't ask projects", false,
-         {"", "/c", false, true, true, false}},
+        {"a folder of any length is kept", long5000 + "\r\n" + long5000 + "c\r\ndon't ask projects",
+         false, {long5000, long5000 + "c", true, true, true, false}},
         {"a flag line over the limit is not used", "/p\r\n/c\r\n" + flag100 + "\r\nask custom", true,
          {"/p", "/c", true, true, true, false}},
         {"a lone CR stays in the line", "/p\r/q\r\n/c", false, {"/p\r/q", "/c", true, true, false, false}},

@@ -52,6 +52,7 @@ struct TWorkspaceCase {
     const char* Typed;
     int32_t Taken;       // the width after Enter
     const char* Showing; // the field after Enter
+    bool Refused = false; // with a message: the block could not store it
 };
 
 void PrintTo(const TWorkspaceCase& row, std::ostream* out) { *out << row.Typed; }
@@ -75,6 +76,11 @@ TEST_P(WorkspaceTest, EnterTakesTheFieldAndOkHandsItBack) {
     ASSERT_TRUE(form.Execute(width, height));
     EXPECT_EQ(width, row.Taken);
     EXPECT_EQ(height, 200);
+    ASSERT_EQ(User.Shown.size(), row.Refused ? 1u : 0u);
+    if (row.Refused) {
+        EXPECT_EQ(User.Shown[0].Text, std::string("Workspace size out of range\n'") + row.Typed + "'");
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
@@ -83,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(Values, WorkspaceTest,
                                          TWorkspaceCase{"abc", 300, "300"},
                                          TWorkspaceCase{"12x", 300, "300"},
                                          TWorkspaceCase{"0", 0, "0"},
-                                         TWorkspaceCase{"-5", -5, "-5"}),
+                                         TWorkspaceCase{"-5", -5, "-5"},
+                                         TWorkspaceCase{"99999999999", 1000, "99999999999"},
+                                         TWorkspaceCase{"-2147483", -2147483, "-2147483"},
+                                         TWorkspaceCase{"-2147484", 300, "300", true},
+                                         TWorkspaceCase{"-3000000", 300, "300", true},
+                                         TWorkspaceCase{"-99999999999999999999", 300, "300", true}),
                          [](const auto& info) {
                              return "typed_" + SpelledName(info.param.Typed);
                          });
@@ -109,7 +120,7 @@ TEST_F(DialogTest, WorkspaceOkTakesAFieldNotYetLeftAndCancelKeepsTheValues) {
 
 struct TDirCase {
     const char* Typed;  // below the test's folder
-    bool Added;
+    const char* Added;  // the entry appended, or nullptr
     bool Warned;
 };
 
@@ -131,8 +142,8 @@ TEST_P(DirListTest, AddComparesNormalisedPathsExactly) {
     });
     ASSERT_TRUE(form.Execute(dirs));
     std::vector<std::string> expected = {Temp / "lib/a"};
-    // The text is kept as it was typed.
-    if (row.Added) expected.push_back(typed);
+    // The folder is kept as it was found, not as it was typed.
+    if (row.Added) expected.push_back(Temp.Path() + row.Added);
     EXPECT_EQ(dirs, expected);
     ASSERT_EQ(User.Shown.size(), row.Warned ? 1u : 0u);
     if (row.Warned) {
@@ -142,12 +153,14 @@ TEST_P(DirListTest, AddComparesNormalisedPathsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DirListTest,
-                         testing::Values(TDirCase{"/lib/a", false, false},
-                                         TDirCase{"/lib//a", false, false},
-                                         TDirCase{"//lib/a", false, false},
-                                         TDirCase{"/lib/a  ", false, false},
-                                         TDirCase{"/lib/A", true, false},
-                                         TDirCase{"/lib/b", false, true}),
+                         testing::Values(TDirCase{"/lib/a", nullptr, false},
+                                         TDirCase{"/lib//a", nullptr, false},
+                                         TDirCase{"//lib/a", nullptr, false},
+                                         TDirCase{"/lib/a  ", nullptr, false},
+                                         TDirCase{"/lib/A", "/lib/A", false},
+                                         TDirCase{"/lib/A  ", "/lib/A", false},
+                                         TDirCase{"/lib//A ", "/lib/A", false},
+                                         TDirCase{"/lib/b", nullptr, true}),
                          [](const auto& info) { return SpelledName(info.param.Typed); });
 
 TEST_F(DialogTest, DirListRemoveNeedsASelectionAndCancelKeepsTheList) {

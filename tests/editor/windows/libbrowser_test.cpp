@@ -561,6 +561,27 @@ TEST_F(TLibBrowserTest, FolderCommandsTakeTheChosenFolderOnlyWhenConfirmed) {
     }
 }
 
+// A folder typed with blanks behind it is found without them, and kept
+// without them: the library shows it now and at the next start.
+TEST_F(TLibBrowserTest, AUserFolderTypedWithTrailingBlanksShowsInTheLibrary) {
+    Put(Temp / "A/ADD.alg", Item("Adder", "ADD"));
+    auto form = StartWith({});
+    TDirDialogForm& dirs = DirDialogForm();
+    WhileShown(dirs, [&] {
+        dirs.DirEdit->setText(PathToQ(Temp / "A") + "   ");
+        dirs.AddButton->click();
+        dirs.OKButton->click();
+    });
+    form->DirsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty());
+    EXPECT_EQ(form->GetUserDirs(), std::vector<std::string>{Temp / "A"});
+    EXPECT_NE(form->FindLibFunction("ADD"), nullptr) << TreeText(*form->LibTree);
+    form.reset();
+    EXPECT_EQ(ReadWholeFile(PerUserConfig() + "/u-dirs.conf"), Temp / "A\r\n");
+    form = Start();
+    EXPECT_NE(form->FindLibFunction("ADD"), nullptr) << TreeText(*form->LibTree);
+}
+
 TEST_F(TLibBrowserTest, AboutShowsTheAboutBox) {
     auto form = StartWith({});
     bool shown = false;

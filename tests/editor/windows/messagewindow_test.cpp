@@ -134,9 +134,9 @@ TEST_F(TMessageWindowTest, DetailsShowTheBuildReportModally) {
 
 TEST_F(TMessageWindowTest, EveryWayOfClosingDeletesTheExport) {
     const std::string exportFile = Temp / "X0.des";
-    Form->SetExportFile(exportFile);
     for (QPushButton* button : {Window->ExitBut, Window->DoneBut, static_cast<QPushButton*>(nullptr)}) {
         WriteWholeFile(exportFile, "<A/>");
+        Form->SetExportFile(exportFile);
         Window->show();
         Window->ExitBut->setEnabled(true);
         if (button) {
@@ -148,6 +148,12 @@ TEST_F(TMessageWindowTest, EveryWayOfClosingDeletesTheExport) {
         EXPECT_FALSE(Window->isVisible());
         EXPECT_FALSE(fs::exists(exportFile));
     }
+    // A file given the export's name later is not the export: the window
+    // shown again for something else leaves it.
+    WriteWholeFile(exportFile, "<mine/>");
+    Window->show();
+    Window->close();
+    EXPECT_EQ(ReadWholeFile(exportFile), "<mine/>");
 }
 
 TEST_F(TMessageWindowTest, SavedMessagesAreTextLinesEachFollowedByAnEmptyOne) {

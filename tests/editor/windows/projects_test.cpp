@@ -29,6 +29,7 @@
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
 #include "editor/windows/qtuserask.h"
+#include "editor/windows/workspaceform.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
 #include "model/pars.h"
@@ -819,6 +820,41 @@ TEST_F(ProjectsTest, ToAllAnswersTheQuestionForEveryChangedDevice) {
             EXPECT_EQ(ReadWholeFile(files[k]) != before[k], row.Saved) << files[k];
         Form.reset();
     }
+// Workspace... on the project's window: a width whose thousandths the block
+// cannot store is refused with a message, and the dialog stays open for a
+// size that fits.
+TEST_F(ProjectsTest, WorkspaceRefusesASizeTheBlockCannotStore) {
+    StartEditor();
+    NewPlant();
+    TMDIChild* window = Form->ActiveDiagram();
+    ASSERT_NE(window, nullptr);
+    TAlgoBlock* block = window->GetBlock();
+    ASSERT_NE(block, nullptr);
+    TWorkSpaceForm& dialog = WorkSpaceForm();
+    bool stayed = false;
+    QString shownAfter;
+    WhileShown(dialog, [&] {
+        Type(dialog.WidthEdit, "-3000000");
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        stayed = dialog.isVisible();
+        shownAfter = dialog.WidthEdit->text();
+        Type(dialog.WidthEdit, "500");
+        Type(dialog.HeightEdit, "420");
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    });
+    User.Shown.clear();
+    Form->Workspace1->trigger();
+    EXPECT_TRUE(stayed) << "OK closed the dialog on a size that was refused";
+    EXPECT_NE(shownAfter, "-3000000");
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text, "Workspace size out of range\n'-3000000'");
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(block->GetWorkspWidth(), 500);
+    EXPECT_EQ(block->GetWorkspHeight(), 420);
+    int32_t width = 0, height = 0;
+    window->GetWorkspaceSizeMm(width, height);
+    EXPECT_NEAR(width, 500, 1);
+    EXPECT_NEAR(height, 420, 1);
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 // The editor's start-up and shut-down on folder fixtures: what a first start
 // writes, the fallbacks of each settings file, the command line, a missing
 // main project description and a refused quit.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -350,6 +358,122 @@ TEST_F(TEditorTest, ASettingsWriteThatFailsIsReportedOncePerRun) {
     EXPECT_EQ(User.Shown.size(), 1u);
     // The files that could be written were written.
     EXPECT_TRUE(fs::exists(PerUserConfig() + "/config-lang.xml"));
+}
+
+// A window that did not read the settings has none to write: its end
+// leaves the user's files as they were, whether the start-up never ran or
+// stopped half-way.
+TEST_F(TEditorTest, AWindowThatNeverReadTheSettingsWritesNone) {
+    const std::string projDir =
+        Temp / "mine\r\n" + Temp / "blocks\r\ndon't ask projects\r\nask custom";
+    const std::string userDirs = "/lib/one\r\n/lib/two\r\n";
+    const struct {
+        const char* Name;
+        bool Shown;
+    } rows[] = {{"forms made, never shown", false},
+                {"an exception after the folder settings", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fs::remove_all(Temp / "config");
+        fs::create_directories(PerUserConfig());
+        WriteWholeFile(PerUserConfig() + "/projdir.conf", projDir);
+        WriteWholeFile(PerUserConfig() + "/u-dirs.conf", userDirs);
+        auto form = std::make_unique<TTestMainForm>(Folders(), "");
+        MainForm = form.get();
+        CreateForms(form.get());
+        if (row.Shown) {
+            // The box of a missing main description fails: the start-up
+            // stops before it reads the user folders.
+            fs::remove(ProgramFolder() + "/MAIN.alg");
+            bool thrown = false;
+            User.WhileShown = [&thrown] {
+                if (thrown) return;
+                thrown = true;
+                throw std::runtime_error("out of window handles");
+            };
+            form->show();
+            QCoreApplication::processEvents();
+            User.WhileShown = nullptr;
+            ASSERT_TRUE(thrown);
+            EXPECT_EQ(form->GetProjects(), Temp / "mine") << "the folder settings were read";
+        }
+        form.reset();
+        EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/projdir.conf")), Shown(projDir));
+        EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/u-dirs.conf")), Shown(userDirs));
+        EXPECT_FALSE(fs::exists(PerUserConfig() + "/config-lang.xml"));
+        EXPECT_FALSE(fs::exists(PerUserConfig() + "/config-http.xml"));
+    }
+}
+
+// Folders of any length are the user's choice: read, kept and written back.
+TEST_F(TEditorTest, FoldersOfAnyLengthAreKept) {
+    const std::string deep = Temp / (std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                                     std::string(200, 'c'));
+    const std::string projects = deep + "/Projects";
+    const std::string custom = deep + "/Custom";
+    ASSERT_GT(projects.size(), 600u);
+    fs::create_directories(PerUserConfig());
+    const std::string conf = projects + "\r\n" + custom + "\r\nask projects\r\nask custom";
+    WriteWholeFile(PerUserConfig() + "/projdir.conf", conf);
+    auto form = Start();
+    EXPECT_EQ(form->GetProjects(), projects);
+    EXPECT_EQ(form->GetCustomBlocks(), custom);
+    EXPECT_TRUE(fs::is_directory(projects));
+    EXPECT_TRUE(fs::is_directory(custom));
+    EXPECT_TRUE(form->Offers.empty());
+    EXPECT_EQ(Shown(ReadWholeFile(PerUserConfig() + "/projdir.conf")), Shown(conf));
+}
+
+// Opens each pipe for writing whenever a reader waits for it, which lets
+// that reader go on; counts the readers it found. A start-up that waits on
+// a pipe so fails instead of hanging.
+class TPipeWatch {
+  public:
+    explicit TPipeWatch(std::vector<std::string> pipes)
+        : FWorker([this, pipes] {
+              while (!FDone) {
+                  for (const std::string& pipe : pipes) {
+                      int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                      if (fd < 0) continue;
+                      // The settings written may have taken the pipe's place.
+                      struct stat status {};
+                      if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) ++Readers;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~TPipeWatch() {
+        FDone = true;
+        FWorker.join();
+    }
+    std::atomic<int> Readers = 0;
+
+  private:
+    std::atomic<bool> FDone = false;
+    std::thread FWorker;
+};
+
+// Settings files that are pipes are never opened, so the start-up never
+// waits for a writer; their settings take the defaults.
+TEST_F(TEditorTest, SettingsFilesThatArePipesDoNotHoldTheStartUp) {
+    fs::create_directories(PerUserConfig());
+    std::vector<std::string> pipes;
+    for (const char* name : {"projdir.conf", "u-dirs.conf", "config-lang.xml", "config-http.xml"}) {
+        pipes.push_back(PerUserConfig() + "/" + name);
+        ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << name;
+    }
+    std::unique_ptr<TTestMainForm> form;
+    {
+        TPipeWatch watch(pipes);
+        form = Start();
+        EXPECT_EQ(watch.Readers, 0) << "the start-up waited on a pipe";
+    }
+    EXPECT_EQ(form->GetProjects(), Home() + "/Tovalik/Projects");
+    EXPECT_TRUE(form->GetUserDirs().empty());
+    ASSERT_NE(form->GetLanguages(), nullptr);
+    EXPECT_EQ(form->FileNewItem->text(), "New");
+    ASSERT_NE(form->GetHttpConfig(), nullptr);
 }
 
 }  // namespace

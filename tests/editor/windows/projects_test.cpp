@@ -820,6 +820,8 @@ TEST_F(ProjectsTest, ToAllAnswersTheQuestionForEveryChangedDevice) {
             EXPECT_EQ(ReadWholeFile(files[k]) != before[k], row.Saved) << files[k];
         Form.reset();
     }
+}
+
 // Workspace... on the project's window: a width whose thousandths the block
 // cannot store is refused with a message, and the dialog stays open for a
 // size that fits.

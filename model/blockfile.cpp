@@ -160,6 +160,8 @@ bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
             std::string_view name;
             ok = in.ReadItem(name);
             property.SetLoadedPropName(name);
+        } else {
+            return in.Reject(tag);
         }
         if (!ok) return false;
     }
@@ -243,7 +245,7 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
             else if (word == tags.Master)
                 block.SetDeviceType(nrMaster);
             else
-                return TFieldRead::Failed;
+                return FieldRead(in.Reject(word));
             return TFieldRead::Read;
         }
         if (tag == tags.Network)
@@ -536,16 +538,20 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
     std::vector<std::unique_ptr<TRowComment>> regions;
     TChainTail<TAlgoBlock> items(FItems);
     std::vector<TChildRecord> records;
-    bool first = true;
+    // A block file starts with the work area's width and holds its block's
+    // record before its end; its end is the last byte.
+    bool first = true, header = true;
     bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
+        if (header && tag != tags.Width) return FieldRead(in.Reject(tag));
+        header = false;
         if (tag == tags.Width)
             return FieldRead(in.ReadNumber(FWorkspWidth));
         if (tag == tags.Height) return FieldRead(in.ReadNumber(FWorkspHeight));
         if (tag == tags.Ppi) return FieldRead(in.ReadNumber(FPPI));
         if (tag == blocktag::TextRegion) {
-            // A region that fails is dropped; the read goes on.
             auto region = std::make_unique<TRowComment>();
-            if (region->ReadRecord(in)) regions.push_back(std::move(region));
+            if (!region->ReadRecord(in)) return TFieldRead::Failed;
+            regions.push_back(std::move(region));
             return TFieldRead::Read;
         }
         if (tag == tags.Algoblock) {
@@ -565,6 +571,8 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
         }
         return TFieldRead::Unknown;
     });
+    if (ok && first) ok = in.FailAt(in.GetPosition() - 1 - tags.End.size());
+    ok = ok && in.Finish();
     if (!ok) {
         if (error) *error = Where(path, in);
         undo.Restore();

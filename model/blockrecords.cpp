@@ -15,8 +15,8 @@ std::string_view Cut(std::string_view text, size_t length) {
     return text.size() > length ? text.substr(0, length) : text;
 }
 
-// Fields whose setters would lose the rule that bytes beyond a short number
-// item keep their value read through the getter's value.
+// A number or flag read into a field through its setter; a read that fails
+// leaves the field as it was.
 template <class TGet, class TSet>
 bool ReadInt(TBlockReader& in, TGet get, TSet set) {
     int32_t value = get();
@@ -99,14 +99,14 @@ TFieldRead ReadSharedParField(TBlockReader& in, const TBlockTags& tags, std::str
         else if (word == tags.Output)
             par.SetIOType(ioOutput);
         else
-            return TFieldRead::Failed;
+            return FieldRead(in.Reject(word));
         return TFieldRead::Read;
     }
     if (tag == tags.Type) {
         std::string_view word;
         if (!in.ReadItem(word)) return TFieldRead::Failed;
         int32_t type = tags.ParseType(word);
-        if (type < 0) return TFieldRead::Failed;
+        if (type < 0) return FieldRead(in.Reject(word));
         par.SetType(static_cast<TParType>(type));
         return TFieldRead::Read;
     }
@@ -118,6 +118,7 @@ TFieldRead ReadSharedParField(TBlockReader& in, const TBlockTags& tags, std::str
         return FieldRead(ReadString(in, [&](std::string_view v) { par.SetUnits(v); }));
     if (tag == tags.StringValue)
         return FieldRead(ReadString(in, [&](std::string_view v) { par.SetStringValue(v); }));
+    if (tag == tags.Caption) return FieldRead(in.SkipItem());
     return TFieldRead::Unknown;
 }
 
@@ -348,6 +349,8 @@ bool ReadListRecord(TBlockReader& in, const TBlockTags& tags, TParList& list) {
                 in, [&](std::string_view v) { list.SetListName(v); }, MaxListNameLength));
         if (tag == tags.Comment)
             return FieldRead(ReadString(in, [&](std::string_view v) { list.SetComment(v); }));
+        // Written, never restored: a list's PID and caption.
+        if (tag == tags.Pid || tag == tags.Caption) return FieldRead(in.SkipItem());
         return TFieldRead::Unknown;
     });
 }

@@ -53,6 +53,8 @@ bool TRowComment::ReadRecord(TBlockReader& in) {
             ok = in.ReadNumber(RegionTop);
         else if (tag == "Text")
             ok = in.ReadText(Text);
+        else
+            return in.Reject(tag);
         if (!ok) return false;
     }
 }

@@ -416,31 +416,46 @@ std::string AddPar(const char* io, const char* name, int32_t pid) {
            N4(pid) + I("END");
 }
 
+// Only a whole block file loads; anything else fails, leaves the block as it
+// was and names the first byte that does not fit.
 TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
     const std::string area = I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(96);
+    const std::string file = area + TopRecord() + ChildRecord("SLAVE") + I("END");
+    const std::string blank = area + TopRecord() + ChildRecord("SLAVE ") + I("END");
+    const std::string connection = I("CON") + I("ALG") + N4(-1) + I("PAR") + N4(0) + I("END");
+    const size_t npos = std::string::npos;
     const struct {
         const char* Name;
         std::string Bytes;
         bool Ok;
         int32_t Children;
+        // The byte the failure names.
+        size_t At = npos;
     } rows[] = {
-        {"plain", area + TopRecord() + ChildRecord("SLAVE") + I("END"), true, 1},
-        {"unknown tag", I("ZZZ") + N4(5) + area + TopRecord() + I("END"), true, 0},
-        {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), true, 0},
-        {"width of 8 and 1 bytes",
-         I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) + I("HEI") + std::string("\x01\x58", 2) +
-             TopRecord() + I("END"),
-         true, 0},
+        {"plain", file, true, 1},
+        {"only the header", area + TopRecord() + I("END"), true, 0},
         {"connection before a parameter",
-         area +
-             TopRecord(I("CON") + I("ALG") + N4(-1) + I("PAR") + N4(0) + I("END") +
-                       AddPar("OUTPUT", "Q", 0)) +
-             I("END"),
-         true, 0},
-        {"device type with a blank", area + TopRecord() + ChildRecord("SLAVE ") + I("END"), false,
-         0},
-        {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0},
-        {"empty", "", false, 0},
+         area + TopRecord(connection + AddPar("OUTPUT", "Q", 0)) + I("END"), true, 0},
+        {"unknown tag before the header", I("ZZZ") + N4(5) + area + TopRecord() + I("END"), false,
+         0, 0},
+        {"height first", I("HEI") + N4(600) + area + TopRecord() + I("END"), false, 0, 0},
+        {"unknown tag in the file", area + I("ZZZ") + N4(5) + TopRecord() + I("END"), false, 0,
+         area.size()},
+        {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), false, 0,
+         area.size()},
+        {"unknown field in the top record",
+         area + TopRecord(I("ZZZ") + N4(5)) + I("END"), false, 0,
+         area.size() + TopRecord().size() - I("END").size()},
+        {"width of 8 bytes", I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) +
+                                 TopRecord() + I("END"),
+         false, 0, I("WID").size()},
+        {"device type with a blank", blank, false, 0, blank.find(I("SLAVE "))},
+        {"no block record", area + I("END"), false, 0, area.size()},
+        {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0, file.size() - 4},
+        {"a byte after the end", file + std::string(1, '\0'), false, 0, file.size()},
+        {"an end after the end", file + I("END"), false, 0, file.size()},
+        {"a child after the end", file + ChildRecord("SLAVE"), false, 0, file.size()},
+        {"empty", "", false, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -452,7 +467,8 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
         EXPECT_EQ(ChainCount(block.GetItems()), row.Children);
         EXPECT_EQ(block.GetCaption(), row.Ok ? "Plant" : "before");
         if (!row.Ok) {
-            EXPECT_NE(error.find(Path()), std::string::npos);
+            EXPECT_EQ(error, Path() + ": the block file is damaged at byte " +
+                                 std::to_string(row.At));
         }
     }
 }

@@ -676,7 +676,6 @@ void TAlgoBlock::LoadContainerChildren(const std::vector<TChildRecord>& records)
                      node = node->GetNext())
                     kept.LinkIDs.insert(static_cast<const TLink*>(node->GetItem())->GetID());
             FKeptChildren.push_back(std::move(kept));
-            FLastChildPID = std::max(FLastChildPID, child->GetPID());
             DeleteChild(child);
             child = next;
             continue;

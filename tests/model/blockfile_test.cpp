@@ -399,6 +399,50 @@ TEST_F(BlockFile, AChildWhoseFileFailsStaysInTheParentsFile) {
     EXPECT_EQ(end->GetPartner()->GetOwner(), Par(back, "T"));
 }
 
+// The device added last has the largest PID. While its file does not load
+// it stays in the project's file, and a block added meanwhile must not take
+// its PID: once the file is mended, both come back as two blocks.
+TEST_F(BlockFile, ABlockAddedWhileAChildIsDroppedTakesANewPID) {
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        root.SetFileName(Path());
+        root.AddChild(FAdder.get(), true);
+        TAlgoBlock* device = root.AddChild(FDevice.get(), true);
+        device->SetFileName(FFolder / "boiler/boiler.ab");
+        ASSERT_TRUE(root.SaveAll());
+    }
+    const std::string device = ReadWholeFile(FFolder / "boiler/boiler.ab");
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device + "damage");
+    {
+        TAlgoBlock loaded(nullptr, nullptr, false);
+        loaded.SetFileName(Path());
+        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+        ASSERT_EQ(FAsk.Shown.size(), 1u);
+        ASSERT_EQ(ChainCount(loaded.GetItems()), 1);
+        loaded.AddChild(FAdder.get(), true);
+        ASSERT_TRUE(loaded.SaveAll());
+    }
+    {
+        // Opened again with the device still dropped, another block.
+        TAlgoBlock loaded(nullptr, nullptr, false);
+        loaded.SetFileName(Path());
+        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+        ASSERT_EQ(ChainCount(loaded.GetItems()), 2);
+        loaded.AddChild(FAdder.get(), true);
+        ASSERT_TRUE(loaded.SaveAll());
+    }
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device);
+    FAsk.Shown.clear();
+    TAlgoBlock mended(nullptr, nullptr, false);
+    mended.SetFileName(Path());
+    ASSERT_TRUE(mended.LoadFromFile(Path()));
+    EXPECT_TRUE(FAsk.Shown.empty());
+    ASSERT_EQ(ChainCount(mended.GetItems()), 4);
+    std::set<int32_t> pids;
+    for (const TAlgoBlock* child = mended.GetItems(); child; child = ChainNext(child))
+        EXPECT_TRUE(pids.insert(child->GetPID()).second) << "PID " << child->GetPID() << " twice";
+}
+
 // A file with one block record, built by hand.
 std::string TopRecord(const std::string& extra = "") {
     return I("ALG") + I("PID") + N4(0) + I("CAP") + I("Plant") + I("COM") + I("") + I("FUN") +

@@ -98,7 +98,6 @@ class TBlockReader {
     bool Finish() { return AtEnd() || FailAt(FPos); }
 
   private:
-
     std::string_view FBytes;
     size_t FPos = 0;
     size_t FFailPos = std::string_view::npos;
@@ -124,7 +123,8 @@ bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field
         if (!reader.ReadItem(tag)) return false;
         if (tag == end) return true;
         switch (field(tag)) {
-            case TFieldRead::Unknown: return reader.Reject(tag);
+            case TFieldRead::Unknown:
+                return reader.Reject(tag);
             case TFieldRead::Failed: return false;
             case TFieldRead::Read: break;
         }

@@ -114,6 +114,16 @@ class BlockFile : public testing::Test {
 
     std::string Path() const { return FFolder / "plant.m.ab"; }
 
+    // The project as File > Open reads it, the boxes of earlier steps
+    // forgotten; nullptr when it does not read.
+    std::unique_ptr<TAlgoBlock> Open() {
+        FAsk.Shown.clear();
+        auto block = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
+        block->SetFileName(Path());
+        if (!block->LoadFromFile(Path())) return nullptr;
+        return block;
+    }
+
     TFileHost FHost;
     TScriptedAsk FAsk;
     TTempFolder FFolder;
@@ -377,13 +387,12 @@ TEST_F(BlockFile, AChildWhoseFileFailsStaysInTheParentsFile) {
     }
 
     WriteWholeFile(FFolder / "boiler/boiler.ab", device);
-    FAsk.Shown.clear();
-    TAlgoBlock mended(nullptr, nullptr, false);
-    mended.SetFileName(Path());
-    ASSERT_TRUE(mended.LoadFromFile(Path()));
+    std::unique_ptr<TAlgoBlock> mended = Open();
+    ASSERT_NE(mended, nullptr);
     EXPECT_TRUE(FAsk.Shown.empty());
-    ASSERT_EQ(ChainCount(mended.GetItems()), 4);
-    TAlgoBlock *a = Child(&mended, 0), *back = Child(&mended, 1), *b = Child(&mended, 2);
+    ASSERT_EQ(ChainCount(mended->GetItems()), 4);
+    TAlgoBlock *a = Child(mended.get(), 0), *back = Child(mended.get(), 1),
+               *b = Child(mended.get(), 2);
     EXPECT_EQ(a->GetX(), 400);
     EXPECT_EQ(back->GetPID(), devicePID);
     EXPECT_EQ(back->GetFileName(), FFolder / "boiler/boiler.ab");
@@ -413,33 +422,22 @@ TEST_F(BlockFile, ABlockAddedWhileAChildIsDroppedTakesANewPID) {
     }
     const std::string device = ReadWholeFile(FFolder / "boiler/boiler.ab");
     WriteWholeFile(FFolder / "boiler/boiler.ab", device + "damage");
-    {
-        TAlgoBlock loaded(nullptr, nullptr, false);
-        loaded.SetFileName(Path());
-        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+    // Opened twice with the device dropped, a block added each time.
+    for (int32_t children : {1, 2}) {
+        std::unique_ptr<TAlgoBlock> loaded = Open();
+        ASSERT_NE(loaded, nullptr);
         ASSERT_EQ(FAsk.Shown.size(), 1u);
-        ASSERT_EQ(ChainCount(loaded.GetItems()), 1);
-        loaded.AddChild(FAdder.get(), true);
-        ASSERT_TRUE(loaded.SaveAll());
-    }
-    {
-        // Opened again with the device still dropped, another block.
-        TAlgoBlock loaded(nullptr, nullptr, false);
-        loaded.SetFileName(Path());
-        ASSERT_TRUE(loaded.LoadFromFile(Path()));
-        ASSERT_EQ(ChainCount(loaded.GetItems()), 2);
-        loaded.AddChild(FAdder.get(), true);
-        ASSERT_TRUE(loaded.SaveAll());
+        ASSERT_EQ(ChainCount(loaded->GetItems()), children);
+        loaded->AddChild(FAdder.get(), true);
+        ASSERT_TRUE(loaded->SaveAll());
     }
     WriteWholeFile(FFolder / "boiler/boiler.ab", device);
-    FAsk.Shown.clear();
-    TAlgoBlock mended(nullptr, nullptr, false);
-    mended.SetFileName(Path());
-    ASSERT_TRUE(mended.LoadFromFile(Path()));
+    std::unique_ptr<TAlgoBlock> mended = Open();
+    ASSERT_NE(mended, nullptr);
     EXPECT_TRUE(FAsk.Shown.empty());
-    ASSERT_EQ(ChainCount(mended.GetItems()), 4);
+    ASSERT_EQ(ChainCount(mended->GetItems()), 4);
     std::set<int32_t> pids;
-    for (const TAlgoBlock* child = mended.GetItems(); child; child = ChainNext(child))
+    for (const TAlgoBlock* child = mended->GetItems(); child; child = ChainNext(child))
         EXPECT_TRUE(pids.insert(child->GetPID()).second) << "PID " << child->GetPID() << " twice";
 }
 
@@ -487,12 +485,11 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
          area.size()},
         {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), false, 0,
          area.size()},
-        {"unknown field in the top record",
-         area + TopRecord(I("ZZZ") + N4(5)) + I("END"), false, 0,
+        {"unknown field in the top record", area + TopRecord(I("ZZZ") + N4(5)) + I("END"), false, 0,
          area.size() + TopRecord().size() - I("END").size()},
-        {"width of 8 bytes", I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) +
-                                 TopRecord() + I("END"),
-         false, 0, I("WID").size()},
+        {"width of 8 bytes",
+         I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) + TopRecord() + I("END"), false, 0,
+         I("WID").size()},
         {"device type with a blank", blank, false, 0, blank.find(I("SLAVE "))},
         {"no block record", area + I("END"), false, 0, area.size()},
         {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0, file.size() - 4},
@@ -511,8 +508,8 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
         EXPECT_EQ(ChainCount(block.GetItems()), row.Children);
         EXPECT_EQ(block.GetCaption(), row.Ok ? "Plant" : "before");
         if (!row.Ok) {
-            EXPECT_EQ(error, Path() + ": the block file is damaged at byte " +
-                                 std::to_string(row.At));
+            EXPECT_EQ(error,
+                      Path() + ": the block file is damaged at byte " + std::to_string(row.At));
         }
     }
 }

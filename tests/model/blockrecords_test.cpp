@@ -385,16 +385,14 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
          [](const TPars& p) { EXPECT_EQ(static_cast<uint32_t>(p.GetValue()), 0x11223344u); }, 4},
         {"value of 1 byte", I("VAL") + Raw({1, 0x55}) + I("END"), false,
          [](const TPars& p) { EXPECT_EQ(static_cast<uint32_t>(p.GetValue()), 0x11223344u); }, 4},
-        {"membership named in full", I("EXTLIS") + I("WATCH") + I("PARNAM") + I("longname") +
-                                         I("END") + I("END"),
-         true,
+        {"membership named in full",
+         I("EXTLIS") + I("WATCH") + I("PARNAM") + I("longname") + I("END") + I("END"), true,
          [](const TPars& p) {
              EXPECT_TRUE(p.GetExtraListInc(0));
              EXPECT_EQ(p.GetExtraListName(0), "longname");
          }},
         {"membership cut to its list",
-         I("EXTLIS") + I("SHORT") + I("PARNAM") + I("longname") + I("END") + I("END"),
-         true,
+         I("EXTLIS") + I("SHORT") + I("PARNAM") + I("longname") + I("END") + I("END"), true,
          [](const TPars& p) {
              EXPECT_TRUE(p.GetExtraListInc(1));
              EXPECT_EQ(p.GetExtraListName(1), "long");

@@ -310,7 +310,6 @@ TEST_F(SampleFiles, SaveAllThatStopsSaysWhatWasSaved) {
     }
 }
 
-
 // How many children each block of a tree has, depth first: a block that is
 // missing shortens the list or changes a count.
 std::vector<int32_t> BlockTree(const TAlgoBlock& block) {
@@ -323,9 +322,9 @@ std::vector<int32_t> BlockTree(const TAlgoBlock& block) {
 // Where the records of a block file start and end: before each record tag
 // and after each record's end, read from the items' length bytes.
 std::vector<size_t> RecordBoundaries(const std::string& bytes) {
-    static const std::set<std::string_view> records = {
-        "ALG", "PAR", "CON", "ARR", "LIS", "TER", "prop", "TextRegion", "LIN", "SEC", "LINK",
-        "EXTLIS", "ITE"};
+    static const std::set<std::string_view> records = {"ALG",  "PAR",    "CON",        "ARR", "LIS",
+                                                       "TER",  "prop",   "TextRegion", "LIN", "SEC",
+                                                       "LINK", "EXTLIS", "ITE"};
     static const std::set<std::string_view> ends = {"END", "RegionEnd", "endProp"};
     std::vector<size_t> boundaries;
     for (size_t at = 0; at < bytes.size();) {
@@ -371,11 +370,14 @@ TEST_F(SampleFiles, ADamagedDeviceFileIsReportedOrLoadsWhole) {
         std::string bytes = sound;
         for (size_t i = at; i < std::min(at + 4, bytes.size()); ++i)
             bytes[i] = static_cast<char>(~bytes[i]);
-        copies.push_back({kInverted, "inverted at " + std::to_string(at), bytes, std::string::npos});
+        copies.push_back(
+            {kInverted, "inverted at " + std::to_string(at), bytes, std::string::npos});
     }
     for (size_t at : RecordBoundaries(sound))
         copies.push_back({kCut, "cut at " + std::to_string(at), sound.substr(0, at), at});
-    for (const std::string& tail : {std::string(1, '\0'), std::string("\x03" "END"),
+    for (const std::string& tail : {std::string(1, '\0'),
+                                    std::string("\x03"
+                                                "END"),
                                     std::string(22, '\x55'), sound.substr(sound.size() / 2)})
         copies.push_back({kAppended, std::to_string(tail.size()) + " bytes appended", sound + tail,
                           sound.size()});

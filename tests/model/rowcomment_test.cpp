@@ -66,8 +66,8 @@ TEST(RowComment, OddRecords) {
     EXPECT_FALSE(region.ReadRecord(in));
     EXPECT_EQ(in.GetFailPosition(), Item("Text").size() + Item("x").size());
     // So is a number or flag of another length than its field's.
-    std::string wide = Item("FontSize") + std::string("\x08\x0A\0\0\0\0\0\0\0", 9) +
-                       Item("RegionEnd");
+    std::string wide =
+        Item("FontSize") + std::string("\x08\x0A\0\0\0\0\0\0\0", 9) + Item("RegionEnd");
     TBlockReader wideIn(wide);
     EXPECT_FALSE(region.ReadRecord(wideIn));
     EXPECT_EQ(wideIn.GetFailPosition(), Item("FontSize").size());

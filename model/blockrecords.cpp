@@ -253,7 +253,8 @@ bool ReadLineRecord(TBlockReader& in, const TBlockTags& tags, TLine& line) {
         // A section's cells are made one per 10 units of its length: ends
         // beyond any diagram would have a few bytes of a file take all memory.
         for (int32_t end : ends)
-            if (end < -MaxLineCoordinate || end > MaxLineCoordinate) return TFieldRead::Failed;
+            if (end < -MaxLineCoordinate || end > MaxLineCoordinate)
+                return FieldRead(in.Reject(tag));
         TLineSection* section;
         if (first) {
             // The file keeps no styles: the line keeps the one it was made

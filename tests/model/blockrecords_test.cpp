@@ -411,7 +411,7 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
         {"line beyond any diagram",
          I("LIN") + I("SEC") + I("X0") + N4(10) + I("Y0") + N4(10) + I("X1") + N4(2000000000) +
              I("Y1") + N4(10) + I("END") + I("END") + I("END"),
-         false, [](const TPars& p) { EXPECT_EQ(p.GetLine(), nullptr); }},
+         false, [](const TPars& p) { EXPECT_EQ(p.GetLine(), nullptr); }, 4},
         {"link cut short", I("LINK") + I("PID") + N4(3), false,
          [](const TPars& p) { EXPECT_EQ(p.GetLinks().GetCount(), 0); }},
         {"no end", I("NAM") + I("x"), false, nullptr},

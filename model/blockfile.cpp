@@ -139,10 +139,12 @@ struct TReadContext {
 };
 
 bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
+    TRecordTags seen;
     for (;;) {
         std::string_view tag;
         if (!in.ReadItem(tag)) return false;
         if (tag == blocktag::EndProp) return true;
+        if (!seen.Add(tag)) return in.Reject(tag);
         bool ok = true;
         if (tag == blocktag::PropName) {
             std::string_view name;
@@ -191,7 +193,9 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
     };
     // In an owned top record the fields that the parent's record of the
     // container gives win over what its own file says.
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
+    const std::initializer_list<std::string_view> records = {
+        tags.Parameter, tags.Connection, tags.Array, tags.List, tags.Terminal, blocktag::Prop};
+    return ReadRecordFields(in, tags.End, records, [&](std::string_view tag) -> TFieldRead {
         if (tag == tags.Pid)
             return readInt(block.GetPID(), [&](int32_t v) {
                 if (!ownedTop) block.SetPID(v);
@@ -225,7 +229,8 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
             });
         if (tag == tags.Container)
             return readFlag(block.GetContainer(), [&](bool v) { block.SetContainer(v); });
-        if (tag == tags.Model) return readFlag(block.GetModel(), [&](bool v) { block.SetModel(v); });
+        if (tag == tags.Model)
+            return readFlag(block.GetModel(), [&](bool v) { block.SetModel(v); });
         if (tag == tags.HasLists)
             return readFlag(block.GetHasLists(), [&](bool v) { block.SetHasLists(v); });
         if (tag == tags.DeviceName)
@@ -541,7 +546,9 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
     // A block file starts with the work area's width and holds its block's
     // record before its end; its end is the last byte.
     bool first = true, header = true;
-    bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
+    const std::initializer_list<std::string_view> fileRecords = {blocktag::TextRegion,
+                                                                 tags.Algoblock};
+    bool ok = ReadRecordFields(in, tags.End, fileRecords, [&](std::string_view tag) -> TFieldRead {
         if (header && tag != tags.Width) return FieldRead(in.Reject(tag));
         header = false;
         if (tag == tags.Width)

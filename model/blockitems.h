@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // Collects the bytes of a block file in memory: a save, the unchanged test
 // and the tests all write the same bytes.
@@ -109,19 +111,47 @@ enum class TFieldRead { Unknown, Read, Failed };
 
 inline TFieldRead FieldRead(bool ok) { return ok ? TFieldRead::Read : TFieldRead::Failed; }
 
+// The tags a record has read so far. A writer gives each field of a record
+// once; only its sub-records repeat. A field that comes again is where two
+// records ran together, because a damaged length swallowed the end of one
+// and the start of the next.
+class TRecordTags {
+  public:
+    // Tags that may repeat: the record's sub-records.
+    explicit TRecordTags(std::initializer_list<std::string_view> repeatable = {})
+        : FRepeatable(repeatable) {}
+    // false when tag is a field the record has read before.
+    bool Add(std::string_view tag) {
+        for (std::string_view repeatable : FRepeatable)
+            if (tag == repeatable) return true;
+        for (std::string_view seen : FSeen)
+            if (tag == seen) return false;
+        FSeen.push_back(tag);
+        return true;
+    }
+
+  private:
+    std::vector<std::string_view> FRepeatable;
+    std::vector<std::string_view> FSeen;
+};
+
 // Reads a record's fields up to its end tag: field(tag) reads the value or
 // sub-record that follows a tag it knows. Every tag a writer puts in the
 // record is one the reader knows, so a tag it does not know means the bytes
 // went wrong: left alone, a damaged tag would pass for a field of some other
 // version and the records after it for its value, and the file would load
-// without them. false when the bytes end first, a field fails or a tag is
-// not the record's (the reader then places the failure at that tag).
+// without them. false when the bytes end first, a field fails, or a tag is
+// not the record's or a field comes twice (the reader then places the
+// failure at that tag). repeatable names the record's sub-records.
 template <class TField>
-bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field) {
+bool ReadRecordFields(TBlockReader& reader, std::string_view end,
+                      std::initializer_list<std::string_view> repeatable, TField&& field) {
+    TRecordTags seen(repeatable);
     std::string_view tag;
     for (;;) {
         if (!reader.ReadItem(tag)) return false;
         if (tag == end) return true;
+        if (!seen.Add(tag)) return reader.Reject(tag);
         switch (field(tag)) {
             case TFieldRead::Unknown:
                 return reader.Reject(tag);
@@ -129,4 +159,10 @@ bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field
             case TFieldRead::Read: break;
         }
     }
+}
+
+// The same for a record of fields only.
+template <class TField>
+bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field) {
+    return ReadRecordFields(reader, end, {}, std::forward<TField>(field));
 }

@@ -147,7 +147,7 @@ void WriteParameterRecord(TBlockWriter& out, const TBlockTags& tags, const TPars
 
 bool ReadParameterRecord(TBlockReader& in, const TBlockTags& tags, TPars& par,
                          const TExtraList* extraLists) {
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Link, tags.ExtraList}, [&](std::string_view tag) {
         TFieldRead shared = ReadSharedParField(in, tags, tag, par);
         if (shared != TFieldRead::Unknown) return shared;
         if (tag == tags.Dot)
@@ -177,7 +177,8 @@ bool ReadParameterRecord(TBlockReader& in, const TBlockTags& tags, TPars& par,
             par.SetLine(line);
             return TFieldRead::Read;
         }
-        if (tag == tags.ExtraList) return FieldRead(ReadMembershipRecord(in, tags, par, extraLists));
+        if (tag == tags.ExtraList)
+            return FieldRead(ReadMembershipRecord(in, tags, par, extraLists));
         if (tag == tags.Link) {
             auto* link = new TLink();
             if (!ReadLinkRecord(in, tags, *link)) {
@@ -246,7 +247,7 @@ void WriteLineRecord(TBlockWriter& out, const TBlockTags& tags, const TLine& lin
 
 bool ReadLineRecord(TBlockReader& in, const TBlockTags& tags, TLine& line) {
     bool first = true;
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Section}, [&](std::string_view tag) {
         if (tag != tags.Section) return TFieldRead::Unknown;
         int32_t ends[4] = {0, 0, 0, 0};
         if (!ReadSection(in, tags, ends)) return TFieldRead::Failed;
@@ -313,7 +314,7 @@ void WriteArrayRecord(TBlockWriter& out, const TBlockTags& tags, const TMyList& 
 }
 
 bool ReadArrayRecord(TBlockReader& in, const TBlockTags& tags, TMyList& array) {
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Item}, [&](std::string_view tag) {
         if (tag == tags.Item) {
             int32_t pid = -1;
             bool read = ReadRecordFields(in, tags.End, [&](std::string_view field) {

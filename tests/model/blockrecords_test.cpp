@@ -372,6 +372,12 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
          nullptr, 0},
         {"end in lower case", I("end") + I("NAM") + I("NAM") + I("x") + I("END"), false, nullptr,
          0},
+        // A field that comes again is where two records ran together.
+        {"a field twice", I("NAM") + I("x") + I("NAM") + I("y") + I("END"), false, nullptr, 6},
+        {"two links",
+         I("LINK") + I("PID") + N4(3) + I("END") + I("LINK") + I("PID") + N4(4) + I("END") +
+             I("END"),
+         true, [](const TPars& p) { EXPECT_EQ(p.GetLinks().GetCount(), 2); }},
         {"caption not restored", I("CAP") + I("c") + I("END"), true,
          [](const TPars& p) { EXPECT_EQ(p.GetCaption(), ""); }},
         {"long list name", I("LISNAM") + I("ABCDEFGHIJKLMNOPQRST") + I("END"), true,

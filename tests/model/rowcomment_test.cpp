@@ -65,6 +65,11 @@ TEST(RowComment, OddRecords) {
     TRowComment region;
     EXPECT_FALSE(region.ReadRecord(in));
     EXPECT_EQ(in.GetFailPosition(), Item("Text").size() + Item("x").size());
+    // So is a field that comes again.
+    std::string twice = Item("Text") + Item("x") + Item("Text") + Item("y") + Item("RegionEnd");
+    TBlockReader twiceIn(twice);
+    EXPECT_FALSE(region.ReadRecord(twiceIn));
+    EXPECT_EQ(twiceIn.GetFailPosition(), Item("Text").size() + Item("x").size());
     // So is a number or flag of another length than its field's.
     std::string wide =
         Item("FontSize") + std::string("\x08\x0A\0\0\0\0\0\0\0", 9) + Item("RegionEnd");

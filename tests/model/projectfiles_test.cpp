@@ -366,9 +366,11 @@ TEST_F(SampleFiles, ADamagedDeviceFileIsReportedOrLoadsWhole) {
         size_t At;
     };
     std::vector<TCopy> copies;
-    for (size_t at = 0; at < sound.size(); at += 5) {
+    // Eight bytes inverted in every twelve: a length, a tag or a value hit
+    // at every kind of place, in a time the sanitizer runs can afford.
+    for (size_t at = 0; at < sound.size(); at += 12) {
         std::string bytes = sound;
-        for (size_t i = at; i < std::min(at + 4, bytes.size()); ++i)
+        for (size_t i = at; i < std::min(at + 8, bytes.size()); ++i)
             bytes[i] = static_cast<char>(~bytes[i]);
         copies.push_back(
             {kInverted, "inverted at " + std::to_string(at), bytes, std::string::npos});

@@ -83,6 +83,9 @@ TAlgoBlock::~TAlgoBlock() {
 }
 
 int32_t TAlgoBlock::NextChildPID() {
+    // A child whose file did not load is still in this block's file under
+    // its PID: mending the file brings it back beside the new one.
+    for (const TKeptChild& kept : FKeptChildren) FLastChildPID = std::max(FLastChildPID, kept.PID);
     return NextPID(FItems, FLastChildPID);
 }
 

@@ -139,10 +139,12 @@ struct TReadContext {
 };
 
 bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
+    TRecordTags seen;
     for (;;) {
         std::string_view tag;
         if (!in.ReadItem(tag)) return false;
         if (tag == blocktag::EndProp) return true;
+        if (!seen.Add(tag)) return in.Reject(tag);
         bool ok = true;
         if (tag == blocktag::PropName) {
             std::string_view name;
@@ -160,6 +162,8 @@ bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
             std::string_view name;
             ok = in.ReadItem(name);
             property.SetLoadedPropName(name);
+        } else {
+            return in.Reject(tag);
         }
         if (!ok) return false;
     }
@@ -189,7 +193,9 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
     };
     // In an owned top record the fields that the parent's record of the
     // container gives win over what its own file says.
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
+    const std::initializer_list<std::string_view> records = {
+        tags.Parameter, tags.Connection, tags.Array, tags.List, tags.Terminal, blocktag::Prop};
+    return ReadRecordFields(in, tags.End, records, [&](std::string_view tag) -> TFieldRead {
         if (tag == tags.Pid)
             return readInt(block.GetPID(), [&](int32_t v) {
                 if (!ownedTop) block.SetPID(v);
@@ -223,7 +229,8 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
             });
         if (tag == tags.Container)
             return readFlag(block.GetContainer(), [&](bool v) { block.SetContainer(v); });
-        if (tag == tags.Model) return readFlag(block.GetModel(), [&](bool v) { block.SetModel(v); });
+        if (tag == tags.Model)
+            return readFlag(block.GetModel(), [&](bool v) { block.SetModel(v); });
         if (tag == tags.HasLists)
             return readFlag(block.GetHasLists(), [&](bool v) { block.SetHasLists(v); });
         if (tag == tags.DeviceName)
@@ -243,7 +250,7 @@ bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& conte
             else if (word == tags.Master)
                 block.SetDeviceType(nrMaster);
             else
-                return TFieldRead::Failed;
+                return FieldRead(in.Reject(word));
             return TFieldRead::Read;
         }
         if (tag == tags.Network)
@@ -536,16 +543,22 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
     std::vector<std::unique_ptr<TRowComment>> regions;
     TChainTail<TAlgoBlock> items(FItems);
     std::vector<TChildRecord> records;
-    bool first = true;
-    bool ok = ReadRecordFields(in, tags.End, [&](std::string_view tag) -> TFieldRead {
+    // A block file starts with the work area's width and holds its block's
+    // record before its end; its end is the last byte.
+    bool first = true, header = true;
+    const std::initializer_list<std::string_view> fileRecords = {blocktag::TextRegion,
+                                                                 tags.Algoblock};
+    bool ok = ReadRecordFields(in, tags.End, fileRecords, [&](std::string_view tag) -> TFieldRead {
+        if (header && tag != tags.Width) return FieldRead(in.Reject(tag));
+        header = false;
         if (tag == tags.Width)
             return FieldRead(in.ReadNumber(FWorkspWidth));
         if (tag == tags.Height) return FieldRead(in.ReadNumber(FWorkspHeight));
         if (tag == tags.Ppi) return FieldRead(in.ReadNumber(FPPI));
         if (tag == blocktag::TextRegion) {
-            // A region that fails is dropped; the read goes on.
             auto region = std::make_unique<TRowComment>();
-            if (region->ReadRecord(in)) regions.push_back(std::move(region));
+            if (!region->ReadRecord(in)) return TFieldRead::Failed;
+            regions.push_back(std::move(region));
             return TFieldRead::Read;
         }
         if (tag == tags.Algoblock) {
@@ -565,6 +578,8 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
         }
         return TFieldRead::Unknown;
     });
+    if (ok && first) ok = in.FailAt(in.GetPosition() - 1 - tags.End.size());
+    ok = ok && in.Finish();
     if (!ok) {
         if (error) *error = Where(path, in);
         undo.Restore();
@@ -668,7 +683,6 @@ void TAlgoBlock::LoadContainerChildren(const std::vector<TChildRecord>& records)
                      node = node->GetNext())
                     kept.LinkIDs.insert(static_cast<const TLink*>(node->GetItem())->GetID());
             FKeptChildren.push_back(std::move(kept));
-            FLastChildPID = std::max(FLastChildPID, child->GetPID());
             DeleteChild(child);
             child = next;
             continue;

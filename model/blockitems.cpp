@@ -15,7 +15,7 @@ void TBlockWriter::WriteNumber(int32_t value, int32_t width) {
     for (int32_t i = 0; i < width; ++i) FBytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-bool TBlockReader::Fail(size_t at) {
+bool TBlockReader::FailAt(size_t at) {
     if (FFailPos == std::string_view::npos) FFailPos = at;
     return false;
 }
@@ -24,14 +24,14 @@ bool TBlockReader::ReadItem(std::string_view& text) {
     size_t start = FPos;
     if (FPos >= FBytes.size()) {
         text = {};
-        return Fail(start);
+        return FailAt(start);
     }
     size_t length = static_cast<unsigned char>(FBytes[FPos++]);
     size_t left = FBytes.size() - FPos;
     if (length > left) {
         text = FBytes.substr(FPos);
         FPos = FBytes.size();
-        return Fail(start);
+        return FailAt(start);
     }
     text = FBytes.substr(FPos, length);
     FPos += length;
@@ -39,18 +39,11 @@ bool TBlockReader::ReadItem(std::string_view& text) {
 }
 
 bool TBlockReader::ReadNumber(int32_t& field, int32_t width) {
-    size_t start = FPos;
     std::string_view item;
-    if (!ReadItem(item)) {
-        FPos = start;
-        return false;
-    }
-    auto bits = static_cast<uint32_t>(field);
-    size_t used = item.size() < static_cast<size_t>(width) ? item.size() : static_cast<size_t>(width);
-    for (size_t i = 0; i < used; ++i) {
-        uint32_t shift = static_cast<uint32_t>(8 * i);
-        bits = (bits & ~(0xFFu << shift)) | (uint32_t(static_cast<unsigned char>(item[i])) << shift);
-    }
+    if (!ReadItem(item)) return false;
+    if (item.size() != static_cast<size_t>(width)) return Reject(item);
+    uint32_t bits = 0;
+    for (size_t i = item.size(); i-- > 0;) bits = (bits << 8) | static_cast<unsigned char>(item[i]);
     field = static_cast<int32_t>(bits);
     return true;
 }
@@ -58,7 +51,8 @@ bool TBlockReader::ReadNumber(int32_t& field, int32_t width) {
 bool TBlockReader::ReadFlag(bool& flag) {
     std::string_view item;
     if (!ReadItem(item)) return false;
-    if (!item.empty()) flag = item[0] != 0;
+    if (item.size() != 1 || static_cast<unsigned char>(item[0]) > 1) return Reject(item);
+    flag = item[0] != 0;
     return true;
 }
 

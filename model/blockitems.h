@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // Collects the bytes of a block file in memory: a save, the unchanged test
 // and the tests all write the same bytes.
@@ -61,13 +63,12 @@ class TBlockReader {
     // The next item as text; a view into the bytes. false when the bytes end
     // before the item does (text then holds what there was).
     bool ReadItem(std::string_view& text);
-    // A number item into a field of width bytes (4 or 1): the item's first
-    // bytes replace the field's low bytes, bytes of the field beyond the
-    // item keep their value, and bytes of the item beyond the field are
-    // passed over. false when the bytes end before the item does (field
-    // unchanged).
+    // A number item into a field of width bytes (4 or 1), least significant
+    // byte first. Writers give every number the width of its field, so an
+    // item of another length is damage: false then, the item placed as the
+    // failure, the field unchanged; false too when the bytes end first.
     bool ReadNumber(int32_t& field, int32_t width = 4);
-    // A 1-byte flag: any non-zero first byte sets it; an empty item leaves it.
+    // A flag: one byte, 0 or 1; any other item fails as a number does.
     bool ReadFlag(bool& flag);
     // Reads an item into a text; false as ReadItem.
     bool ReadText(std::string& text);
@@ -85,38 +86,83 @@ class TBlockReader {
     }
     // The items read since start, as they stand.
     std::string_view GetBytesFrom(size_t start) const { return FBytes.substr(start, FPos - start); }
-    // Where the first failed read began; npos while none failed.
+    // Where the first failed read began, or the first item found not to
+    // fit; npos while none failed.
     size_t GetFailPosition() const { return FFailPos; }
+    // An item this reader returned that does not fit where it stands (a tag
+    // out of place, a word its field does not allow): it becomes the place
+    // of the failure unless an earlier one is known. Always false.
+    bool Reject(std::string_view item) { return FailAt(GetItemStart(item)); }
+    // The same for the byte at, which the reader has passed. Always false.
+    bool FailAt(size_t at);
+    // true when every byte has been read; otherwise the first byte left
+    // becomes the place of the failure.
+    bool Finish() { return AtEnd() || FailAt(FPos); }
 
   private:
-    bool Fail(size_t at);
-
     std::string_view FBytes;
     size_t FPos = 0;
     size_t FFailPos = std::string_view::npos;
 };
 
-// What a record's field reader made of a tag.
+// What a record's field reader made of a tag: Unknown for a tag the record
+// does not have, which is damage like any other.
 enum class TFieldRead { Unknown, Read, Failed };
 
 inline TFieldRead FieldRead(bool ok) { return ok ? TFieldRead::Read : TFieldRead::Failed; }
 
+// The tags a record has read so far. A writer gives each field of a record
+// once; only its sub-records repeat. A field that comes again is where two
+// records ran together, because a damaged length swallowed the end of one
+// and the start of the next.
+class TRecordTags {
+  public:
+    // Tags that may repeat: the record's sub-records.
+    explicit TRecordTags(std::initializer_list<std::string_view> repeatable = {})
+        : FRepeatable(repeatable) {}
+    // false when tag is a field the record has read before.
+    bool Add(std::string_view tag) {
+        for (std::string_view repeatable : FRepeatable)
+            if (tag == repeatable) return true;
+        for (std::string_view seen : FSeen)
+            if (tag == seen) return false;
+        FSeen.push_back(tag);
+        return true;
+    }
+
+  private:
+    std::vector<std::string_view> FRepeatable;
+    std::vector<std::string_view> FSeen;
+};
+
 // Reads a record's fields up to its end tag: field(tag) reads the value or
-// sub-record that follows a tag it knows; an unknown tag is followed by one
-// value item, which is passed over. false when the bytes end first or a
-// field fails.
+// sub-record that follows a tag it knows. Every tag a writer puts in the
+// record is one the reader knows, so a tag it does not know means the bytes
+// went wrong: left alone, a damaged tag would pass for a field of some other
+// version and the records after it for its value, and the file would load
+// without them. false when the bytes end first, a field fails, or a tag is
+// not the record's or a field comes twice (the reader then places the
+// failure at that tag). repeatable names the record's sub-records.
 template <class TField>
-bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field) {
+bool ReadRecordFields(TBlockReader& reader, std::string_view end,
+                      std::initializer_list<std::string_view> repeatable, TField&& field) {
+    TRecordTags seen(repeatable);
     std::string_view tag;
     for (;;) {
         if (!reader.ReadItem(tag)) return false;
         if (tag == end) return true;
+        if (!seen.Add(tag)) return reader.Reject(tag);
         switch (field(tag)) {
             case TFieldRead::Unknown:
-                if (!reader.SkipItem()) return false;
-                break;
+                return reader.Reject(tag);
             case TFieldRead::Failed: return false;
             case TFieldRead::Read: break;
         }
     }
+}
+
+// The same for a record of fields only.
+template <class TField>
+bool ReadRecordFields(TBlockReader& reader, std::string_view end, TField&& field) {
+    return ReadRecordFields(reader, end, {}, std::forward<TField>(field));
 }

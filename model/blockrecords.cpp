@@ -15,8 +15,8 @@ std::string_view Cut(std::string_view text, size_t length) {
     return text.size() > length ? text.substr(0, length) : text;
 }
 
-// Fields whose setters would lose the rule that bytes beyond a short number
-// item keep their value read through the getter's value.
+// A number or flag read into a field through its setter; a read that fails
+// leaves the field as it was.
 template <class TGet, class TSet>
 bool ReadInt(TBlockReader& in, TGet get, TSet set) {
     int32_t value = get();
@@ -99,14 +99,14 @@ TFieldRead ReadSharedParField(TBlockReader& in, const TBlockTags& tags, std::str
         else if (word == tags.Output)
             par.SetIOType(ioOutput);
         else
-            return TFieldRead::Failed;
+            return FieldRead(in.Reject(word));
         return TFieldRead::Read;
     }
     if (tag == tags.Type) {
         std::string_view word;
         if (!in.ReadItem(word)) return TFieldRead::Failed;
         int32_t type = tags.ParseType(word);
-        if (type < 0) return TFieldRead::Failed;
+        if (type < 0) return FieldRead(in.Reject(word));
         par.SetType(static_cast<TParType>(type));
         return TFieldRead::Read;
     }
@@ -118,6 +118,7 @@ TFieldRead ReadSharedParField(TBlockReader& in, const TBlockTags& tags, std::str
         return FieldRead(ReadString(in, [&](std::string_view v) { par.SetUnits(v); }));
     if (tag == tags.StringValue)
         return FieldRead(ReadString(in, [&](std::string_view v) { par.SetStringValue(v); }));
+    if (tag == tags.Caption) return FieldRead(in.SkipItem());
     return TFieldRead::Unknown;
 }
 
@@ -146,7 +147,7 @@ void WriteParameterRecord(TBlockWriter& out, const TBlockTags& tags, const TPars
 
 bool ReadParameterRecord(TBlockReader& in, const TBlockTags& tags, TPars& par,
                          const TExtraList* extraLists) {
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Link, tags.ExtraList}, [&](std::string_view tag) {
         TFieldRead shared = ReadSharedParField(in, tags, tag, par);
         if (shared != TFieldRead::Unknown) return shared;
         if (tag == tags.Dot)
@@ -176,7 +177,8 @@ bool ReadParameterRecord(TBlockReader& in, const TBlockTags& tags, TPars& par,
             par.SetLine(line);
             return TFieldRead::Read;
         }
-        if (tag == tags.ExtraList) return FieldRead(ReadMembershipRecord(in, tags, par, extraLists));
+        if (tag == tags.ExtraList)
+            return FieldRead(ReadMembershipRecord(in, tags, par, extraLists));
         if (tag == tags.Link) {
             auto* link = new TLink();
             if (!ReadLinkRecord(in, tags, *link)) {
@@ -245,14 +247,15 @@ void WriteLineRecord(TBlockWriter& out, const TBlockTags& tags, const TLine& lin
 
 bool ReadLineRecord(TBlockReader& in, const TBlockTags& tags, TLine& line) {
     bool first = true;
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Section}, [&](std::string_view tag) {
         if (tag != tags.Section) return TFieldRead::Unknown;
         int32_t ends[4] = {0, 0, 0, 0};
         if (!ReadSection(in, tags, ends)) return TFieldRead::Failed;
         // A section's cells are made one per 10 units of its length: ends
         // beyond any diagram would have a few bytes of a file take all memory.
         for (int32_t end : ends)
-            if (end < -MaxLineCoordinate || end > MaxLineCoordinate) return TFieldRead::Failed;
+            if (end < -MaxLineCoordinate || end > MaxLineCoordinate)
+                return FieldRead(in.Reject(tag));
         TLineSection* section;
         if (first) {
             // The file keeps no styles: the line keeps the one it was made
@@ -311,7 +314,7 @@ void WriteArrayRecord(TBlockWriter& out, const TBlockTags& tags, const TMyList& 
 }
 
 bool ReadArrayRecord(TBlockReader& in, const TBlockTags& tags, TMyList& array) {
-    return ReadRecordFields(in, tags.End, [&](std::string_view tag) {
+    return ReadRecordFields(in, tags.End, {tags.Item}, [&](std::string_view tag) {
         if (tag == tags.Item) {
             int32_t pid = -1;
             bool read = ReadRecordFields(in, tags.End, [&](std::string_view field) {
@@ -348,6 +351,8 @@ bool ReadListRecord(TBlockReader& in, const TBlockTags& tags, TParList& list) {
                 in, [&](std::string_view v) { list.SetListName(v); }, MaxListNameLength));
         if (tag == tags.Comment)
             return FieldRead(ReadString(in, [&](std::string_view v) { list.SetComment(v); }));
+        // Written, never restored: a list's PID and caption.
+        if (tag == tags.Pid || tag == tags.Caption) return FieldRead(in.SkipItem());
         return TFieldRead::Unknown;
     });
 }

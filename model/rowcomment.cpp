@@ -28,10 +28,12 @@ void TRowComment::WriteRecord(TBlockWriter& out) const {
 }
 
 bool TRowComment::ReadRecord(TBlockReader& in) {
+    TRecordTags seen;
     for (;;) {
         std::string_view tag;
         if (!in.ReadItem(tag)) return false;
         if (tag == kEndTag) return true;
+        if (!seen.Add(tag)) return in.Reject(tag);
         bool ok = true;
         if (tag == "FontName")
             ok = in.ReadText(FontName);
@@ -53,6 +55,8 @@ bool TRowComment::ReadRecord(TBlockReader& in) {
             ok = in.ReadNumber(RegionTop);
         else if (tag == "Text")
             ok = in.ReadText(Text);
+        else
+            return in.Reject(tag);
         if (!ok) return false;
     }
 }

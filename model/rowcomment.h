@@ -14,8 +14,9 @@ class TRowComment {
   public:
     // The "TextRegion" tag, the fields, "RegionEnd".
     void WriteRecord(TBlockWriter& out) const;
-    // The fields after the "TextRegion" tag up to "RegionEnd"; an unknown
-    // item inside stands alone. false when the bytes end first.
+    // The fields after the "TextRegion" tag up to "RegionEnd". false when
+    // the bytes end first or an item stands where a tag of the record
+    // belongs (the reader's failure is placed there).
     bool ReadRecord(TBlockReader& in);
 
     // The free function of a block's list of text regions.

@@ -114,6 +114,16 @@ class BlockFile : public testing::Test {
 
     std::string Path() const { return FFolder / "plant.m.ab"; }
 
+    // The project as File > Open reads it, the boxes of earlier steps
+    // forgotten; nullptr when it does not read.
+    std::unique_ptr<TAlgoBlock> Open() {
+        FAsk.Shown.clear();
+        auto block = std::make_unique<TAlgoBlock>(nullptr, nullptr, false);
+        block->SetFileName(Path());
+        if (!block->LoadFromFile(Path())) return nullptr;
+        return block;
+    }
+
     TFileHost FHost;
     TScriptedAsk FAsk;
     TTempFolder FFolder;
@@ -377,13 +387,12 @@ TEST_F(BlockFile, AChildWhoseFileFailsStaysInTheParentsFile) {
     }
 
     WriteWholeFile(FFolder / "boiler/boiler.ab", device);
-    FAsk.Shown.clear();
-    TAlgoBlock mended(nullptr, nullptr, false);
-    mended.SetFileName(Path());
-    ASSERT_TRUE(mended.LoadFromFile(Path()));
+    std::unique_ptr<TAlgoBlock> mended = Open();
+    ASSERT_NE(mended, nullptr);
     EXPECT_TRUE(FAsk.Shown.empty());
-    ASSERT_EQ(ChainCount(mended.GetItems()), 4);
-    TAlgoBlock *a = Child(&mended, 0), *back = Child(&mended, 1), *b = Child(&mended, 2);
+    ASSERT_EQ(ChainCount(mended->GetItems()), 4);
+    TAlgoBlock *a = Child(mended.get(), 0), *back = Child(mended.get(), 1),
+               *b = Child(mended.get(), 2);
     EXPECT_EQ(a->GetX(), 400);
     EXPECT_EQ(back->GetPID(), devicePID);
     EXPECT_EQ(back->GetFileName(), FFolder / "boiler/boiler.ab");
@@ -397,6 +406,39 @@ TEST_F(BlockFile, AChildWhoseFileFailsStaysInTheParentsFile) {
     auto* end = static_cast<TLink*>(Par(b, "B")->GetLinks().GetFirst()->GetItem());
     ASSERT_NE(end->GetPartner(), nullptr);
     EXPECT_EQ(end->GetPartner()->GetOwner(), Par(back, "T"));
+}
+
+// The device added last has the largest PID. While its file does not load
+// it stays in the project's file, and a block added meanwhile must not take
+// its PID: once the file is mended, both come back as two blocks.
+TEST_F(BlockFile, ABlockAddedWhileAChildIsDroppedTakesANewPID) {
+    {
+        TAlgoBlock root(FProject.get(), nullptr, true);
+        root.SetFileName(Path());
+        root.AddChild(FAdder.get(), true);
+        TAlgoBlock* device = root.AddChild(FDevice.get(), true);
+        device->SetFileName(FFolder / "boiler/boiler.ab");
+        ASSERT_TRUE(root.SaveAll());
+    }
+    const std::string device = ReadWholeFile(FFolder / "boiler/boiler.ab");
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device + "damage");
+    // Opened twice with the device dropped, a block added each time.
+    for (int32_t children : {1, 2}) {
+        std::unique_ptr<TAlgoBlock> loaded = Open();
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(FAsk.Shown.size(), 1u);
+        ASSERT_EQ(ChainCount(loaded->GetItems()), children);
+        loaded->AddChild(FAdder.get(), true);
+        ASSERT_TRUE(loaded->SaveAll());
+    }
+    WriteWholeFile(FFolder / "boiler/boiler.ab", device);
+    std::unique_ptr<TAlgoBlock> mended = Open();
+    ASSERT_NE(mended, nullptr);
+    EXPECT_TRUE(FAsk.Shown.empty());
+    ASSERT_EQ(ChainCount(mended->GetItems()), 4);
+    std::set<int32_t> pids;
+    for (const TAlgoBlock* child = mended->GetItems(); child; child = ChainNext(child))
+        EXPECT_TRUE(pids.insert(child->GetPID()).second) << "PID " << child->GetPID() << " twice";
 }
 
 // A file with one block record, built by hand.
@@ -416,31 +458,45 @@ std::string AddPar(const char* io, const char* name, int32_t pid) {
            N4(pid) + I("END");
 }
 
+// Only a whole block file loads; anything else fails, leaves the block as it
+// was and names the first byte that does not fit.
 TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
     const std::string area = I("WID") + N4(800) + I("HEI") + N4(600) + I("PPI") + N4(96);
+    const std::string file = area + TopRecord() + ChildRecord("SLAVE") + I("END");
+    const std::string blank = area + TopRecord() + ChildRecord("SLAVE ") + I("END");
+    const std::string connection = I("CON") + I("ALG") + N4(-1) + I("PAR") + N4(0) + I("END");
+    const size_t npos = std::string::npos;
     const struct {
         const char* Name;
         std::string Bytes;
         bool Ok;
         int32_t Children;
+        // The byte the failure names.
+        size_t At = npos;
     } rows[] = {
-        {"plain", area + TopRecord() + ChildRecord("SLAVE") + I("END"), true, 1},
-        {"unknown tag", I("ZZZ") + N4(5) + area + TopRecord() + I("END"), true, 0},
-        {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), true, 0},
-        {"width of 8 and 1 bytes",
-         I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) + I("HEI") + std::string("\x01\x58", 2) +
-             TopRecord() + I("END"),
-         true, 0},
+        {"plain", file, true, 1},
+        {"only the header", area + TopRecord() + I("END"), true, 0},
         {"connection before a parameter",
-         area +
-             TopRecord(I("CON") + I("ALG") + N4(-1) + I("PAR") + N4(0) + I("END") +
-                       AddPar("OUTPUT", "Q", 0)) +
-             I("END"),
-         true, 0},
-        {"device type with a blank", area + TopRecord() + ChildRecord("SLAVE ") + I("END"), false,
-         0},
-        {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0},
-        {"empty", "", false, 0},
+         area + TopRecord(connection + AddPar("OUTPUT", "Q", 0)) + I("END"), true, 0},
+        {"unknown tag before the header", I("ZZZ") + N4(5) + area + TopRecord() + I("END"), false,
+         0, 0},
+        {"height first", I("HEI") + N4(600) + area + TopRecord() + I("END"), false, 0, 0},
+        {"unknown tag in the file", area + I("ZZZ") + N4(5) + TopRecord() + I("END"), false, 0,
+         area.size()},
+        {"end in lower case", area + I("end") + I("END") + TopRecord() + I("END"), false, 0,
+         area.size()},
+        {"unknown field in the top record", area + TopRecord(I("ZZZ") + N4(5)) + I("END"), false, 0,
+         area.size() + TopRecord().size() - I("END").size()},
+        {"width of 8 bytes",
+         I("WID") + std::string("\x08\x20\x03\0\0\0\0\0\0", 9) + TopRecord() + I("END"), false, 0,
+         I("WID").size()},
+        {"device type with a blank", blank, false, 0, blank.find(I("SLAVE "))},
+        {"no block record", area + I("END"), false, 0, area.size()},
+        {"no end", area + TopRecord() + ChildRecord("SLAVE"), false, 0, file.size() - 4},
+        {"a byte after the end", file + std::string(1, '\0'), false, 0, file.size()},
+        {"an end after the end", file + I("END"), false, 0, file.size()},
+        {"a child after the end", file + ChildRecord("SLAVE"), false, 0, file.size()},
+        {"empty", "", false, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -452,7 +508,8 @@ TEST_F(BlockFile, OddFilesLoadOrFailAsAWhole) {
         EXPECT_EQ(ChainCount(block.GetItems()), row.Children);
         EXPECT_EQ(block.GetCaption(), row.Ok ? "Plant" : "before");
         if (!row.Ok) {
-            EXPECT_NE(error.find(Path()), std::string::npos);
+            EXPECT_EQ(error,
+                      Path() + ": the block file is damaged at byte " + std::to_string(row.At));
         }
     }
 }

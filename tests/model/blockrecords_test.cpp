@@ -105,45 +105,51 @@ TEST_F(BlockRecords, TextsLongerThanAnItemAreCutAndCounted) {
     EXPECT_TRUE(reader.AtEnd());
 }
 
-TEST_F(BlockRecords, NumberItemsOfAnyLengthFillTheLowBytes) {
+// Writers give a number the width of its field, and a flag one byte of 0 or
+// 1: an item of another length or a flag of another value is damage, placed
+// at the item's length byte, and the field keeps its value.
+TEST_F(BlockRecords, NumbersAndFlagsFitTheirFieldOrFail) {
     const struct {
+        const char* Name;
         std::string Item;
-        int32_t Width;
+        int32_t Width;  // 0 for a flag
+        bool Ok;
         uint32_t Expected;
     } rows[] = {
-        {Raw({4, 1, 2, 3, 4}), 4, 0x04030201},
-        {Raw({8, 1, 2, 3, 4, 5, 6, 7, 8}), 4, 0x04030201},  // the rest passed over
-        {Raw({1, 0xAA}), 4, 0x112233AA},                    // only the lowest byte changes
-        {Raw({2, 0xAA, 0xBB}), 4, 0x1122BBAA},
-        {Raw({0}), 4, 0x11223344},
-        {Raw({4, 0xAA, 0xBB, 0xCC, 0xDD}), 1, 0x112233AA},
+        {"number", Raw({4, 1, 2, 3, 4}), 4, true, 0x04030201},
+        {"negative number", Raw({4, 0xFF, 0xFF, 0xFF, 0xFF}), 4, true, 0xFFFFFFFF},
+        {"number of 8 bytes", Raw({8, 1, 2, 3, 4, 5, 6, 7, 8}), 4, false, 0x11223344},
+        {"number of 1 byte", Raw({1, 0xAA}), 4, false, 0x11223344},
+        {"number of 0 bytes", Raw({0}), 4, false, 0x11223344},
+        {"flag set", Raw({1, 1}), 0, true, 1},
+        {"flag clear", Raw({1, 0}), 0, true, 0},
+        {"flag of 2", Raw({1, 2}), 0, false, 1},
+        {"flag of 4 bytes", Raw({4, 0, 0, 0, 0}), 0, false, 1},
+        {"empty flag", Raw({0}), 0, false, 1},
     };
     for (const auto& row : rows) {
-        std::string bytes = row.Item + I("NEXT");
+        SCOPED_TRACE(row.Name);
+        std::string bytes = I("X") + row.Item + I("NEXT");
         TBlockReader reader(bytes);
-        int32_t field = 0x11223344;
-        ASSERT_TRUE(reader.ReadNumber(field, row.Width));
-        EXPECT_EQ(static_cast<uint32_t>(field), row.Expected) << testing::PrintToString(row.Item);
+        ASSERT_TRUE(reader.SkipItem());
+        uint32_t value = 0;
+        if (row.Width > 0) {
+            int32_t field = 0x11223344;
+            EXPECT_EQ(reader.ReadNumber(field, row.Width), row.Ok);
+            value = static_cast<uint32_t>(field);
+        } else {
+            bool flag = true;
+            EXPECT_EQ(reader.ReadFlag(flag), row.Ok);
+            value = flag;
+        }
+        EXPECT_EQ(value, row.Expected);
+        if (!row.Ok) {
+            EXPECT_EQ(reader.GetFailPosition(), 2u);
+            continue;
+        }
         std::string next;
         EXPECT_TRUE(reader.ReadText(next));
         EXPECT_EQ(next, "NEXT");
-    }
-}
-
-TEST_F(BlockRecords, FlagsTakeAnyNonZeroFirstByteAsSet) {
-    const struct {
-        std::string Item;
-        bool Before, After;
-    } rows[] = {
-        {Raw({1, 0}), true, false}, {Raw({1, 1}), false, true},
-        {Raw({1, 0x80}), false, true}, {Raw({4, 0, 1, 0, 0}), true, false},
-        {Raw({0}), true, true},
-    };
-    for (const auto& row : rows) {
-        TBlockReader reader(row.Item);
-        bool flag = row.Before;
-        ASSERT_TRUE(reader.ReadFlag(flag));
-        EXPECT_EQ(flag, row.After) << testing::PrintToString(row.Item);
     }
 }
 
@@ -358,11 +364,20 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
         std::string Items;
         bool Ok;
         std::function<void(const TPars&)> Check;
+        // Where the reader places the failure, when the row says.
+        size_t At = std::string::npos;
     } rows[] = {
-        {"unknown tag with a value", I("ZZZ") + N4(1) + I("NAM") + I("x") + I("END"), true,
-         [](const TPars& p) { EXPECT_EQ(p.GetParameterName(), "x"); }},
-        {"end in lower case", I("end") + I("NAM") + I("NAM") + I("x") + I("END"), true,
-         [](const TPars& p) { EXPECT_EQ(p.GetParameterName(), "x"); }},
+        // A tag the record does not have is damage, not a field to pass over.
+        {"unknown tag with a value", I("ZZZ") + N4(1) + I("NAM") + I("x") + I("END"), false,
+         nullptr, 0},
+        {"end in lower case", I("end") + I("NAM") + I("NAM") + I("x") + I("END"), false, nullptr,
+         0},
+        // A field that comes again is where two records ran together.
+        {"a field twice", I("NAM") + I("x") + I("NAM") + I("y") + I("END"), false, nullptr, 6},
+        {"two links",
+         I("LINK") + I("PID") + N4(3) + I("END") + I("LINK") + I("PID") + N4(4) + I("END") +
+             I("END"),
+         true, [](const TPars& p) { EXPECT_EQ(p.GetLinks().GetCount(), 2); }},
         {"caption not restored", I("CAP") + I("c") + I("END"), true,
          [](const TPars& p) { EXPECT_EQ(p.GetCaption(), ""); }},
         {"long list name", I("LISNAM") + I("ABCDEFGHIJKLMNOPQRST") + I("END"), true,
@@ -372,25 +387,18 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
          }},
         {"long entry name", I("PARNAM") + I(std::string(30, 'n')) + I("END"), true,
          [](const TPars& p) { EXPECT_EQ(p.GetParName(), std::string(24, 'n')); }},
-        {"value of 8 bytes", I("VAL") + Raw({8, 1, 2, 3, 4, 5, 6, 7, 8}) + I("DOT") + N4(3) +
-                                 I("END"),
-         true,
-         [](const TPars& p) {
-             EXPECT_EQ(p.GetValue(), 0x04030201);
-             EXPECT_EQ(p.GetDot(), 3);
-         }},
-        {"value of 1 byte", I("VAL") + Raw({1, 0x55}) + I("END"), true,
-         [](const TPars& p) { EXPECT_EQ(static_cast<uint32_t>(p.GetValue()), 0x11223355u); }},
-        {"membership named in full", I("EXTLIS") + I("WATCH") + I("PARNAM") + I("longname") +
-                                         I("END") + I("END"),
-         true,
+        {"value of 8 bytes", I("VAL") + Raw({8, 1, 2, 3, 4, 5, 6, 7, 8}) + I("END"), false,
+         [](const TPars& p) { EXPECT_EQ(static_cast<uint32_t>(p.GetValue()), 0x11223344u); }, 4},
+        {"value of 1 byte", I("VAL") + Raw({1, 0x55}) + I("END"), false,
+         [](const TPars& p) { EXPECT_EQ(static_cast<uint32_t>(p.GetValue()), 0x11223344u); }, 4},
+        {"membership named in full",
+         I("EXTLIS") + I("WATCH") + I("PARNAM") + I("longname") + I("END") + I("END"), true,
          [](const TPars& p) {
              EXPECT_TRUE(p.GetExtraListInc(0));
              EXPECT_EQ(p.GetExtraListName(0), "longname");
          }},
-        {"membership cut to its list", I("EXTLIS") + I("SHORT") + I("ZZ") + I("z") +
-                                           I("PARNAM") + I("longname") + I("END") + I("END"),
-         true,
+        {"membership cut to its list",
+         I("EXTLIS") + I("SHORT") + I("PARNAM") + I("longname") + I("END") + I("END"), true,
          [](const TPars& p) {
              EXPECT_TRUE(p.GetExtraListInc(1));
              EXPECT_EQ(p.GetExtraListName(1), "long");
@@ -398,15 +406,18 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
         {"membership of an unknown list",
          I("EXTLIS") + I("WEB") + I("PARNAM") + I("w") + I("END") + I("END"), true,
          [](const TPars& p) { EXPECT_FALSE(p.IsInAnyExtraList()); }},
-        {"direction word unknown", I("IO") + I("IN") + I("END"), false, nullptr},
-        {"type name unknown", I("TYP") + I("int") + I("END"), false, nullptr},
-        {"type name with a blank", I("TYP") + I("INT ") + I("END"), false, nullptr},
+        {"direction word unknown", I("IO") + I("IN") + I("END"), false, nullptr, 3},
+        {"type name unknown", I("TYP") + I("int") + I("END"), false, nullptr, 4},
+        {"type name with a blank", I("TYP") + I("INT ") + I("END"), false, nullptr, 4},
+        {"membership with a tag it does not have",
+         I("EXTLIS") + I("SHORT") + I("ZZ") + I("z") + I("PARNAM") + I("n") + I("END") + I("END"),
+         false, nullptr, 13},
         {"line cut short", I("LIN") + I("SEC") + I("X0") + N4(10) + I("END"), false,
          [](const TPars& p) { EXPECT_EQ(p.GetLine(), nullptr); }},
         {"line beyond any diagram",
          I("LIN") + I("SEC") + I("X0") + N4(10) + I("Y0") + N4(10) + I("X1") + N4(2000000000) +
              I("Y1") + N4(10) + I("END") + I("END") + I("END"),
-         false, [](const TPars& p) { EXPECT_EQ(p.GetLine(), nullptr); }},
+         false, [](const TPars& p) { EXPECT_EQ(p.GetLine(), nullptr); }, 4},
         {"link cut short", I("LINK") + I("PID") + N4(3), false,
          [](const TPars& p) { EXPECT_EQ(p.GetLinks().GetCount(), 0); }},
         {"no end", I("NAM") + I("x"), false, nullptr},
@@ -420,6 +431,9 @@ TEST_F(BlockRecords, ParameterRecordOddInputs) {
         TBlockReader reader(row.Items);
         EXPECT_EQ(ReadParameterRecord(reader, tags, par, lists.Head), row.Ok);
         if (row.Check) row.Check(par);
+        if (row.At != std::string::npos) {
+            EXPECT_EQ(reader.GetFailPosition(), row.At);
+        }
     }
 }
 

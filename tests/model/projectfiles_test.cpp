@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "model/blockprop.h"
 #include "model/libfunction.h"
 #include "model/modelhost.h"
+#include "model/mylist.h"
+#include "model/parlist.h"
 #include "model/pars.h"
+#include "model/terminal.h"
 #include "tests/model/blockfixture.h"
 #include "tests/model/scriptedask.h"
 #include "tests/support/otheruser.h"
@@ -304,6 +308,119 @@ TEST_F(SampleFiles, SaveAllThatStopsSaysWhatWasSaved) {
         EXPECT_EQ(Changed(before, Files()), row.Written);
         ASSERT_TRUE(dropped->GetOwnerBlock()->DeleteChild(dropped));
     }
+}
+
+// How many children each block of a tree has, depth first: a block that is
+// missing shortens the list or changes a count.
+std::vector<int32_t> BlockTree(const TAlgoBlock& block) {
+    std::vector<int32_t> counts{ChainCount(block.GetItems())};
+    for (const TAlgoBlock* child = block.GetItems(); child; child = ChainNext(child))
+        for (int32_t count : BlockTree(*child)) counts.push_back(count);
+    return counts;
+}
+
+// Where the records of a block file start and end: before each record tag
+// and after each record's end, read from the items' length bytes.
+std::vector<size_t> RecordBoundaries(const std::string& bytes) {
+    static const std::set<std::string_view> records = {"ALG",  "PAR",    "CON",        "ARR", "LIS",
+                                                       "TER",  "prop",   "TextRegion", "LIN", "SEC",
+                                                       "LINK", "EXTLIS", "ITE"};
+    static const std::set<std::string_view> ends = {"END", "RegionEnd", "endProp"};
+    std::vector<size_t> boundaries;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t next = at + 1 + static_cast<unsigned char>(bytes[at]);
+        const std::string_view item = std::string_view(bytes).substr(at + 1, next - at - 1);
+        if (records.count(item)) boundaries.push_back(at);
+        if (ends.count(item) && next < bytes.size()) boundaries.push_back(next);
+        at = next;
+    }
+    return boundaries;
+}
+
+// The byte a box names as where a block file is damaged; npos when the box
+// says no such thing about path.
+size_t DamagedAt(const std::string& told, const std::string& path) {
+    const std::string words = path + ": the block file is damaged at byte ";
+    const size_t at = told.find(words);
+    if (at == std::string::npos) return std::string::npos;
+    return std::stoul(told.substr(at + words.size()));
+}
+
+// A device's file damaged anywhere: bytes inverted, the file cut at a
+// record's edge, bytes after its end. Each copy either loads with every
+// block of the sound file, or the project opens without the device and one
+// box names the byte where its file stops making sense; then Save All
+// changes no file of the project.
+TEST_F(SampleFiles, ADamagedDeviceFileIsReportedOrLoadsWhole) {
+    const std::string boiler = FBoiler->GetFileName();
+    const std::string sound = ReadWholeFile(boiler);
+    const std::vector<int32_t> whole = BlockTree(*FProject);
+    const int32_t projectChildren = ChainCount(FProject->GetItems());
+    FProject.reset();
+    enum TKind { kInverted, kCut, kAppended };
+    struct TCopy {
+        TKind Kind;
+        std::string Case;
+        std::string Bytes;
+        // The byte the box must name; npos where any byte of the file will do.
+        size_t At;
+    };
+    std::vector<TCopy> copies;
+    // Eight bytes inverted in every twelve: a length, a tag or a value hit
+    // at every kind of place, in a time the sanitizer runs can afford.
+    for (size_t at = 0; at < sound.size(); at += 12) {
+        std::string bytes = sound;
+        for (size_t i = at; i < std::min(at + 8, bytes.size()); ++i)
+            bytes[i] = static_cast<char>(~bytes[i]);
+        copies.push_back(
+            {kInverted, "inverted at " + std::to_string(at), bytes, std::string::npos});
+    }
+    for (size_t at : RecordBoundaries(sound))
+        copies.push_back({kCut, "cut at " + std::to_string(at), sound.substr(0, at), at});
+    for (const std::string& tail : {std::string(1, '\0'),
+                                    std::string("\x03"
+                                                "END"),
+                                    std::string(22, '\x55'), sound.substr(sound.size() / 2)})
+        copies.push_back({kAppended, std::to_string(tail.size()) + " bytes appended", sound + tail,
+                          sound.size()});
+
+    int32_t reported[3] = {0, 0, 0};
+    for (const TCopy& copy : copies) {
+        SCOPED_TRACE(copy.Case);
+        // A new file each time, not one cut and written again, which the
+        // file system would flush to the disk.
+        fs::remove(boiler);
+        WriteWholeFile(boiler, copy.Bytes);
+        FAsk.Shown.clear();
+        std::unique_ptr<TAlgoBlock> project = Load(ProjectFile());
+        ASSERT_NE(project, nullptr);
+        if (FAsk.Shown.empty()) {
+            ASSERT_EQ(copy.Kind, kInverted) << "a file cut or lengthened loads";
+            ASSERT_EQ(BlockTree(*project), whole) << "blocks went without a word";
+            continue;
+        }
+        ASSERT_EQ(FAsk.Shown.size(), 1u);
+        const std::string& told = FAsk.Shown[0].Text;
+        EXPECT_NE(told.find("has been deleted"), std::string::npos) << told;
+        const size_t at = DamagedAt(told, boiler);
+        ASSERT_NE(at, std::string::npos) << told;
+        if (copy.At != std::string::npos)
+            EXPECT_EQ(at, copy.At);
+        else
+            EXPECT_LE(at, sound.size());
+        EXPECT_EQ(ChainCount(project->GetItems()), projectChildren - 1);
+        // The first copy of each kind is saved: the project's file keeps the
+        // device's record, and no file changes.
+        if (reported[copy.Kind]++ > 0) continue;
+        const TFiles before = Files();
+        ASSERT_TRUE(project->SaveAllAndReport());
+        EXPECT_EQ(ChangedBesideBackups(before, Files()), std::vector<std::string>{});
+    }
+    // Most damage is found; the rest changed only what the format cannot
+    // tell from a sound value.
+    const auto inverted = std::count_if(copies.begin(), copies.end(),
+                                        [](const TCopy& copy) { return copy.Kind == kInverted; });
+    EXPECT_GT(reported[kInverted], inverted / 2);
 }
 
 }  // namespace

@@ -59,15 +59,23 @@ TEST(RowComment, RecordBytes) {
 }
 
 TEST(RowComment, OddRecords) {
-    // An unknown item inside stands alone: the next item is a tag again.
-    std::string odd = Item("Shadow") + Item("Text") + Item("x") + Item("RegionEnd") + Item("after");
+    // An item where a tag of the record belongs is damage, placed there.
+    std::string odd = Item("Text") + Item("x") + Item("Shadow") + Item("RegionEnd");
     TBlockReader in(odd);
     TRowComment region;
-    ASSERT_TRUE(region.ReadRecord(in));
-    EXPECT_EQ(region.Text, "x");
-    std::string_view next;
-    ASSERT_TRUE(in.ReadItem(next));
-    EXPECT_EQ(next, "after");
+    EXPECT_FALSE(region.ReadRecord(in));
+    EXPECT_EQ(in.GetFailPosition(), Item("Text").size() + Item("x").size());
+    // So is a field that comes again.
+    std::string twice = Item("Text") + Item("x") + Item("Text") + Item("y") + Item("RegionEnd");
+    TBlockReader twiceIn(twice);
+    EXPECT_FALSE(region.ReadRecord(twiceIn));
+    EXPECT_EQ(twiceIn.GetFailPosition(), Item("Text").size() + Item("x").size());
+    // So is a number or flag of another length than its field's.
+    std::string wide =
+        Item("FontSize") + std::string("\x08\x0A\0\0\0\0\0\0\0", 9) + Item("RegionEnd");
+    TBlockReader wideIn(wide);
+    EXPECT_FALSE(region.ReadRecord(wideIn));
+    EXPECT_EQ(wideIn.GetFailPosition(), Item("FontSize").size());
 
     // Every cut of a valid record fails, and none reads past its bytes.
     std::string bytes = SampleBytes().substr(Item("TextRegion").size());

@@ -397,6 +397,9 @@ TEST_F(ProjectsTest, ADeviceWhoseFileIsDamagedStaysInTheProjectFile) {
 TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
     const std::string root = CopySample(Temp / "proj");
     const std::string project = ReadWholeFile(root);
+    std::string inverted = project;
+    for (size_t at = inverted.size() / 2; at < inverted.size() / 2 + 8; ++at)
+        inverted[at] = static_cast<char>(~inverted[at]);
     const struct {
         const char* Name;
         std::string File;
@@ -405,6 +408,8 @@ TEST_F(ProjectsTest, AFileThatDoesNotReadSaysWhy) {
         bool Folder = false;
     } rows[] = {
         {"truncated", Temp / "cut.m.ab", project.substr(0, project.size() / 3)},
+        {"lengthened", Temp / "long.m.ab", project + std::string(22, 'x')},
+        {"bytes inverted", Temp / "inverted.m.ab", inverted},
         {"no block file", Temp / "notes.m.ab", "Nothing but words.\n"},
         {"export", Temp / "two-devices.xml",
          ReadWholeFile((SourceDir() / "data/samples/two-devices.xml").string())},

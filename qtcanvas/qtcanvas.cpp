@@ -1,9 +1,11 @@
 #include "qtcanvas/qtcanvas.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 
 #include <iconv.h>
 
@@ -36,6 +38,15 @@ QString FromCodePage(std::string_view text) {
 }
 
 QString Tr(const char* text) { return FromCodePage(I18N.Translate(text)); }
+
+void InstallQtTexts(std::unique_ptr<QTranslator>& installed) {
+    if (installed) QCoreApplication::removeTranslator(installed.get());
+    installed = std::make_unique<QTranslator>();
+    if (installed->load(Tr("qtbase_en"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(installed.get());
+    else
+        installed.reset();
+}
 
 std::unique_ptr<TSvgPicture> TSvgPicture::Load(const std::string& path) {
     QFile file(QString::fromStdString(path));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -73,3 +74,7 @@ QString FromCodePage(std::string_view text);
 // The translation of an English text from the language file (written in
 // the machine's code page), ready to show.
 QString Tr(const char* text);
+// Puts Qt's own translation of the loaded language file in place of the one
+// installed before (the file the language file gives for "qtbase_en"); a
+// file that is not installed leaves Qt's own texts English.
+void InstallQtTexts(std::unique_ptr<QTranslator>& installed);

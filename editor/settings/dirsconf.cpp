@@ -29,11 +29,23 @@ std::vector<std::string_view> TextLines(std::string_view bytes) {
     return lines;
 }
 
-// false for anything but a readable regular file (a folder in the file's
-// place included). The type is looked at before the file is opened: opening
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+    TAtomicFile file(path, TFileMode::Text);
+    if (file.Open()) {
+        file.Stream() << text;
+        if (file.Commit()) return true;
+    }
+    if (error) *error = file.Error();
+    return false;
+}
+
+}  // namespace
+
+// The type is looked at before the file is opened: opening
 // a pipe waits for a writer, and opening a device may act on it. What is
 // opened is looked at again, without waiting, in case it was swapped.
-bool ReadWhole(const std::string& path, std::string& bytes) {
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -52,18 +64,6 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     close(fd);
     return read;
 }
-
-bool WriteText(const std::string& path, const std::string& text, std::string* error) {
-    TAtomicFile file(path, TFileMode::Text);
-    if (file.Open()) {
-        file.Stream() << text;
-        if (file.Commit()) return true;
-    }
-    if (error) *error = file.Error();
-    return false;
-}
-
-}  // namespace
 
 void ParseProjDirConf(std::string_view bytes, TProjDirConf& conf) {
     std::vector<std::string_view> lines = TextLines(bytes);
@@ -87,7 +87,7 @@ void ParseProjDirConf(std::string_view bytes, TProjDirConf& conf) {
 
 bool ReadProjDirConf(const std::string& path, TProjDirConf& conf) {
     std::string bytes;
-    if (!ReadWhole(path, bytes)) return false;
+    if (!ReadRegularFile(path, bytes)) return false;
     ParseProjDirConf(bytes, conf);
     return true;
 }
@@ -119,7 +119,7 @@ std::vector<std::string> ParseUserDirs(std::string_view bytes) {
 
 std::vector<std::string> ReadUserDirs(const std::string& path) {
     std::string bytes;
-    if (!ReadWhole(path, bytes)) return {};
+    if (!ReadRegularFile(path, bytes)) return {};
     return ParseUserDirs(bytes);
 }
 

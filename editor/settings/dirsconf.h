@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// The whole of a file; false for anything but a readable regular file (a
+// pipe or a device is never opened, so never waited for or acted on).
+bool ReadRegularFile(const std::string& path, std::string& bytes);
+
 struct TProjDirConf {
     std::string Projects;
     std::string CustomBlocks;

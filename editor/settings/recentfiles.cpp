@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "editor/settings/dirsconf.h"
 #include "xml/atomicfile.h"
 
 namespace {
@@ -365,12 +366,7 @@ bool ReadList(const std::string& path, std::string& bytes, bool& exists) {
     std::error_code failed;
     exists = std::filesystem::exists(path, failed);
     if (!exists) return !failed;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return !in.bad();
+    return ReadRegularFile(path, bytes);
 }
 
 }  // namespace

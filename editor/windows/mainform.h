@@ -429,7 +429,6 @@ class TMainForm : public QMainWindow, public TModelHost {
     void SetLanguageFiles(const TLang* lang);
     // Qt's own texts (file dialogs, standard buttons) in the language shown;
     // the language file names Qt's translation of it.
-    void LoadQtTexts();
     std::unique_ptr<QTranslator> FQtTexts;
     // The tree panel's width as the user left it.
     int FTreeWidth = 150;

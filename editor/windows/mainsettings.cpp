@@ -188,20 +188,7 @@ void TMainForm::SetLanguageFiles(const TLang* lang) {
     if (lang->GetSimu()) SimuResourceLocation = data + lang->GetSimu();
     std::string location = data + (lang->GetLocation() ? lang->GetLocation() : "");
     I18N.Load(location.c_str());
-    LoadQtTexts();
-}
-
-void TMainForm::LoadQtTexts() {
-    if (FQtTexts) QCoreApplication::removeTranslator(FQtTexts.get());
-    FQtTexts = std::make_unique<QTranslator>();
-    // Qt's English file by default; a language file maps the name to the
-    // file of its own language. A file that is not installed leaves Qt's
-    // texts English.
-    QString name = Tr("qtbase_en");
-    if (FQtTexts->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(FQtTexts.get());
-    else
-        FQtTexts.reset();
+    InstallQtTexts(FQtTexts);
 }
 
 void TMainForm::SwitchLanguage(QAction* item) {

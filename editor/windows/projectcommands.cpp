@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 
+#include "editor/settings/dirsconf.h"
 #include "editor/settings/editorfolders.h"
 #include "editor/settings/recentfiles.h"
 #include "editor/windows/childwin.h"
@@ -127,10 +128,10 @@ void TMainForm::FillRecentMenu() {
     Recent->clear();
     OpenDropDown->clear();
     std::string path = RecentListPath();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    for (const std::string& file : RecentBlockFiles(bytes.str())) {
+    // The desktop's list: a pipe or a device in its place is never opened.
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) bytes.clear();
+    for (const std::string& file : RecentBlockFiles(bytes)) {
         // A caption is a file path: no accelerator is made of it.
         QString caption = PathToQ(file);
         caption.replace('&', "&&");

@@ -48,7 +48,10 @@ QString QtFileFilter(const std::string& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
+        // Most descriptions already end with their patterns, as the user
+        // should read them; Qt takes the patterns from the last brackets.
+        const QString listed = " (" + patterns + ")";
+        filters << (parts[i].endsWith(listed) ? parts[i] : parts[i] + listed);
     }
     return filters.join(";;");
 }

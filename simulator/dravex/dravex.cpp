@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include "qtcanvas/qtcanvas.h"
 #include "simulator/simu/simu.h"
 #include "simulator/windows/dialogs.h"
 #include "simulator/windows/mainform.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 2) I18N.Load(argv[2]);
     QApplication app(argc, argv);
+    // Qt's own buttons and boxes in the language of the texts.
+    std::unique_ptr<QTranslator> qtTexts;
+    InstallQtTexts(qtTexts);
     TQtDialogs dialogs;
     TSteadyTicks ticks;
     TMForm form(simu.get(), &dialogs, &ticks);

@@ -49,6 +49,8 @@ struct TSaveCase {
     // The file that exists, and the name typed for it.
     const char* Existing;
     const char* Typed;
+    // The dialog's file type, its patterns shown once.
+    const char* Filter;
 };
 
 void PrintTo(const TSaveCase& row, std::ostream* out) { *out << row.Name; }
@@ -126,9 +128,11 @@ TEST_P(SaveDialog, ABareNameOverAnExistingFileAsksFirst) {
     // The user types the name without its extension and presses Enter; the
     // question about replacing is answered No, and the dialog cancelled.
     std::vector<std::string> asked;
+    QStringList filters;
     const QString typed = PathToQ(folder + "/" + row.Typed);
     QObject steps;
-    WhenModal<QFileDialog>(&steps, [&asked, typed](QFileDialog* dialog) {
+    WhenModal<QFileDialog>(&steps, [&asked, &filters, typed](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText(typed);
@@ -143,6 +147,7 @@ TEST_P(SaveDialog, ABareNameOverAnExistingFileAsksFirst) {
     Run(row.Command);
     SetUserAsk(&User);
 
+    EXPECT_EQ(filters, QStringList{row.Filter});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(row.Existing), std::string::npos) << asked[0];
     EXPECT_EQ(ReadWholeFile(existing), "the user's own");
@@ -176,9 +181,9 @@ TEST_F(SaveDialogTest, YesReplacesTheFileAskedAbout) {
 }
 
 const TSaveCase SaveCases[] = {
-    {"SaveMessages", TCommand::SaveMessages, "msgs.txt", "msgs"},
-    {"SaveAs", TCommand::SaveAs, "Plant.m.ab", "Plant"},
-    {"AddToLibrary", TCommand::AddToLibrary, "Kept.alg", "Kept"},
+    {"SaveMessages", TCommand::SaveMessages, "msgs.txt", "msgs", "Text Files (*.txt)"},
+    {"SaveAs", TCommand::SaveAs, "Plant.m.ab", "Plant", "Main algoblock files (*.m.ab)"},
+    {"AddToLibrary", TCommand::AddToLibrary, "Kept.alg", "Kept", "Algorythm files (*.alg)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, SaveDialog, testing::ValuesIn(SaveCases),

@@ -19,6 +19,7 @@
 #include "editor/settings/httpconfig.h"
 #include "editor/settings/languages.h"
 #include "editor/settings/portability.h"
+#include "editor/settings/recentfiles.h"
 #include "editor/windows/findform.h"
 #include "editor/windows/listspreview.h"
 #include "editor/windows/metas.h"
@@ -463,6 +464,10 @@ TEST_F(TEditorTest, SettingsFilesThatArePipesDoNotHoldTheStartUp) {
         pipes.push_back(PerUserConfig() + "/" + name);
         ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << name;
     }
+    // The desktop's recently used files, read for Open Recent.
+    pipes.push_back(RecentListPath());
+    fs::create_directories(fs::path(pipes.back()).parent_path());
+    ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << pipes.back();
     std::unique_ptr<TTestMainForm> form;
     {
         TPipeWatch watch(pipes);

@@ -113,11 +113,12 @@ bool IsPathUnder(std::string_view path, std::string_view root) {
 
 bool FoldersOverlap(const std::string& first, const std::string& second) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    std::string a = fs::weakly_canonical(first, error).string();
-    if (error) a = fs::absolute(first).lexically_normal().string();
-    std::string b = fs::weakly_canonical(second, error).string();
-    if (error) b = fs::absolute(second).lexically_normal().string();
+    auto resolved = [](const std::string& folder) {
+        std::error_code error;
+        fs::path path = fs::weakly_canonical(folder, error);
+        return (error ? fs::absolute(folder).lexically_normal() : path).string();
+    };
+    const std::string a = resolved(first), b = resolved(second);
     return IsPathUnder(a, b) || IsPathUnder(b, a);
 }
 

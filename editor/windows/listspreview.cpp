@@ -171,7 +171,7 @@ bool TLists::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListsTree->viewport() && event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         QTreeWidgetItem* node = ListsTree->itemAt(mouse->position().toPoint());
-        bool onList = node && node->data(0, kPositionRole).toInt() != kDeviceNode;
+        bool onList = node && NodePosition(node) != kDeviceNode;
         ListsTree->viewport()->setCursor(onList ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return QDialog::eventFilter(watched, event);

@@ -20,9 +20,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "editor/settings/dirsconf.h"
 #include "editor/settings/editorfolders.h"

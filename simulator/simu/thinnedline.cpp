@@ -19,11 +19,6 @@ void TThinnedLine::Restart(double origin, double width, const std::deque<TChartP
     ++FVersion;
 }
 
-void TThinnedLine::Clear() {
-    FColumns.clear();
-    ++FVersion;
-}
-
 int64_t TThinnedLine::IndexOf(double x) const {
     if (FWidth <= 0.0) return 0;
     double index = std::floor((x - FOrigin) / FWidth);

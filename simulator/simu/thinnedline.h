@@ -32,8 +32,6 @@ class TThinnedLine {
     // A width that is not a positive finite number keeps every point in one
     // column.
     void Restart(double origin, double width, const std::deque<TChartPoint>& points);
-    // No points; origin and width stay.
-    void Clear();
     // point has just been appended to the series. A point before the last
     // column goes into it, so every column holds a run of the series.
     void Append(TChartPoint point);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
 #include <QStringDecoder>
-#include <QDateTime>
 #include <QTimer>
 
 #include "simulator/netlink/netmessages.h"

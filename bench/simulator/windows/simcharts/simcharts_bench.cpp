@@ -19,6 +19,7 @@
 
 #include "bench/shared/bestreporter.h"
 #include "bench/shared/interleaved.h"
+#include "bench/shared/processtimes.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -84,17 +85,6 @@ class TQuietDialogs : public TDialogs {
 
 std::string SampleExport() {
     return std::string(SIMCHARTS_BENCH_SOURCE) + "/data/samples/simulation.xml";
-}
-
-// Runs program with args; true when it ended with 0.
-bool Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The staged engine on an export, joined to a new link by two pipes.
@@ -292,9 +282,12 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/simcharts-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     HeatingExport = std::string(folder) + "/heating.xml";
-    if (!Run({Stage() + "/TOVALIK/tovalik-export", "simulate",
-              Stage() + "/TOVALIK/SAMPLES/heating.m/heating.m.ab", HeatingExport})) {
-        std::fprintf(stderr, "simcharts benchmark: the heating sample did not export\n");
+    try {
+        TimeProcess({Stage() + "/TOVALIK/tovalik-export", "simulate",
+                     Stage() + "/TOVALIK/SAMPLES/heating.m/heating.m.ab", HeatingExport});
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "simcharts benchmark: the heating sample did not export: %s\n",
+                     error.what());
         return 1;
     }
     TBestReporter reporter;

@@ -93,7 +93,8 @@ QString RoundNumber(double value, double step) {
     return zero ? QString::number(0.0, 'f', decimals) : text;
 }
 
-// Ticks at the multiples of step from min to max, at most limit of them.
+// Ticks at the multiples of step from min to max, spanning at most limit
+// steps (limit + 1 ticks).
 std::vector<TTimeTick> RoundTicks(double min, double max, double step, int limit) {
     std::vector<TTimeTick> ticks;
     if (!std::isfinite(step) || step <= 0.0) return ticks;

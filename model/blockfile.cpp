@@ -139,34 +139,30 @@ struct TReadContext {
 };
 
 bool ReadPropRecord(TBlockReader& in, TBlockProp& property) {
-    TRecordTags seen;
-    for (;;) {
-        std::string_view tag;
-        if (!in.ReadItem(tag)) return false;
-        if (tag == blocktag::EndProp) return true;
-        if (!seen.Add(tag)) return in.Reject(tag);
-        bool ok = true;
+    return ReadRecordFields(in, blocktag::EndProp, [&](std::string_view tag) {
+        std::string_view name;
         if (tag == blocktag::PropName) {
-            std::string_view name;
-            ok = in.ReadItem(name);
+            bool ok = in.ReadItem(name);
             property.SetName(name);
-        } else if (tag == blocktag::RefBlockID || tag == blocktag::RefParID) {
+            return FieldRead(ok);
+        }
+        if (tag == blocktag::RefBlockID || tag == blocktag::RefParID) {
             bool block = tag == blocktag::RefBlockID;
             int32_t id = block ? property.GetLoadedBlockID() : property.GetLoadedParID();
-            ok = in.ReadNumber(id);
+            bool ok = in.ReadNumber(id);
             if (block)
                 property.SetLoadedBlockID(id);
             else
                 property.SetLoadedParID(id);
-        } else if (tag == blocktag::RefPropName) {
-            std::string_view name;
-            ok = in.ReadItem(name);
-            property.SetLoadedPropName(name);
-        } else {
-            return in.Reject(tag);
+            return FieldRead(ok);
         }
-        if (!ok) return false;
-    }
+        if (tag == blocktag::RefPropName) {
+            bool ok = in.ReadItem(name);
+            property.SetLoadedPropName(name);
+            return FieldRead(ok);
+        }
+        return TFieldRead::Unknown;
+    });
 }
 
 bool ReadBlockRecord(TAlgoBlock& block, bool ownedTop, const TReadContext& context) {

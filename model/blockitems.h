@@ -117,7 +117,9 @@ inline TFieldRead FieldRead(bool ok) { return ok ? TFieldRead::Read : TFieldRead
 // and the start of the next.
 class TRecordTags {
   public:
-    // Tags that may repeat: the record's sub-records.
+    // Tags that may repeat: the record's sub-records. The list is kept, not
+    // copied: its items must outlive this object (a braced list passed down
+    // a call does).
     explicit TRecordTags(std::initializer_list<std::string_view> repeatable = {})
         : FRepeatable(repeatable) {}
     // false when tag is a field the record has read before.
@@ -131,7 +133,7 @@ class TRecordTags {
     }
 
   private:
-    std::vector<std::string_view> FRepeatable;
+    std::initializer_list<std::string_view> FRepeatable;
     std::vector<std::string_view> FSeen;
 };
 

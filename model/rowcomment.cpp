@@ -28,37 +28,19 @@ void TRowComment::WriteRecord(TBlockWriter& out) const {
 }
 
 bool TRowComment::ReadRecord(TBlockReader& in) {
-    TRecordTags seen;
-    for (;;) {
-        std::string_view tag;
-        if (!in.ReadItem(tag)) return false;
-        if (tag == kEndTag) return true;
-        if (!seen.Add(tag)) return in.Reject(tag);
-        bool ok = true;
-        if (tag == "FontName")
-            ok = in.ReadText(FontName);
-        else if (tag == "FontBold")
-            ok = in.ReadFlag(FontBold);
-        else if (tag == "FontItalic")
-            ok = in.ReadFlag(FontItalic);
-        else if (tag == "FontStrikeOut")
-            ok = in.ReadFlag(FontStrikeOut);
-        else if (tag == "FontUnderline")
-            ok = in.ReadFlag(FontUnderline);
-        else if (tag == "FontSize")
-            ok = in.ReadNumber(FontSize);
-        else if (tag == "FontColour")
-            ok = in.ReadNumber(FontColour);
-        else if (tag == "RegionLeft")
-            ok = in.ReadNumber(RegionLeft);
-        else if (tag == "RegionTop")
-            ok = in.ReadNumber(RegionTop);
-        else if (tag == "Text")
-            ok = in.ReadText(Text);
-        else
-            return in.Reject(tag);
-        if (!ok) return false;
-    }
+    return ReadRecordFields(in, kEndTag, [&](std::string_view tag) {
+        if (tag == "FontName") return FieldRead(in.ReadText(FontName));
+        if (tag == "FontBold") return FieldRead(in.ReadFlag(FontBold));
+        if (tag == "FontItalic") return FieldRead(in.ReadFlag(FontItalic));
+        if (tag == "FontStrikeOut") return FieldRead(in.ReadFlag(FontStrikeOut));
+        if (tag == "FontUnderline") return FieldRead(in.ReadFlag(FontUnderline));
+        if (tag == "FontSize") return FieldRead(in.ReadNumber(FontSize));
+        if (tag == "FontColour") return FieldRead(in.ReadNumber(FontColour));
+        if (tag == "RegionLeft") return FieldRead(in.ReadNumber(RegionLeft));
+        if (tag == "RegionTop") return FieldRead(in.ReadNumber(RegionTop));
+        if (tag == "Text") return FieldRead(in.ReadText(Text));
+        return TFieldRead::Unknown;
+    });
 }
 
 void TCustomComment::SetLeft(int32_t left) {

@@ -92,14 +92,6 @@ void TEditorTest::Show(TMainForm& form) {
     QCoreApplication::processEvents();
 }
 
-std::unique_ptr<TTestMainForm> TEditorTest::Start(const std::string& commandLine) {
-    auto form = std::make_unique<TTestMainForm>(Folders(), commandLine);
-    MainForm = form.get();
-    CreateForms(form.get());
-    Show(*form);
-    return form;
-}
-
 std::string CopySample(const fs::path& folder, const std::string& name) {
     const fs::path samples = SourceDir() / "data/samples";
     fs::create_directories(folder);

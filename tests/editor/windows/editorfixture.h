@@ -75,8 +75,16 @@ class TEditorTest : public testing::Test {
     // per-user area and home.
     TEditorFolders Folders() const;
     // A main window made and shown as the program does, its deferred
-    // start-up step run (or the window closed).
-    std::unique_ptr<TTestMainForm> Start(const std::string& commandLine = "");
+    // start-up step run (or the window closed); TMainForm for the
+    // program's own window, commands of later windows and all.
+    template <class TForm = TTestMainForm>
+    std::unique_ptr<TForm> Start(const std::string& commandLine = "") {
+        auto form = std::make_unique<TForm>(Folders(), commandLine);
+        MainForm = form.get();
+        CreateForms(form.get());
+        Show(*form);
+        return form;
+    }
     // Options of the window before it is shown.
     void Show(TMainForm& form);
 

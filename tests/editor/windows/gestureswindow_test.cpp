@@ -64,15 +64,19 @@ class GesturesWindow : public TEditorTest {
         QTest::keyClicks(view->GetEditor(), text);
         return view;
     }
-    // The device of that PID as the project file holds it now, with its
-    // last text region; nullptr when either is missing.
-    static const TRowComment* LastStoredRegion(TAlgoBlock& project, const std::string& file,
-                                               int32_t devicePID, TAlgoBlock*& device) {
-        device = project.LoadFromFile(file) ? project.FindChildByPID(devicePID) : nullptr;
-        if (!device || device->GetTextRegions().GetCount() == 0) return nullptr;
-        const TPtrList& records = device->GetTextRegions();
-        return records.ItemAs<TRowComment>(records.GetCount() - 1);
-    }
+    // The project file loaded again: the device of that PID in it and the
+    // device's last text region; nullptr when either is missing.
+    struct TReopened {
+        TReopened(const std::string& file, int32_t devicePID) {
+            Device = Project.LoadFromFile(file) ? Project.FindChildByPID(devicePID) : nullptr;
+            if (!Device || Device->GetTextRegions().GetCount() == 0) return;
+            const TPtrList& records = Device->GetTextRegions();
+            LastRegion = records.ItemAs<TRowComment>(records.GetCount() - 1);
+        }
+        TAlgoBlock Project{nullptr, nullptr, false};
+        TAlgoBlock* Device = nullptr;
+        const TRowComment* LastRegion = nullptr;
+    };
     // Closes the window and waits until it is gone.
     static void Close(TMDIChild* window) {
         QPointer<TMDIChild> gone(window);
@@ -423,12 +427,10 @@ TEST_F(GesturesWindow, TextTypedBeforeAZoomIsKeptThroughSaveAndReopen) {
         ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
         Close(window);
     }
-    TAlgoBlock reopened(nullptr, nullptr, false);
-    TAlgoBlock* device = nullptr;
-    const TRowComment* stored = LastStoredRegion(reopened, projectFile, devicePID, device);
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Text, "Pump");
-    TMDIChild* window = Open(device);
+    TReopened reopened(projectFile, devicePID);
+    ASSERT_NE(reopened.LastRegion, nullptr);
+    EXPECT_EQ(reopened.LastRegion->Text, "Pump");
+    TMDIChild* window = Open(reopened.Device);
     EXPECT_EQ(window->GetTextRegions().Views().back()->GetEditor()->toPlainText(), "Pump");
     Close(window);
 }
@@ -462,18 +464,16 @@ TEST_F(GesturesWindow, AFontChosenWhileTypingIsKeptThroughZoomSaveAndReopen) {
         ASSERT_TRUE(device->SaveToFile(device->GetFileName()));
         Close(window);
     }
-    TAlgoBlock reopened(nullptr, nullptr, false);
-    TAlgoBlock* device = nullptr;
-    const TRowComment* last = LastStoredRegion(reopened, projectFile, devicePID, device);
-    ASSERT_NE(last, nullptr);
-    const TRowComment& stored = *last;
+    TReopened reopened(projectFile, devicePID);
+    ASSERT_NE(reopened.LastRegion, nullptr);
+    const TRowComment& stored = *reopened.LastRegion;
     EXPECT_EQ(stored.Text, "Pump");
     EXPECT_EQ(stored.FontName, serif.Name);
     EXPECT_EQ(stored.FontSize, serif.Size);
     EXPECT_TRUE(stored.FontBold);
     EXPECT_TRUE(stored.FontUnderline);
     EXPECT_EQ(stored.FontColour, serif.Colour);
-    TMDIChild* window = Open(device);
+    TMDIChild* window = Open(reopened.Device);
     const QFont shown = window->GetTextRegions().Views().back()->GetEditor()->font();
     EXPECT_EQ(shown.family(), "DejaVu Serif");
     EXPECT_TRUE(shown.bold());

@@ -93,10 +93,7 @@ class ListWindows : public TEditorTest, public testing::WithParamInterface<TCase
     }
 
     void SetUp() override {
-        Form = std::make_unique<TMainForm>(Folders(), "");
-        MainForm = Form.get();
-        CreateForms(Form.get());
-        Show(*Form);
+        Form = Start<TMainForm>();
         ASSERT_TRUE(Form->OpenFile(CopySample(Temp / "projects")));
         Boiler = Form->GetBlock()->GetItems();
         ASSERT_NE(Boiler, nullptr);

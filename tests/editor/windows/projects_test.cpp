@@ -86,10 +86,7 @@ class ProjectsTest : public TEditorTest {
 
     // The real main window, started as the program starts it.
     TMainForm& StartEditor(const std::string& commandLine = "") {
-        Form = std::make_unique<TMainForm>(Folders(), commandLine);
-        MainForm = Form.get();
-        CreateForms(Form.get());
-        Show(*Form);
+        Form = Start<TMainForm>(commandLine);
         return *Form;
     }
     // Windows closed by a command are gone once its events have run.

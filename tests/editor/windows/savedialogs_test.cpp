@@ -66,10 +66,7 @@ class SaveDialogTest : public TEditorTest {
     }
 
     TMainForm& StartEditor() {
-        Form = std::make_unique<TMainForm>(Folders(), "");
-        MainForm = Form.get();
-        CreateForms(Form.get());
-        Show(*Form);
+        Form = Start<TMainForm>();
         return *Form;
     }
 

@@ -85,15 +85,27 @@ void TDiagramTables::SetColumns(int32_t page, int32_t chart, int32_t columns) {
     columns = std::max(columns, 1);
     if (!c || c->Columns == columns) return;
     c->Columns = columns;
-    for (TDiagramSeries& series : c->Series) Rethin(*c, &series);
+    for (TDiagramSeries& series : c->Series) Rejoin(*c, &series);
 }
 
-void TDiagramTables::Rethin(const TDiagramChart& chart, TDiagramSeries* series) const {
+double TDiagramTables::ColumnWidth(const TDiagramChart& chart) const {
     // A column a pixel wide over the fixed axis; once the points pass it,
     // the columns double in width as they grow past twice the chart.
     double span = FAxisSeconds > 0.0 ? FAxisSeconds : 1.0;
-    series->Thinned.Restart(0.0, span / chart.Columns, series->Points);
+    return span / chart.Columns;
+}
+
+void TDiagramTables::Rethin(const TDiagramChart& chart, TDiagramSeries* series) const {
+    double span = FAxisSeconds > 0.0 ? FAxisSeconds : 1.0;
+    series->Fine.Restart(0.0, span / kFineChartColumns, 2 * size_t(kFineChartColumns),
+                         series->Points);
+    series->Thinned.Restart(0.0, ColumnWidth(chart), series->Points);
     series->Thinned.Limit(2 * size_t(chart.Columns));
+}
+
+void TDiagramTables::Rejoin(const TDiagramChart& chart, TDiagramSeries* series) const {
+    series->Thinned.Rejoin(ColumnWidth(chart), 2 * size_t(chart.Columns), series->Fine,
+                           series->Points);
 }
 
 void TDiagramTables::Reset(double axisSeconds) {
@@ -129,12 +141,15 @@ bool TDiagramTables::Refresh(double simSeconds, double cycleSeconds,
                         TChartPoint oldest = points.front();
                         points.pop_front();
                         series.Thinned.DropFirst(oldest, points);
+                        series.Fine.DropFirst(oldest, points);
                         points.push_back({last + cycleSeconds, y});
                         series.Thinned.Append(points.back());
+                        series.Fine.Append(points);
                     }
                 }
                 points.push_back({simSeconds, y});
                 series.Thinned.Append(points.back());
+                series.Fine.Append(points);
                 series.Thinned.Limit(2 * size_t(chart.Columns));
                 added = true;
             }

@@ -24,6 +24,11 @@ constexpr double kRealTimeAxisSeconds = 60.0;
 // Pixel columns a chart is taken to have until its view says.
 constexpr int32_t kDefaultChartColumns = 1000;
 
+// Fine columns over a chart's time axis: a new width of the chart is joined
+// from them. Many times more than any plot is wide, so that a pixel
+// column's border cuts few points; the series keeps at most twice as many.
+constexpr int32_t kFineChartColumns = 16384;
+
 struct TDiagramSeries {
     // Not owned; where the points' values come from.
     const TListItem* Item = nullptr;
@@ -33,6 +38,8 @@ struct TDiagramSeries {
     std::deque<TChartPoint> Points;
     // What the chart draws of them.
     TThinnedLine Thinned;
+    // What the chart draws at another width is made from.
+    TFineColumns Fine;
 };
 
 struct TDiagramChart {
@@ -119,6 +126,9 @@ class TDiagramTables {
     // The series' columns started again over its points for the chart's
     // width and the time axis.
     void Rethin(const TDiagramChart& chart, TDiagramSeries* series) const;
+    // The series' drawn columns for the chart's width, from its fine columns.
+    void Rejoin(const TDiagramChart& chart, TDiagramSeries* series) const;
+    double ColumnWidth(const TDiagramChart& chart) const;
 
     std::vector<TDiagramPage> FPages;
     double FAxisSeconds = kRealTimeAxisSeconds;

@@ -289,6 +289,46 @@ TEST_F(DiagramTablesTest, LimitedRunSpansItsTime) {
     EXPECT_EQ(Tables.TimeRange(0, 0).Max, 30.0);
 }
 
+// A plot given a new width, in a limited run and once the charts scroll,
+// draws the columns its points make at that width, and the fine columns it
+// is joined from follow every point in and out.
+TEST_F(DiagramTablesTest, NewPlotWidthDrawsWhatThePointsMake) {
+    Tables.AddPage();
+    Tables.AddSeries(0, 0, *Level);
+    for (double axis : {30.0, 2000.0}) {
+        Tables.Reset(axis);
+        for (int i = 0; i < 5000; ++i) {
+            Values[Level] = std::to_string((i * 37) % 101);
+            Refresh(0.25 * i);
+        }
+        ASSERT_TRUE(Tables.IsScrolling() == (axis < 1250.0)) << axis;
+        for (int32_t columns : {700, 3, 1500, 1000}) {
+            SCOPED_TRACE(testing::Message() << axis << " s, " << columns << " columns");
+            Tables.SetColumns(0, 0, columns);
+            const TDiagramSeries& series = Tables.Chart(0, 0)->Series[0];
+            int64_t held = 0;
+            for (const TFineColumn& column : series.Fine.Columns()) held += column.Count;
+            EXPECT_EQ(held, int64_t(series.Points.size()));
+            EXPECT_LE(series.Fine.Columns().size(), 2 * size_t(kFineChartColumns));
+            TThinnedLine fresh;
+            fresh.Restart(0.0, axis / columns, series.Points);
+            fresh.Limit(2 * size_t(columns));
+            EXPECT_EQ(series.Thinned.Width(), fresh.Width());
+            ASSERT_EQ(series.Thinned.Columns().size(), fresh.Columns().size());
+            for (size_t c = 0; c < fresh.Columns().size(); ++c) {
+                const TThinColumn& got = series.Thinned.Columns()[c];
+                const TThinColumn& want = fresh.Columns()[c];
+                ASSERT_EQ(got.Index, want.Index) << c;
+                ASSERT_EQ(got.Count, want.Count) << c;
+                ASSERT_EQ(got.First.X, want.First.X) << c;
+                ASSERT_EQ(got.Last.X, want.Last.X) << c;
+                ASSERT_EQ(got.Low.Y, want.Low.Y) << c;
+                ASSERT_EQ(got.High.Y, want.High.Y) << c;
+            }
+        }
+    }
+}
+
 // A series that first gets a value while the charts scroll has no oldest
 // point to drop: it simply starts.
 TEST_F(DiagramTablesTest, SeriesStartingWhileScrollingGetsOnePoint) {

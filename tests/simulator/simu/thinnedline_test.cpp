@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "simulator/simu/thinnedline.h"
+#include "tests/support/testname.h"
 
 using simu::TChartPoint;
+using simu::TFineColumns;
 using simu::TThinColumn;
 using simu::TThinnedLine;
 
@@ -154,5 +156,165 @@ TEST(ThinnedLine, WidthThatIsNoNumberKeepsOneColumn) {
         EXPECT_EQ(line.Columns()[0].Count, 50);
     }
 }
+
+// A new width joined from the fine columns, checked against columns made
+// from the points alone: each point goes into the column of the largest x
+// so far, the width doubling from the one asked for until no more than the
+// limit are left, and each column holds its first, earliest lowest,
+// earliest highest and last point.
+struct TRejoinCase {
+    const char* Name;
+    // Points at x = step, 2 step, ..., each x repeated as often as given
+    // (a scrolling chart repeats it), a value that drops back by 3 step at
+    // every period-th point when period is not 0.
+    size_t Count;
+    double Step;
+    int Repeat;
+    int BackEvery;
+    // The time axis, split into fine columns, at most twice fine of them
+    // kept.
+    double Span;
+    int Fine;
+    // The oldest points dropped before the first new width.
+    size_t Dropped;
+    // The plot widths in pixels, one after another; after each, more points
+    // come.
+    std::vector<int> Widths;
+    size_t AppendedAfterEach;
+};
+
+std::ostream& operator<<(std::ostream& out, const TRejoinCase& row) { return out << row.Name; }
+
+class RejoinTest : public testing::TestWithParam<TRejoinCase> {
+  protected:
+    // Point i of the case's series: a random walk with plateaus, so that
+    // lows and highs repeat.
+    TChartPoint PointAt(size_t i) {
+        const TRejoinCase& row = GetParam();
+        if (Random() % 4 == 0) Y += double(int(Random() % 7) - 3);
+        double x = double(i / size_t(row.Repeat) + 1) * row.Step;
+        if (row.BackEvery > 0 && i % size_t(row.BackEvery) == size_t(row.BackEvery) - 1)
+            x -= 3 * row.Step;
+        return {x, Y};
+    }
+
+    std::mt19937 Random{7};
+    double Y = 0;
+};
+
+std::vector<TThinColumn> Reference(const std::deque<TChartPoint>& points, double width,
+                                   size_t limit, double* chosen) {
+    for (int doublings = 0;; ++doublings) {
+        double w = std::ldexp(width, doublings);
+        std::vector<TThinColumn> columns;
+        double reach = -INFINITY;
+        for (const TChartPoint& point : points) {
+            reach = std::max(reach, point.X);
+            int64_t index = int64_t(std::floor(reach / w));
+            if (columns.empty() || columns.back().Index != index) {
+                TThinColumn& column = columns.emplace_back();
+                column.Index = index;
+                column.First = column.Low = column.High = point;
+                column.MinX = column.MaxX = point.X;
+            }
+            TThinColumn& column = columns.back();
+            ++column.Count;
+            column.Last = point;
+            if (point.Y < column.Low.Y) column.Low = point;
+            if (point.Y > column.High.Y) column.High = point;
+            column.MinX = std::min(column.MinX, point.X);
+            column.MaxX = std::max(column.MaxX, point.X);
+        }
+        if (columns.size() <= limit) {
+            *chosen = w;
+            return columns;
+        }
+    }
+}
+
+void ExpectReference(const TThinnedLine& line, const std::deque<TChartPoint>& points,
+                     double width, size_t limit) {
+    double chosen = 0;
+    std::vector<TThinColumn> want = Reference(points, width, limit, &chosen);
+    EXPECT_EQ(line.Width(), chosen);
+    ASSERT_EQ(line.Columns().size(), want.size());
+    for (size_t c = 0; c < want.size(); ++c) {
+        const TThinColumn& got = line.Columns()[c];
+        SCOPED_TRACE(c);
+        ASSERT_EQ(got.Index, want[c].Index);
+        ASSERT_EQ(got.Count, want[c].Count);
+        ASSERT_TRUE(Same(got.First, want[c].First));
+        ASSERT_TRUE(Same(got.Last, want[c].Last));
+        ASSERT_TRUE(Same(got.Low, want[c].Low));
+        ASSERT_TRUE(Same(got.High, want[c].High));
+        ASSERT_EQ(got.MinX, want[c].MinX);
+        ASSERT_EQ(got.MaxX, want[c].MaxX);
+    }
+}
+
+TEST_P(RejoinTest, EveryWidthJoinedFromFineColumnsDrawsWhatItsPointsMake) {
+    const TRejoinCase& row = GetParam();
+    const double fineWidth = row.Span / row.Fine;
+    const size_t fineLimit = 2 * size_t(row.Fine);
+    std::deque<TChartPoint> points;
+    TFineColumns fine;
+    fine.Restart(0.0, fineWidth, fineLimit, points);
+    TThinnedLine line;
+    int columns = row.Widths.front();
+    line.Restart(0.0, row.Span / columns, points);
+    size_t next = 0;
+    auto append = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            points.push_back(PointAt(next++));
+            fine.Append(points);
+            line.Append(points.back());
+            line.Limit(2 * size_t(columns));
+            ASSERT_LE(fine.Columns().size(), fineLimit);
+        }
+    };
+    append(row.Count);
+    for (size_t i = 0; i < row.Dropped && !points.empty(); ++i) {
+        TChartPoint oldest = points.front();
+        points.pop_front();
+        line.DropFirst(oldest, points);
+        fine.DropFirst(oldest, points);
+    }
+    for (int width : row.Widths) {
+        SCOPED_TRACE(testing::Message() << width << " pixels, " << points.size() << " points");
+        columns = width;
+        line.Rejoin(row.Span / columns, 2 * size_t(columns), fine, points);
+        ExpectReference(line, points, row.Span / columns, 2 * size_t(columns));
+        if (HasFatalFailure()) return;
+        append(row.AppendedAfterEach);
+        if (HasFatalFailure()) return;
+        ExpectReference(line, points, row.Span / columns, 2 * size_t(columns));
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejoinTest,
+    testing::Values(
+        // A day of 10 s cycles on the axis of a day, a few fine columns to a
+        // pixel.
+        TRejoinCase{"day", 8641, 10.0, 1, 0, 86400.0, 4096, 0, {1000, 700, 1333, 64, 997}, 0},
+        // Many points to a fine column, so that most fine columns are joined
+        // whole and borders cut the rest.
+        TRejoinCase{"dense", 40000, 1.0, 1, 0, 40000.0, 256, 0, {1000, 37, 255, 256, 3}, 50},
+        TRejoinCase{"one_pixel", 5000, 1.0, 1, 0, 5000.0, 64, 0, {1}, 10},
+        TRejoinCase{"few_points", 5, 3.0, 1, 0, 60.0, 64, 0, {1000, 2, 700}, 1},
+        TRejoinCase{"no_points", 0, 1.0, 1, 0, 60.0, 64, 0, {500, 20}, 0},
+        // Every x twice, as a scrolling chart makes them, past the axis.
+        TRejoinCase{"equal_times", 6000, 0.5, 2, 0, 600.0, 64, 0, {100, 37, 250}, 300},
+        // The run grows far past the axis: the fine columns join many
+        // times and the new width joins as far.
+        TRejoinCase{"range_grows", 60000, 1.0, 1, 0, 600.0, 32, 0, {50, 7, 400, 1000}, 20000},
+        // Plots wider than there are fine columns: borders cut each.
+        TRejoinCase{"finer_than_fine", 20000, 1.0, 1, 0, 20000.0, 16, 0, {500, 1000, 33}, 100},
+        // A repeated x after points going back in time.
+        TRejoinCase{"back_in_time", 9000, 1.0, 2, 11, 4500.0, 64, 0, {300, 1000, 17}, 0},
+        // Scrolled: the oldest points left before the new width.
+        TRejoinCase{"dropped_in_front", 20000, 1.0, 1, 0, 20000.0, 128, 4321, {640, 99, 1500}, 500}),
+    [](const testing::TestParamInfo<TRejoinCase>& info) { return TestName(info.param.Name); });
 
 }  // namespace

@@ -524,4 +524,48 @@ TEST_F(DravexMainRoadTest, LongRunDrawsWhatThePixelsShow) {
     SaveChartPicture(Form.get(), "dravex-chart-long-run.png");
 }
 
+// A long run's chart resized: each width draws the columns that width makes
+// of every point, each its first, lowest, highest and last, as a chart made
+// afresh at that width would.
+TEST_F(DravexMainRoadTest, ResizedChartDrawsTheColumnsOfItsNewWidth) {
+    Open();
+    Form->resize(700, 500);
+    AnswerEnvironment("10");
+    AnswerSimTime("30000", false);
+    ASSERT_TRUE(Drop("Outside air"));
+    ASSERT_TRUE(Drop("Setpoint"));
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd(30000));
+    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].toStdString();
+    Pages()->Repaint();
+    TDiagramChart* view = ChartView(0, 0);
+    for (int width : {1100, 520, 880}) {
+        SCOPED_TRACE(testing::Message() << "window " << width << " wide");
+        int before = int(std::lround(view->chart()->plotArea().width()));
+        Form->resize(width, 500);
+        auto plotColumns = [&] { return int(std::lround(view->chart()->plotArea().width())); };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return plotColumns() != before && ChartTable(0, 0).Columns == plotColumns(); },
+            5000))
+            << "plot " << plotColumns() << " columns, the tables " << ChartTable(0, 0).Columns;
+        Pages()->Repaint();
+        int columns = ChartTable(0, 0).Columns;
+        for (size_t s = 0; s < 2; ++s) {
+            const simu::TDiagramSeries& series = ChartTable(0, 0).Series.at(s);
+            simu::TThinnedLine fresh;
+            fresh.Restart(0.0, 30000.0 / columns, series.Points);
+            fresh.Limit(2 * size_t(columns));
+            std::vector<TChartPoint> want;
+            fresh.Drawn(&want);
+            QLineSeries* line = view->Lines.at(s);
+            ASSERT_EQ(size_t(line->count()), want.size()) << "series " << s;
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ(line->at(qsizetype(i)).x(), want[i].X) << "series " << s << " point " << i;
+                ASSERT_EQ(line->at(qsizetype(i)).y(), want[i].Y) << "series " << s << " point " << i;
+            }
+        }
+    }
+    SaveChartPicture(Form.get(), "dravex-chart-resized.png");
+}
+
 }  // namespace

@@ -14,6 +14,12 @@
 // plotted and stepped 100 times, against the same with a limit of one
 // minute: the ratio is what a long limit costs the charts.
 //
+// And a resize: the window over the sample with its five items plotted on a
+// chart whose axis is a simulated year, the year of 10 s cycles (3,153,600
+// points a series) fed to the chart directly rather than through the engine,
+// then resized ten times as a drag does, each size drawn; against the same
+// after a simulated day. The ratio is what a long run costs a resize.
+//
 // simcharts_bench [benchmark options]; TOVALIK_STAGE names another stage.
 #include <benchmark/benchmark.h>
 
@@ -27,8 +33,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +247,69 @@ void OpenWithLimit(benchmark::State& state, float limit) {
     }
 }
 
+constexpr int kYearSteps = 365 * 24 * 360;
+constexpr int kDragSizes = 10;
+
+void ResizeAfter(benchmark::State& state, int steps) {
+    TShownWindow window("10");
+    if (!window.Form) {
+        state.SkipWithError(window.Failure().c_str());
+        return;
+    }
+    TMForm& form = *window.Form;
+    form.UnlimitedMode = false;
+    form.SimTimeLimit = float(steps) * kCycle;
+    form.ResetDiagrams();
+    for (const char* name : kSamplePlotted) {
+        if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0), Node(form.WatchTree, name))) {
+            state.SkipWithError("an item could not be plotted");
+            return;
+        }
+    }
+    // The chart's points as a run refreshes them, step by step, each item
+    // its own: three slow waves over the run with a ripple from step to
+    // step, so that the year and the day draw the same picture and only the
+    // points behind it differ.
+    TDiagramControl& control = *form.DiagramControl;
+    std::map<const simu::TListItem*, int> items;
+    int step = 0;
+    char text[32];
+    auto valueOf = [&](const simu::TListItem& item) -> const char* {
+        int n = items.emplace(&item, int(items.size())).first->second;
+        double value = 20.0 + 5.0 * std::sin(6.0 * M_PI * step / steps + n) +
+                       0.05 * ((step * 37 + n) % 11);
+        *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
+        return text;
+    };
+    for (step = 1; step <= steps; ++step) control.Refresh(double(step) * kCycle, kCycle, valueOf);
+    control.Repaint();
+    QCoreApplication::processEvents();
+    const simu::TDiagramChart& chart = *control.Tables().Chart(0, 0);
+    for (const auto& series : chart.Series)
+        if (series.Points.size() != size_t(steps + 1)) {
+            state.SkipWithError("the points did not reach the chart");
+            return;
+        }
+    int width = form.width();
+    for (auto _ : state) {
+        for (int size = 0; size < kDragSizes; ++size) {
+            width += width > 1100 ? -37 : 41;
+            int columns = chart.Columns;
+            form.resize(width, form.height());
+            QCoreApplication::processEvents();
+            control.Repaint();
+            form.repaint();
+            if (chart.Columns == columns) {
+                state.SkipWithError("the resize gave the chart no new width");
+                return;
+            }
+        }
+    }
+}
+
+void BM_ResizeAfterAYear(benchmark::State& state) { ResizeAfter(state, kYearSteps); }
+void BM_ResizeAfterADay(benchmark::State& state) { ResizeAfter(state, kDaySteps); }
+
 void BM_RunWithCharts(benchmark::State& state) {
     RunLimited(state, SampleExport(), kWeekSteps, kSamplePlotted);
 }
@@ -258,6 +330,8 @@ BENCHMARK(BM_HeatingDayCharted)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 BENCHMARK(BM_HeatingDayPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_LimitOfAWeek)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_LimitOfAMinute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ResizeAfterAYear)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ResizeAfterADay)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 // A run with items plotted against the same with none, when both ran.
 void PrintPlotted(const TBestReporter& reporter, const char* plottedName, const char* plainName,
@@ -304,6 +378,13 @@ int main(int argc, char** argv) {
             "a limit set, then %d steps with one item plotted\nlimit of a week (best): %.0f ms\n"
             "limit of a minute (best): %.0f ms\nratio week/minute: %.2f\n",
             kLimitSteps, week, minute, week / minute);
+    double year = reporter.Best("BM_ResizeAfterAYear");
+    double day = reporter.Best("BM_ResizeAfterADay");
+    if (year > 0 && day > 0)
+        std::printf(
+            "%d resizes, each drawn, five items plotted\nafter a year of 10 s steps (best): %.1f ms\n"
+            "after a day (best): %.1f ms\nratio year/day: %.2f\n",
+            kDragSizes, year, day, year / day);
     unlink(HeatingExport.c_str());
     rmdir(folder);
     return 0;

@@ -130,8 +130,10 @@ void TMainForm::FillRecentMenu() {
     std::string bytes;
     if (!ReadRegularFile(path, bytes)) bytes.clear();
     for (const std::string& file : RecentBlockFiles(bytes)) {
-        // A caption is a file path: no accelerator is made of it.
-        QString caption = PathToQ(file);
+        // A caption is a file path: no accelerator is made of it. Its bytes
+        // read as every path the editor shows (the window titles), in the
+        // code page; the item opens the bytes themselves.
+        QString caption = FromCodePage(file);
         caption.replace('&', "&&");
         for (QMenu* menu : {Recent, OpenDropDown})
             connect(menu->addAction(caption), &QAction::triggered, this,

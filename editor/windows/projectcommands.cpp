@@ -18,6 +18,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -161,18 +163,34 @@ void TMainForm::NoteRecentFile(const std::string& fileName) {
 
 void TMainForm::ListProjects() {
     ProjectsList->clear();
+    // The folder is read by its bytes: a name in the code page is no UTF-8,
+    // and the node keeps the name it came from, so that the click opens
+    // that very description.
     std::string ending = ".m." + I18N.Translate("alg");
-    QDir folder(PathToQ(Projects));
-    QStringList names = folder.entryList({"*" + FromCodePage(ending)}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        std::string text = StripExtension(StripExtension(QToPath(name)));
-        ProjectsList->addTopLevelItem(new QTreeWidgetItem(QStringList{PathToQ(text)}));
+    auto endsWith = [&ending](const std::string& name) {
+        if (name.size() < ending.size()) return false;
+        return std::equal(ending.begin(), ending.end(), name.end() - ending.size(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(Projects, failed), end; !failed && it != end;
+         it.increment(failed)) {
+        std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (!endsWith(name) || !it->is_regular_file(ignored)) continue;
+        std::string text = StripExtension(StripExtension(name));
+        auto* node = new QTreeWidgetItem(QStringList{FromCodePage(text)});
+        node->setData(0, Qt::UserRole, QByteArray::fromStdString(name));
+        ProjectsList->addTopLevelItem(node);
     }
 }
 
 void TMainForm::ProjectsListMouseUp(QTreeWidgetItem* item) {
     if (!item) return;
-    std::string path = Projects + "/" + QToPath(item->text(0)) + ".m." + I18N.Translate("alg");
+    std::string name = item->data(0, Qt::UserRole).toByteArray().toStdString();
+    if (name.empty()) name = ToCodePage(item->text(0)) + ".m." + I18N.Translate("alg");
+    std::string path = Projects + "/" + name;
     // A description that is missing or names no file opens nothing.
     if (!FileExists(path)) return;
     TLibFunction description;

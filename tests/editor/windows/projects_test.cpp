@@ -431,10 +431,11 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
     }
 }
 
-// A project named in Cyrillic, its path in the code page: Open Recent
-// shows the path as the window's title shows it, the desktop's list keeps
-// its bytes, and the item opens that very file again.
-TEST_F(ProjectsTest, OpenRecentShowsACodePagePathAndOpensIt) {
+// A project named in Cyrillic, its path in the code page: the Projects page
+// lists its name and Open Recent its path as the window's title shows them,
+// the desktop's list keeps the path's bytes, and each opens that very file
+// again.
+TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) {
     const std::string cat = "\xca\xee\xf2";  // "Кот" in code page 1251
     const std::string file = Projects() + "/" + cat + ".m/" + cat + ".m.ab";
     {
@@ -450,6 +451,14 @@ TEST_F(ProjectsTest, OpenRecentShowsACodePagePathAndOpensIt) {
     EXPECT_NE(ReadWholeFile(Temp / "data/recently-used.xbel").find("/%CA%EE%F2.m/%CA%EE%F2.m.ab\""),
               std::string::npos);
     TMainForm& form = StartEditor();
+    ASSERT_EQ(form.ProjectsList->topLevelItemCount(), 1);
+    EXPECT_EQ(form.ProjectsList->topLevelItem(0)->text(0), QString::fromUtf8("Кот"));
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), file);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(form.GetBlock(), nullptr);
+
     ASSERT_EQ(form.Recent->actions().size(), 1);
     ASSERT_EQ(form.OpenDropDown->actions().size(), 1);
     for (QMenu* menu : {form.Recent, form.OpenDropDown})

@@ -33,6 +33,7 @@
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
+#include "model/descriptor.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"
 #include "model/userask.h"
@@ -267,8 +268,11 @@ void TMainForm::FileNew1Execute() {
             FreeProject();
         } else {
             std::string path = folder + "/" + dialog.FileName;
-            if (FileExists(path) &&
-                UserAsk().MessageBox(I18N.Translate("File") + " " + path + " " +
+            // The save writes the description beside the folder as well: one
+            // left without its project is not replaced without the question.
+            std::string taken = FileExists(path) ? path : BlockDescriptionPath(path);
+            if (FileExists(taken) &&
+                UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
                                          I18N.Translate("already exists") + "\n" +
                                          I18N.Translate("do you want to overwrite it?"),
                                      TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes)

@@ -194,6 +194,31 @@ TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
     }
 }
 
+// A description left without its project folder is what the save of a new
+// project of that name would replace: New asks about it first.
+TEST_F(ProjectsTest, NewOverALeftDescriptionAsksFirst) {
+    const std::string description = Projects() + "/Plant.m.alg";
+    for (TMsgButton answer : {mbNo, mbYes}) {
+        SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+        fs::create_directories(Projects());
+        WriteWholeFile(description, "the user's own");
+        TMainForm& form = StartEditor();
+        User.Shown.clear();
+        User.Buttons.push_back(answer);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text,
+                  "File " + description + " already exists\ndo you want to overwrite it?");
+        EXPECT_EQ(form.GetBlock() != nullptr, answer == mbYes);
+        if (answer == mbNo) EXPECT_EQ(ReadWholeFile(description), "the user's own");
+        else EXPECT_NE(ReadWholeFile(description), "the user's own");
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");

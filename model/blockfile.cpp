@@ -389,18 +389,6 @@ TBlockDescriptor DescriptorOf(const TAlgoBlock& block) {
     return description;
 }
 
-// Where a block saved at full keeps its description: beside the file, or
-// beside its folder for a folder's block, where a library folder keeps the
-// descriptions of its items.
-std::string DescriptionPathOf(const std::string& full) {
-    std::string descriptor = ChangeExtension(full, "." + I18N.Translate("alg"));
-    if (!IsFolderBlockFile(full)) return descriptor;
-    std::string parent = FolderPart(FolderPart(full));
-    std::string name, ignored;
-    SplitFileName(descriptor, ignored, name);
-    return (parent.empty() ? std::string(".") : parent) + "/" + name;
-}
-
 std::string Where(const std::string& path, const TBlockReader& in) {
     size_t at = in.GetFailPosition();
     if (at == std::string_view::npos) at = in.GetPosition();
@@ -837,7 +825,7 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
         backup = std::make_unique<TAtomicFile>(backupPath);
         if (backup->Open()) backup->Stream().write(previous.data(), std::streamsize(previous.size()));
     }
-    std::string descriptor = DescriptionPathOf(full);
+    std::string descriptor = BlockDescriptionPath(full);
     TAtomicFile description(descriptor, TFileMode::Text);
     if (description.Open())
         WriteBlockDescriptorText(DescriptorOf(*this), descriptor, description.Stream());

@@ -7,6 +7,7 @@
 #include "model/terminal.h"
 #include "model/valuetext.h"
 #include "xml/atomicfile.h"
+#include "xml/i18n.h"
 
 namespace {
 
@@ -54,4 +55,15 @@ bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& desc
     bool written = file.Commit();
     if (!written && error) *error = file.Error();
     return written;
+}
+
+std::string BlockDescriptionPath(const std::string& blockFile) {
+    std::string description = ChangeExtension(blockFile, "." + I18N.Translate("alg"));
+    if (!IsFolderBlockFile(blockFile)) return description;
+    std::string folder, name, ignored;
+    SplitFileName(blockFile, folder, ignored);
+    std::string parent;
+    SplitFileName(folder, parent, ignored);
+    SplitFileName(description, ignored, name);
+    return (parent.empty() ? std::string(".") : parent) + "/" + name;
 }

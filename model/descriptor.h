@@ -35,3 +35,7 @@ void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& 
 // or not at all. false, with the reason in error, when it failed.
 bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
                           std::string* error = nullptr);
+// Where a block saved as blockFile keeps its description: beside the file,
+// or beside its folder for a folder's own block file, where a library
+// folder keeps the descriptions of its items.
+std::string BlockDescriptionPath(const std::string& blockFile);

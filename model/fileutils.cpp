@@ -1,6 +1,7 @@
 #include "model/fileutils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@
 
 #include "base/pathparts.h"
 #include "xml/atomicfile.h"
-#include "xml/streamutils.h"
+#include "xml/i18n.h"
 
 namespace {
 
@@ -69,26 +70,123 @@ bool IsRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool CopyLink(const std::string& source, const std::string& target) {
+// One copy of a folder tree: what it made, so that a copy that fails can
+// take exactly that away again, and what stopped it.
+struct TCopyRun {
+    const TProgressProc& Progress;
+    // Every file, link and folder the copy made, in the order made; what
+    // it only replaced is not among them.
+    std::vector<std::string> Made;
+    std::string Error;
+
+    bool Fail(const std::string& path, const char* what, int error) {
+        return Fail(path, what, error == 0 ? std::string() : std::strerror(error));
+    }
+    bool Fail(const std::string& path, const char* what, const std::string& detail) {
+        Error = "'" + path + "' " + I18N.Translate(what);
+        if (!detail.empty()) Error += ": " + detail;
+        return false;
+    }
+    bool Taken(const std::string& path) {
+        Error = "'" + path + "' " + I18N.Translate("already exists");
+        return false;
+    }
+    bool WasMade(const std::string& path) const {
+        return std::find(Made.begin(), Made.end(), path) != Made.end();
+    }
+    // Made in reverse order: a folder's entries go before the folder. A
+    // folder that holds anything the copy did not make stays.
+    void Undo() {
+        for (auto at = Made.rbegin(); at != Made.rend(); ++at) {
+            struct stat status {};
+            if (::lstat(at->c_str(), &status) != 0) continue;
+            if (S_ISDIR(status.st_mode))
+                ::rmdir(at->c_str());
+            else
+                ::unlink(at->c_str());
+        }
+        Made.clear();
+    }
+};
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The folder, each one made noted. The target given to the copy and its
+// parents (made when missing) may be links to folders; a folder met inside
+// the tree must be a real one, as the walk never follows a link.
+bool MakeFolder(const std::string& path, bool given, TCopyRun& run) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) return run.Fail(path, "cannot be written", ENOENT);
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return true;
+        if (!given || !S_ISLNK(status.st_mode) || ::stat(folder.c_str(), &status) != 0 ||
+            !S_ISDIR(status.st_mode))
+            return run.Taken(folder);
+        return true;
+    }
+    size_t separator = folder.rfind('/');
+    if (given && separator != std::string::npos && separator > 0 &&
+        !MakeFolder(folder.substr(0, separator), true, run))
+        return false;
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        run.Made.push_back(folder);
+        return true;
+    }
+    int error = errno;
+    if (error == EEXIST && ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return true;
+    return run.Fail(folder, "cannot be written", error);
+}
+
+bool CopyLink(const std::string& source, const std::string& target, TCopyRun& run) {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = ::readlink(source.c_str(), buffer.data(), buffer.size() - 1);
-    if (length < 0 || static_cast<size_t>(length) >= buffer.size() - 1) return false;
+    if (length < 0) return run.Fail(source, "cannot be read", errno);
+    if (static_cast<size_t>(length) >= buffer.size() - 1)
+        return run.Fail(source, "cannot be read", ENAMETOOLONG);
     buffer[length] = '\0';
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode) || ::unlink(target.c_str()) != 0) return false;
+        if (S_ISDIR(existing.st_mode)) return run.Taken(target);
+        if (::unlink(target.c_str()) != 0) return run.Fail(target, "cannot be written", errno);
     }
-    return ::symlink(buffer.data(), target.c_str()) == 0;
+    if (::symlink(buffer.data(), target.c_str()) != 0)
+        return run.Fail(target, "cannot be written", errno);
+    return true;
 }
 
 // Replaces the target whole or not at all, so that a failure never leaves a
-// half-written copy over the user's file.
-bool CopyRegularFile(const std::string& source, const std::string& target, mode_t mode) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
+// half-written copy over the user's file. A source that is no regular file
+// by the time it is opened (a pipe put in its place) is not waited on.
+bool CopyRegularFile(const std::string& source, const std::string& target, TCopyRun& run) {
+    int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return run.Fail(source, "cannot be read", errno);
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer{in};
+    struct stat status {};
+    if (::fstat(in, &status) != 0) return run.Fail(source, "cannot be read", errno);
+    if (!S_ISREG(status.st_mode)) return run.Fail(source, "is not a file, folder or link", 0);
     TAtomicFile out(target, TFileMode::Binary, TAtomicFile::Unsynced);
-    if (!out.Open() || !CopyFileStream(in, out.Stream()) || !out.Commit()) return false;
-    return ::chmod(target.c_str(), (mode & 0777) | S_IWUSR) == 0;
+    if (!out.Open()) return run.Fail(target, "cannot be written", out.Error());
+    std::vector<char> buffer(65536);
+    for (;;) {
+        ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return run.Fail(source, "cannot be read", errno);
+        if (got == 0) break;
+        if (!out.Stream().write(buffer.data(), got)) break;
+    }
+    if (!out.Commit()) return run.Fail(target, "cannot be written", out.Error());
+    if (::chmod(target.c_str(), (status.st_mode & 0777) | S_IWUSR) != 0)
+        return run.Fail(target, "cannot be written", errno);
+    return true;
 }
 
 // The name an entry of the source folder takes in the target: the folder's
@@ -102,25 +200,31 @@ std::string CopiedName(const std::string& source, const std::string& target,
     return Join(target, name);
 }
 
-bool CopyFolderEntries(const std::string& source, const std::string& target,
-                       const TProgressProc& progress) {
-    if (!CreateFolderTree(target)) return false;
+bool CopyFolderEntries(const std::string& source, const std::string& target, bool given,
+                       TCopyRun& run) {
+    if (!MakeFolder(target, given, run)) return false;
     std::vector<std::string> names;
-    if (!ListFolder(source, names)) return false;
+    if (!ListFolder(source, names)) return run.Fail(source, "cannot be read", errno);
     for (const std::string& name : names) {
         std::string from = Join(source, name);
         struct stat status {};
-        if (::lstat(from.c_str(), &status) != 0) return false;
+        if (::lstat(from.c_str(), &status) != 0) return run.Fail(from, "cannot be read", errno);
         if (S_ISDIR(status.st_mode)) {
-            if (!CopyFolderEntries(from, Join(target, name), progress)) return false;
+            if (!CopyFolderEntries(from, Join(target, name), false, run)) return false;
             continue;
         }
+        if (!S_ISLNK(status.st_mode) && !S_ISREG(status.st_mode))
+            return run.Fail(from, "is not a file, folder or link", 0);
         std::string to = CopiedName(source, target, name);
-        bool copied = S_ISLNK(status.st_mode)   ? CopyLink(from, to)
-                      : S_ISREG(status.st_mode) ? CopyRegularFile(from, to, status.st_mode)
-                                                : false;
+        // Two entries that take one name (the folder's own block file and
+        // a file already named like the target folder's) would leave one.
+        if (run.WasMade(to)) return run.Taken(to);
+        bool existed = Exists(to);
+        bool copied = S_ISLNK(status.st_mode) ? CopyLink(from, to, run)
+                                              : CopyRegularFile(from, to, run);
+        if (!existed && Exists(to)) run.Made.push_back(to);
         if (!copied) return false;
-        if (progress) progress();
+        if (run.Progress) run.Progress();
     }
     return true;
 }
@@ -242,17 +346,26 @@ bool CreateFolderTree(const std::string& path) {
 }
 
 bool CopyBlockFolder(const std::string& source, const std::string& target,
-                     const TProgressProc& progress) {
-    if (!IsRealFolder(source)) return false;
+                     const TProgressProc& progress, std::string* error) {
+    TCopyRun run{progress, {}, {}};
+    auto refuse = [&run, error](const std::string& path, const char* what, int code) {
+        run.Fail(path, what, code);
+        if (error) *error = run.Error;
+        return false;
+    };
+    if (!IsRealFolder(source)) return refuse(source, "cannot be read", ENOTDIR);
     // A target inside the source would be copied into itself without end.
-    std::error_code error;
-    std::filesystem::path from = std::filesystem::canonical(source, error);
-    if (error) return false;
-    std::filesystem::path to = std::filesystem::weakly_canonical(target, error);
-    if (error) return false;
+    std::error_code failed;
+    std::filesystem::path from = std::filesystem::canonical(source, failed);
+    if (failed) return refuse(source, "cannot be read", failed.value());
+    std::filesystem::path to = std::filesystem::weakly_canonical(target, failed);
+    if (failed) return refuse(target, "cannot be written", failed.value());
     auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
-    if (fromEnd == from.end()) return false;
-    return CopyFolderEntries(source, target, progress);
+    if (fromEnd == from.end()) return refuse(target, "lies inside the folder it copies", 0);
+    if (CopyFolderEntries(source, target, true, run)) return true;
+    run.Undo();
+    if (error) *error = run.Error;
+    return false;
 }
 
 std::string FirstTakenName(const std::string& source, const std::string& target) {
@@ -293,10 +406,8 @@ bool MoveBlockFolder(const std::string& source, const std::string& target, bool 
         }
         return true;
     }
-    if (!CopyBlockFolder(source, target)) {
-        DeleteFolderTree(target);
-        return false;
-    }
+    // A copy that fails takes away what it made.
+    if (!CopyBlockFolder(source, target)) return false;
     // Every file is in the target now; what the source keeps is a copy.
     DeleteFolderTree(source);
     return true;

@@ -36,11 +36,16 @@ bool CreateFolderTree(const std::string& path);
 // Copies a block folder into target: the folder's own block file and
 // description take the target folder's name. Links inside are copied as
 // links and never entered; a link given as the source is refused, and so is
-// a target inside the source. Copied files get the owner's write bit.
-// false as soon as anything fails (a file that could not be replaced
-// included).
+// a target inside the source. Copied files get the owner's write bit; a
+// file already in the target is replaced. false as soon as anything fails:
+// a file that could not be replaced or read, an entry that is no file,
+// folder or link (a pipe is never opened), two entries that would take one
+// name. Then every file, link and folder the copy made (missing parents of
+// the target included) is removed again, and what was there before stays;
+// error, when given, takes the path that stopped the copy and why, as a
+// text to show.
 bool CopyBlockFolder(const std::string& source, const std::string& target,
-                     const TProgressProc& progress = nullptr);
+                     const TProgressProc& progress = nullptr, std::string* error = nullptr);
 // The first path in target that copying the source folder's entries there
 // (as CopyBlockFolder names them) would write and that already exists, as a
 // file, folder or link; empty when there is none (or the target cannot be

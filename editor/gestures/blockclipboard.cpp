@@ -6,6 +6,7 @@
 
 #include "base/pathparts.h"
 #include "model/algoblock.h"
+#include "model/descriptor.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"
 #include "model/userask.h"
@@ -40,17 +41,21 @@ void ShowError(const std::string& text) {
 
 void ShowUnableToLocate() { ShowError(I18N.Translate("Unable to locate the file")); }
 
-// Copies a block folder into a new folder target. A target that exists
-// already or lies inside the source is refused; a copy that fails part-way
-// leaves no target behind. The user is told why.
-bool CopyIntoNewFolder(const std::string& source, const std::string& target) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(target, error))) {
-        ShowError(GetFileNamePart(target) + " " + I18N.Translate("already exists"));
-        return false;
+// Copies a block folder into a new folder target for a block that will be
+// saved as file. The save writes the block's description beside the folder:
+// a target or a description that exists already is refused, so that no file
+// of the user's is replaced, and so is a target inside the source. A copy
+// that fails leaves nothing behind. The user is told why.
+bool CopyIntoNewFolder(const std::string& source, const std::string& target,
+                       const std::string& file) {
+    for (const std::string& path : {target, BlockDescriptionPath(file)}) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(path, error))) {
+            ShowError(GetFileNamePart(path) + " " + I18N.Translate("already exists"));
+            return false;
+        }
     }
     if (IsInside(RealPath(target), RealPath(source)) || !CopyBlockFolder(source, target)) {
-        DeleteFolderTree(target);
         ShowUnableToLocate();
         return false;
     }
@@ -97,11 +102,16 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
                     ShowUnableToLocate();
                     return drop();
                 }
-                if (!CopyIntoNewFolder(FolderOf(source), target)) return drop();
+                if (!CopyIntoNewFolder(FolderOf(source), target, file)) return drop();
+                // The folder is this drop's own: one that fails takes it along.
+                auto undo = [&drop, &target] {
+                    DeleteFolderTree(target);
+                    return drop();
+                };
                 child->SetFileName(file);
-                if (!child->LoadFromFile(file)) return drop();
+                if (!child->LoadFromFile(file)) return undo();
                 child->SetFunctionName(item.GetFunction());
-                if (!child->SaveToFile(file)) return drop();
+                if (!child->SaveToFile(file)) return undo();
                 block.SaveToFile(block.GetFileName());
             } else {
                 // Read into the diagram's own file: the child keeps no file.
@@ -141,9 +151,13 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
     std::string sourceFolder = FolderOf(source->GetFileName());
     std::string target = FolderOf(block.GetFileName()) + "/" + answer.DirName;
     std::string file = target + "/" + answer.FileName;
-    if (!CopyIntoNewFolder(sourceFolder, target)) return drop();
+    if (!CopyIntoNewFolder(sourceFolder, target, file)) return drop();
     child->SetFileName(file);
-    if (!child->LoadFromFile(file)) return drop();
+    if (!child->LoadFromFile(file)) {
+        // The folder is this paste's own.
+        DeleteFolderTree(target);
+        return drop();
+    }
     child->SaveToFile(file);
     block.SaveToFile(block.GetFileName());
     if (clipboard.BufferCutMode && RealPath(sourceFolder) != RealPath(target)) {

@@ -62,6 +62,7 @@ void TMoveFolderForm::YesButtonClick() {
     if (!Moved) {
         std::string text = I18N.Translate("Unable to move the folder");
         if (!Taken.empty()) text += "\n'" + Taken + "' " + I18N.Translate("already exists");
+        if (!Failure.empty()) text += "\n" + Failure;
         UserAsk().MessageBox(text, TMsgDlgType::mtError, mbOK);
     }
     accept();
@@ -69,6 +70,7 @@ void TMoveFolderForm::YesButtonClick() {
 
 bool TMoveFolderForm::MoveFolder() {
     Taken.clear();
+    Failure.clear();
     // A folder moved onto itself, into itself or into a folder that holds
     // it would lose the files it is copied over.
     if (FoldersOverlap(Source, Target)) return false;
@@ -80,7 +82,9 @@ bool TMoveFolderForm::MoveFolder() {
     Total = CountFiles(Source);
     Progress->setValue(1);
     Copied = Deleted = 0;
-    if (!CopyBlockFolder(Source, Target, [this] { CopyProgress(); })) return false;
+    // A copy that fails takes away what it made, so that the names are
+    // free for the next try, and leaves the source as it was.
+    if (!CopyBlockFolder(Source, Target, [this] { CopyProgress(); }, &Failure)) return false;
     DeleteFolderTree(Source, [this] { DeleteProgress(); });
     return true;
 }

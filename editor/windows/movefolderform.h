@@ -24,9 +24,10 @@ class TMoveFolderForm : public QDialog {
 
     void YesButtonClick();
     // Copies Source into Target and then deletes Source; false (Source
-    // untouched) when the copy fails, when either folder holds the other,
-    // or when Target already holds a name the copy would write (then Taken
-    // is that path).
+    // untouched) when the copy fails (then nothing the copy made stays and
+    // Failure says which path stopped it and why), when either folder holds
+    // the other, or when Target already holds a name the copy would write
+    // (then Taken is that path).
     bool MoveFolder();
     void CopyProgress();
     void DeleteProgress();
@@ -44,6 +45,7 @@ class TMoveFolderForm : public QDialog {
     int32_t Copied = 0;
     int32_t Deleted = 0;
     std::string Taken;
+    std::string Failure;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -18,6 +18,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
 #include "model/algoblock.h"
+#include "model/descriptor.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"
 #include "model/userask.h"
@@ -130,8 +133,10 @@ void TMainForm::FillRecentMenu() {
     std::string bytes;
     if (!ReadRegularFile(path, bytes)) bytes.clear();
     for (const std::string& file : RecentBlockFiles(bytes)) {
-        // A caption is a file path: no accelerator is made of it.
-        QString caption = PathToQ(file);
+        // A caption is a file path: no accelerator is made of it. Its bytes
+        // read as every path the editor shows (the window titles), in the
+        // code page; the item opens the bytes themselves.
+        QString caption = FromCodePage(file);
         caption.replace('&', "&&");
         for (QMenu* menu : {Recent, OpenDropDown})
             connect(menu->addAction(caption), &QAction::triggered, this,
@@ -159,18 +164,34 @@ void TMainForm::NoteRecentFile(const std::string& fileName) {
 
 void TMainForm::ListProjects() {
     ProjectsList->clear();
+    // The folder is read by its bytes: a name in the code page is no UTF-8,
+    // and the node keeps the name it came from, so that the click opens
+    // that very description.
     std::string ending = ".m." + I18N.Translate("alg");
-    QDir folder(PathToQ(Projects));
-    QStringList names = folder.entryList({"*" + FromCodePage(ending)}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        std::string text = StripExtension(StripExtension(QToPath(name)));
-        ProjectsList->addTopLevelItem(new QTreeWidgetItem(QStringList{PathToQ(text)}));
+    auto endsWith = [&ending](const std::string& name) {
+        if (name.size() < ending.size()) return false;
+        return std::equal(ending.begin(), ending.end(), name.end() - ending.size(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(Projects, failed), end; !failed && it != end;
+         it.increment(failed)) {
+        std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (!endsWith(name) || !it->is_regular_file(ignored)) continue;
+        std::string text = StripExtension(StripExtension(name));
+        auto* node = new QTreeWidgetItem(QStringList{FromCodePage(text)});
+        node->setData(0, Qt::UserRole, QByteArray::fromStdString(name));
+        ProjectsList->addTopLevelItem(node);
     }
 }
 
 void TMainForm::ProjectsListMouseUp(QTreeWidgetItem* item) {
     if (!item) return;
-    std::string path = Projects + "/" + QToPath(item->text(0)) + ".m." + I18N.Translate("alg");
+    std::string name = item->data(0, Qt::UserRole).toByteArray().toStdString();
+    if (name.empty()) name = ToCodePage(item->text(0)) + ".m." + I18N.Translate("alg");
+    std::string path = Projects + "/" + name;
     // A description that is missing or names no file opens nothing.
     if (!FileExists(path)) return;
     TLibFunction description;
@@ -247,8 +268,11 @@ void TMainForm::FileNew1Execute() {
             FreeProject();
         } else {
             std::string path = folder + "/" + dialog.FileName;
-            if (FileExists(path) &&
-                UserAsk().MessageBox(I18N.Translate("File") + " " + path + " " +
+            // The save writes the description beside the folder as well: one
+            // left without its project is not replaced without the question.
+            std::string taken = FileExists(path) ? path : BlockDescriptionPath(path);
+            if (FileExists(taken) &&
+                UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
                                          I18N.Translate("already exists") + "\n" +
                                          I18N.Translate("do you want to overwrite it?"),
                                      TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes)

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
@@ -263,6 +265,104 @@ TEST_F(BlockFolderTest, CopyRefusesLinksAndItself) {
     EXPECT_FALSE(fs::exists(source + "/sub/again"));
     EXPECT_FALSE(CopyBlockFolder(root / "missing", root / "copy"));
 }
+
+// Everything below the folder with each file's bytes and each link's
+// target, sorted; links are not entered.
+std::vector<std::string> Contents(const std::string& folder) {
+    std::vector<std::string> entries;
+    std::error_code failed;
+    if (!fs::exists(fs::symlink_status(folder, failed))) return entries;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        std::string entry = fs::relative(it->path(), folder).string();
+        if (it->is_symlink())
+            entry += " -> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            entry += " = " + ReadWholeFile(it->path().string());
+        else if (it->is_directory())
+            entry += "/";
+        else
+            entry += " (other)";
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+struct TStoppedCopyCase {
+    const char* Name;
+    // Puts what stops the copy into the source folder or the target (which
+    // lies two levels below the temporary folder); the path the error
+    // names.
+    std::function<std::string(const std::string& source, const std::string& target)> Stop;
+    const char* Reason;
+    // Whether the row leaves the target's parents to the copy.
+    bool MissingParents;
+};
+
+void PrintTo(const TStoppedCopyCase& row, std::ostream* out) { *out << row.Name; }
+
+class StoppedCopy : public BlockFolderTest, public testing::WithParamInterface<TStoppedCopyCase> {};
+
+// A copy that stops part-way takes away every file, link and folder it
+// made, the target's missing parents included, and nothing else: the
+// source, the user's own files in the target and what a link there points
+// at stay as they were. The error names the path and why.
+TEST_P(StoppedCopy, TakesAwayWhatItMadeAndSaysWhy) {
+    const TStoppedCopyCase& row = GetParam();
+    // Into a folder that holds the user's own files, and into one whose
+    // parents are missing.
+    std::vector<std::string> targets{root / "docs/VALVE"};
+    if (row.MissingParents) targets.push_back(root / "new/deeper/VALVE");
+    ASSERT_TRUE(CreateFolderTree(root / "docs/VALVE"));
+    WriteWholeFile(root / "docs/VALVE/own.txt", "the user's own");
+    WriteWholeFile(root / "docs/other.txt", "other");
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const std::string named = row.Stop(source, target);
+        const std::vector<std::string> sourceBefore = Contents(source);
+        const std::vector<std::string> docsBefore = Contents(root / "docs");
+        const std::vector<std::string> outsideBefore = Contents(root / "outside");
+        ASSERT_GT(docsBefore.size(), 2u);
+        std::string error;
+        EXPECT_FALSE(CopyBlockFolder(source, target, nullptr, &error));
+        EXPECT_EQ(error, "'" + named + "' " + row.Reason);
+        EXPECT_EQ(Contents(source), sourceBefore);
+        EXPECT_EQ(Contents(root / "docs"), docsBefore);
+        EXPECT_EQ(Contents(root / "outside"), outsideBefore);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "new")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StoppedCopy,
+    testing::Values(
+        // Deep in the tree, so that folders and files were copied before.
+        TStoppedCopyCase{"a_pipe",
+                         [](const std::string& source, const std::string&) {
+                             std::string pipe = source + "/sub/deeper/zpipe";
+                             ::chmod((source + "/sub/deeper").c_str(), 0755);
+                             if (!fs::exists(fs::symlink_status(pipe)))
+                                 EXPECT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+                             return pipe;
+                         },
+                         "is not a file, folder or link", true},
+        // The folder's own block file takes the name another file has.
+        TStoppedCopyCase{"two_files_for_one_name",
+                         [](const std::string& source, const std::string& target) {
+                             WriteWholeFile(source + "/VALVE.ab", "another block");
+                             return target + "/VALVE.ab";
+                         },
+                         "already exists", true},
+        // A link in the target where a folder of the source goes is not
+        // entered: the folder it points at gets nothing.
+        TStoppedCopyCase{"a_link_in_the_target",
+                         [](const std::string&, const std::string& target) {
+                             fs::path outside = fs::path(target).parent_path().parent_path() / "outside";
+                             fs::create_directory_symlink(outside, target + "/sub");
+                             return target + "/sub";
+                         },
+                         "already exists", false}),
+    NameFrom<&TStoppedCopyCase::Name>);
 
 TEST_F(BlockFolderTest, DeleteRemovesTheTreeButNotWhatLinksPointAt) {
     int32_t calls = 0;

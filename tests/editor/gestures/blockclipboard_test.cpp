@@ -169,6 +169,8 @@ TEST_F(BlockClipboard, PastesThatCannotBeDoneLeaveDiagramAndDiskAsTheyWere) {
     TAlgoBlock* inner = AddContainer(*G, FGroup.get(), "H", 600);
     ASSERT_TRUE(Root.SaveAll());
     fs::create_directories(FileOf("B/Taken"));
+    WriteWholeFile(FileOf("B/Solo.alg"), "the user's own");
+    fs::create_symlink("nowhere", FileOf("B/Linked.alg"));
     // A diagram kept inside the group's folder that is not below the group.
     TAlgoBlock stray(FGroup.get(), nullptr, false);
     stray.SetFileName(FileOf("A/G/H/stray.ab"));
@@ -182,6 +184,9 @@ TEST_F(BlockClipboard, PastesThatCannotBeDoneLeaveDiagramAndDiskAsTheyWere) {
         {"into itself", G, true, "X", nullptr},
         {"below itself", inner, false, "X", nullptr},
         {"a target that exists", B, true, "Taken", "Taken already exists"},
+        // The save would write the new block's description beside its folder.
+        {"a description that exists", B, true, "Solo", "Solo.alg already exists"},
+        {"a description that is a link", B, false, "Linked", "Linked.alg already exists"},
         {"a target inside the source", &stray, false, "X", "Unable to locate the file"},
         {"cancelled", B, true, "", nullptr},
     };
@@ -202,6 +207,8 @@ TEST_F(BlockClipboard, PastesThatCannotBeDoneLeaveDiagramAndDiskAsTheyWere) {
         EXPECT_EQ(TreeOf(FileOf("B")), before) << row.Case;
         ExpectShown(Ask, row.Message, row.Case);
     }
+    EXPECT_EQ(ReadWholeFile(FileOf("B/Solo.alg")), "the user's own");
+    EXPECT_EQ(fs::read_symlink(FileOf("B/Linked.alg")), "nowhere");
     // Into itself and below itself the paste is not even offered.
     EXPECT_FALSE(Host.Clipboard.CanPaste(*G));
     EXPECT_FALSE(Host.Clipboard.CanPaste(*inner));
@@ -274,6 +281,9 @@ class LibraryDrop : public BlockClipboard {
         Folded = LibItem("MIXER", "FILE = \"MIXER\\\\MIXER.ab\";");
         Plain = LibItem("PLAIN", "FILE = \"PLAIN.ab\";");
         Missing = LibItem("GONE", "FILE = \"GONE\\\\GONE.ab\";");
+        fs::create_directories(FileOf("lib/Groups/HOLLOW"));
+        WriteWholeFile(FileOf("lib/Groups/HOLLOW/notes.txt"), "no block file here");
+        Hollow = LibItem("HOLLOW", "FILE = \"HOLLOW\\\\HOLLOW.ab\";");
         Ask.Shown.clear();
     }
     std::unique_ptr<TLibFunction> LibItem(const std::string& function, const std::string& file) {
@@ -285,7 +295,7 @@ class LibraryDrop : public BlockClipboard {
         EXPECT_TRUE(item->LoadFromFile(path));
         return item;
     }
-    std::unique_ptr<TLibFunction> Folded, Plain, Missing;
+    std::unique_ptr<TLibFunction> Folded, Plain, Missing, Hollow;
 };
 
 TEST_F(LibraryDrop, AFolderStyleItemIsCopiedIntoAFolderOfItsOwn) {
@@ -323,13 +333,18 @@ TEST_F(LibraryDrop, RefusedDropsLeaveDiagramAndDiskAsTheyWere) {
         const char* Case;
         const TLibFunction* Item;
         std::string Name;
-        const char* Message;
+        std::string Message;  // empty: none
     } rows[] = {
-        {"cancelled", Folded.get(), "", nullptr},
+        {"cancelled", Folded.get(), "", ""},
         {"a missing block file", Missing.get(), "Gone", "Unable to locate the file"},
         {"a target that exists", Folded.get(), "Taken", "Taken already exists"},
+        {"a description that exists", Folded.get(), "Solo", "Solo.alg already exists"},
+        // The copy is made, but holds no block file to read: it goes again.
+        {"a folder without its block file", Hollow.get(), "Hollow",
+         "File not found\n" + FileOf("B/Hollow/Hollow.ab")},
     };
     fs::create_directories(FileOf("B/Taken"));
+    WriteWholeFile(FileOf("B/Solo.alg"), "the user's own");
     std::vector<std::string> before = TreeOf(FileOf("B"));
     for (const auto& row : rows) {
         Placing.Name = row.Name;
@@ -337,8 +352,9 @@ TEST_F(LibraryDrop, RefusedDropsLeaveDiagramAndDiskAsTheyWere) {
         EXPECT_EQ(DropLibraryItem(*B, *row.Item, {300, 200}, Surface, Placing), nullptr) << row.Case;
         EXPECT_EQ(B->GetItems(), nullptr) << row.Case;
         EXPECT_EQ(TreeOf(FileOf("B")), before) << row.Case;
-        ExpectShown(Ask, row.Message, row.Case);
+        ExpectShown(Ask, row.Message.empty() ? nullptr : row.Message.c_str(), row.Case);
     }
+    EXPECT_EQ(ReadWholeFile(FileOf("B/Solo.alg")), "the user's own");
 }
 
 TEST_F(LibraryDrop, AFunctionBlockComesWithItsParametersAndNoQuestion) {

@@ -1,6 +1,9 @@
 // The editor's small dialogs driven as a user drives them: each is opened
 // through its Execute, typed into and closed with its buttons from inside
 // its own modal loop.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -362,13 +365,75 @@ TEST_F(DialogTest, MoveFolderAFailedCopyKeepsTheSourceAndSaysSo) {
     EXPECT_FALSE(dontAsk);
     EXPECT_EQ(ReadWholeFile(source + "/block.ab"), "keep");
     ASSERT_EQ(User.Shown.size(), 1u);
-    EXPECT_EQ(User.Shown[0].Text, "Unable to move the folder");
+    EXPECT_EQ(User.Shown[0].Text,
+              "Unable to move the folder\n'" + std::string(Temp / "docs") + "' already exists");
     EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
     // No moves nothing.
     WhileShown(form, [&] { QTest::mouseClick(form.NoButton, Qt::LeftButton); });
     EXPECT_FALSE(form.Execute(source, Temp / "other", dontAsk, TFolderKind::Projects));
     EXPECT_TRUE(fs::exists(source + "/block.ab"));
     EXPECT_FALSE(fs::exists(Temp / "other"));
+}
+
+// Everything below the folder with each file's bytes, sorted; links are
+// not entered.
+std::vector<std::string> TreeWithBytes(const std::string& folder) {
+    std::vector<std::string> entries;
+    std::error_code failed;
+    if (!fs::exists(fs::symlink_status(folder, failed))) return entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file()) line += " = " + ReadWholeFile(entry.path().string());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// A source folder holding a pipe deep inside: the move stops there, takes
+// away every copy it made (the folders it made for the target included),
+// keeps the source and the user's own files in the target, and says which
+// file stopped it and why. Once the pipe is gone the next move is made.
+TEST_F(DialogTest, MoveFolderThatStopsLeavesNothingBehind) {
+    const std::string source = Temp / "inst/Projects";
+    fs::create_directories(source + "/a.m/Dev");
+    fs::create_directories(source + "/b.m");
+    for (const char* file : {"a.m.alg", "a.m/a.m.ab", "a.m/Dev/Dev.ab", "b.m.alg", "b.m/b.m.ab"})
+        WriteWholeFile(source + "/" + file, file);
+    const std::string pipe = source + "/b.m/zz";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // Into a folder of the user's own, and into one not there yet.
+    for (const std::string& target : {std::string(Temp / "docs/Projects"), std::string(Temp / "new/Projects")}) {
+        SCOPED_TRACE(target);
+        if (target == Temp / "docs/Projects") {
+            fs::create_directories(target);
+            WriteWholeFile(target + "/own.m.alg", "the user's own");
+        }
+        const std::vector<std::string> sourceBefore = TreeWithBytes(source);
+        const std::vector<std::string> docsBefore = TreeWithBytes(Temp / "docs");
+        User.Shown.clear();
+        TMoveFolderForm& form = MoveFolderForm();
+        bool dontAsk = false;
+        WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+        EXPECT_FALSE(form.Execute(source, target, dontAsk, TFolderKind::Projects));
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text,
+                  "Unable to move the folder\n'" + pipe + "' is not a file, folder or link");
+        EXPECT_EQ(TreeWithBytes(source), sourceBefore);
+        EXPECT_EQ(TreeWithBytes(Temp / "docs"), docsBefore);
+        EXPECT_FALSE(fs::exists(Temp / "new"));
+    }
+    // Nothing the failed moves made stands in the way.
+    ASSERT_TRUE(fs::remove(pipe));
+    User.Shown.clear();
+    TMoveFolderForm& form = MoveFolderForm();
+    bool dontAsk = false;
+    WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+    EXPECT_TRUE(form.Execute(source, Temp / "docs/Projects", dontAsk, TFolderKind::Projects));
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(ReadWholeFile(Temp / "docs/Projects/a.m/Dev/Dev.ab"), "a.m/Dev/Dev.ab");
+    EXPECT_EQ(ReadWholeFile(Temp / "docs/Projects/own.m.alg"), "the user's own");
 }
 
 // A project with a device holding blocks Pump and the Cyrillic "НАСОС".

@@ -20,11 +20,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include "drawing/line.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/createblockform.h"
+#include "editor/windows/dragcontroller.h"
+#include "editor/windows/libbrowser.h"
 #include "editor/windows/projectcommands.h"
 #include "editor/windows/projecttree.h"
 #include "editor/windows/qttext.h"
@@ -32,6 +35,7 @@
 #include "editor/windows/workspaceform.h"
 #include "model/algoblock.h"
 #include "model/fileutils.h"
+#include "model/libfunction.h"
 #include "model/pars.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
@@ -190,6 +194,31 @@ TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
     }
 }
 
+// A description left without its project folder is what the save of a new
+// project of that name would replace: New asks about it first.
+TEST_F(ProjectsTest, NewOverALeftDescriptionAsksFirst) {
+    const std::string description = Projects() + "/Plant.m.alg";
+    for (TMsgButton answer : {mbNo, mbYes}) {
+        SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+        fs::create_directories(Projects());
+        WriteWholeFile(description, "the user's own");
+        TMainForm& form = StartEditor();
+        User.Shown.clear();
+        User.Buttons.push_back(answer);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text,
+                  "File " + description + " already exists\ndo you want to overwrite it?");
+        EXPECT_EQ(form.GetBlock() != nullptr, answer == mbYes);
+        if (answer == mbNo) EXPECT_EQ(ReadWholeFile(description), "the user's own");
+        else EXPECT_NE(ReadWholeFile(description), "the user's own");
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");
@@ -313,6 +342,159 @@ TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
     ASSERT_NE(form.GetBlock(), nullptr);
     EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
     EXPECT_EQ(Windows(), 1u);
+}
+
+// The name dialog answered once it shows, as a drag runs events before
+// the drop opens it; a name the dialog itself refuses cancels it. The
+// timer gives up with the test.
+void AnswerNameOnceShown(QObject& owner, const std::string& name) {
+    TCreateBlockForm& names = CreateBlockForm();
+    auto* user = new QTimer(&owner);
+    QObject::connect(user, &QTimer::timeout, &names, [&names, user, name] {
+        if (!names.isVisible()) return;
+        user->stop();
+        user->deleteLater();
+        names.NameEdit->setText(FromCodePage(name));
+        QTest::mouseClick(names.OKButton, Qt::LeftButton);
+        if (names.isVisible()) {
+            ADD_FAILURE() << name << " refused by the dialog";
+            names.reject();
+        }
+    });
+    user->start(5);
+}
+
+int TreeNodes(QTreeWidget* tree) {
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) ++nodes;
+    return nodes;
+}
+
+// Drags the library's item of function by the mouse onto the window's page.
+void DragFromLibrary(TMainForm& form, const std::string& function, TMDIChild& window, QPoint at) {
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(form.LibTree); *it && !node; ++it)
+        if (TLibFunction* item = NodeFunction(*it); item && item->GetFunction() == function)
+            node = *it;
+    ASSERT_NE(node, nullptr) << function << " is not in the library tree";
+    QTreeWidget* tree = form.LibTree;
+    tree->scrollToItem(node);
+    tree->setCurrentItem(node);
+    QPoint from = tree->visualItemRect(node).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+    ASSERT_TRUE(TDragController::Instance().IsArmed()) << function;
+    QTest::mouseMove(tree->viewport(), from + QPoint(8, 0));
+    QPoint target = tree->viewport()->mapFromGlobal(window.Image->mapToGlobal(at));
+    QTest::mouseMove(tree->viewport(), target);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, target);
+}
+
+// A device dropped from the library or pasted never takes a name whose
+// folder or description is there already: the save would write the
+// description beside the folder, over the user's file. The refusal says
+// which name is taken and leaves diagram, tree and disk as they were.
+TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
+    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
+             fs::copy_options::recursive);
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* project = form.GetBlock();
+    TMDIChild* window = form.ActiveDiagram();
+    ASSERT_NE(window, nullptr);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::string folder = Projects() + "/Plant.m";
+    WriteWholeFile(folder + "/Solo.alg", "the user's own");
+    fs::create_symlink("elsewhere.alg", folder + "/Linked.alg");
+    fs::create_directories(folder + "/Taken");
+
+    // A drop under a free name makes the device, for the paste below.
+    AnswerNameOnceShown(form, "Boiler");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+    TAlgoBlock* boiler = project->GetItems();
+    ASSERT_NE(boiler, nullptr) << (User.Shown.empty() ? "" : User.Shown.back().Text);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Boiler.alg"));
+    ASSERT_TRUE(Settled(*window));
+    const int nodes = TreeNodes(form.ChildrenTree);
+
+    const struct {
+        const char* Name;
+        bool Paste;
+        const char* Message;
+    } rows[] = {
+        {"Solo", false, "Solo.alg already exists"},
+        {"Linked", false, "Linked.alg already exists"},
+        {"Taken", false, "Taken already exists"},
+        {"Solo", true, "Solo.alg already exists"},
+        {"Linked", true, "Linked.alg already exists"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Name) + (row.Paste ? " pasted" : " dropped"));
+        User.Shown.clear();
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            before.push_back(entry.path().string());
+        if (row.Paste) {
+            form.Clipboard.Set(boiler, false);
+            window->RightPress(40, 400);
+            AnswerName(row.Name);
+            window->GetGestures()->Paste();
+        } else {
+            AnswerNameOnceShown(form, row.Name);
+            ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(400, 120)));
+        }
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ChainCount(project->GetItems()), 1);
+        EXPECT_EQ(TreeNodes(form.ChildrenTree), nodes);
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, row.Message);
+        EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+        EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
+    }
+}
+
+// A project named in Cyrillic, its path in the code page: the Projects page
+// lists its name and Open Recent its path as the window's title shows them,
+// the desktop's list keeps the path's bytes, and each opens that very file
+// again.
+TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) {
+    const std::string cat = "\xca\xee\xf2";  // "Кот" in code page 1251
+    const std::string file = Projects() + "/" + cat + ".m/" + cat + ".m.ab";
+    {
+        TMainForm& form = StartEditor();
+        AnswerName(cat);
+        form.FileNew1Execute();
+        ASSERT_NE(form.GetBlock(), nullptr);
+        User.Buttons.push_back(mbYes);
+        form.CloseAllItem->trigger();
+        Form.reset();
+    }
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_NE(ReadWholeFile(Temp / "data/recently-used.xbel").find("/%CA%EE%F2.m/%CA%EE%F2.m.ab\""),
+              std::string::npos);
+    TMainForm& form = StartEditor();
+    ASSERT_EQ(form.ProjectsList->topLevelItemCount(), 1);
+    EXPECT_EQ(form.ProjectsList->topLevelItem(0)->text(0), QString::fromUtf8("Кот"));
+    ReleaseOver(form.ProjectsList, form.ProjectsList->topLevelItem(0));
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), file);
+    form.CloseAllItem->trigger();
+    ASSERT_EQ(form.GetBlock(), nullptr);
+
+    ASSERT_EQ(form.Recent->actions().size(), 1);
+    ASSERT_EQ(form.OpenDropDown->actions().size(), 1);
+    for (QMenu* menu : {form.Recent, form.OpenDropDown})
+        EXPECT_EQ(menu->actions()[0]->text(),
+                  PathToQ(Projects()) + QString::fromUtf8("/Кот.m/Кот.m.ab"));
+    form.Recent->actions()[0]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), file);
+    ASSERT_NE(form.ActiveDiagram(), nullptr);
+    EXPECT_TRUE(form.ActiveDiagram()->windowTitle().startsWith(form.Recent->actions()[0]->text() + " ("))
+        << form.ActiveDiagram()->windowTitle().toStdString();
 }
 
 TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {

@@ -382,8 +382,12 @@ TEST_F(DravexWindowTest, CycleReadsBackAsSetAndTenCyclesAreTenSteps) {
         const char* Cycle;
         int32_t Ms;
         const char* Limit;
-    } rows[] = {{"0.7", 700, "7"}, {"0.9", 900, "9"}, {"1.3", 1300, "13"},
-                {"0.35", 350, "3.5"}, {"1.9", 1900, "19"}};
+    } rows[] = {{"0.7", 700, "7"},       {"0.9", 900, "9"},         {"1.3", 1300, "13"},
+                {"0.35", 350, "3.5"},    {"1.9", 1900, "19"},       {"0.3", 300, "3"},
+                // Times a thousand, these come out just under the whole
+                // millisecond: 1000.9999999999999 is 1001 ms, not 1000.
+                {"1.001", 1001, "10.01"}, {"1.005", 1005, "10.05"}, {"2.01", 2010, "20.1"},
+                {"4.02", 4020, "40.2"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Cycle);
         AnswerEnvironment(row.Cycle);

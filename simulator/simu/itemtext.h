@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulator/simu/partype.h"
+
 // The number in text whether "." or "," is its decimal point, whatever the
 // locale; blanks around it are allowed. false (value untouched) when text is
 // no finite number: "nan" and "inf" are none.
@@ -27,3 +29,9 @@ std::string ExtractItemValue(std::string_view line);
 // The number a watch value plots as: "FALSE" 0, "TRUE" 1, else the text as
 // StrToFloatAnySep reads it. false when it is no number.
 bool ItemValueNumber(std::string_view value, double* number);
+
+// Whether text, as typed for a value of type, has the form the engine takes
+// for it: BOOL 0, 1, TRUE or FALSE; INT a whole number of 32 bits; FLOAT a
+// finite number a float holds; TIME hh:mm of a day; DATE dd/mm of a common
+// year (the separators may be left out, as the engine receives them).
+bool IsValueTextOfType(simu::TParType type, std::string_view text);

@@ -312,6 +312,8 @@ void TMForm::RunBtnClick() {
     LastTick = FTicks->Now();
     SimuTimer.setInterval(IntervalMs);
     RecomputeMaxCycles();
+    // Until a real-time tick measures its own, the run steps by the cycle.
+    ShowFixedCycle();
     FRunning = true;
     SimuTimer.start();
     UpdateCommands();
@@ -355,7 +357,7 @@ void TMForm::SimuTimerTimer() {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", double(t));
     FSimu->SetVariable("CYCLE", text);
-    statusBar()->showMessage(QStringLiteral("cycle=") + text + "s");
+    ShowCycle(text);
     LastTick = now;
     SimSeconds += t;
     CommitClock += t;
@@ -387,6 +389,7 @@ void TMForm::StepBtnClick() {
         return;
     }
     SimSeconds += float(IntervalMs) / 1000.0f;
+    ShowFixedCycle();
     RefreshValues();
     RefreshDiagrams();
     CommitWrittenDevices();
@@ -501,12 +504,36 @@ void TMForm::ChangeParameterValueClick() {
     const char* raw = FSimu->GetParameterValue(item->GetBlockId(), item->GetParId());
     QString original = Decode(raw);
     QString value = original;
-    if (!FDialogs->InputQuery(this, Tr("Change Parameter Value"), prompt, &value)) return;
-    if (value == original) return;
-    QByteArray bytes = value.toLatin1();
-    FSimu->SetItemValue(*item, bytes.constData());
-    RefreshValues();
-    NoteLinkEnd();
+    for (;;) {
+        if (!FDialogs->InputQuery(this, Tr("Change Parameter Value"), prompt, &value)) return;
+        if (value == original) return;
+        QByteArray bytes = value.toLatin1();
+        bool taken = FSimu->SetItemValue(*item, bytes.constData());
+        RefreshValues();
+        NoteLinkEnd();
+        if (taken || FSimu->IsEnded()) return;
+        // The engine answers only yes or no; what the item's type takes is
+        // known here. The box opens again on the text as typed, to be put
+        // right or cancelled.
+        QString refused = node->parent()->text(0) + " . " + Decode(item->GetName()) + " '" +
+                          value + "'";
+        QString reason = RefusalReason(*item, value);
+        if (!reason.isEmpty()) refused += ' ' + reason;
+        FDialogs->ShowMessage(
+            this, Tr("The simulation engine refused the value and kept its own:") + "\n" + refused);
+    }
+}
+
+QString TMForm::RefusalReason(const TListItem& item, const QString& text) {
+    if (IsValueTextOfType(item.GetTypeCode(), text.toLatin1().toStdString())) return QString();
+    switch (item.GetTypeCode()) {
+        case simu::ptBool: return Tr("is not 0, 1, TRUE or FALSE");
+        case simu::ptInt: return Tr("is not a whole number");
+        case simu::ptFloat: return Tr("is not a valid floating point value");
+        case simu::ptTime: return Tr("is not a time of day from 00:00 to 23:59");
+        case simu::ptDate: return Tr("is not a day of a common year");
+    }
+    return QString();
 }
 
 void TMForm::EnvironmentOptions1Click() {
@@ -624,3 +651,13 @@ simu::TBindAnswer TMForm::AskBindFailure(const std::string& text) {
 }
 
 void TMForm::ShowStatus(const std::string& text) { statusBar()->showMessage(Decode(text.c_str())); }
+
+void TMForm::ShowCycle(const char* seconds) {
+    statusBar()->showMessage(QStringLiteral("cycle=") + QString::fromLatin1(seconds) + "s");
+}
+
+void TMForm::ShowFixedCycle() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(IntervalMs) / 1000.0);
+    ShowCycle(text);
+}

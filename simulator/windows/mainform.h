@@ -136,6 +136,12 @@ class TMForm : public QMainWindow, private simu::TNetMessages {
     void ShowError(const std::string& text) override;
     simu::TBindAnswer AskBindFailure(const std::string& text) override;
     void ShowStatus(const std::string& text) override;
+    // "cycle=" and seconds in the status bar: what the engine steps by now.
+    void ShowCycle(const char* seconds);
+    void ShowFixedCycle();
+    // Why the engine may have refused text as the value of item, translated;
+    // empty when text has the form the item's type takes.
+    static QString RefusalReason(const simu::TListItem& item, const QString& text);
     void RecomputeMaxCycles();
     void WatchTreeChange();
     void EndRun();

@@ -75,6 +75,10 @@ TEST_P(LanguageFileTest, HoldsEveryTextTheWindowsTranslate) {
     ASSERT_GT(asked.size(), 100u) << "no recording of the window tests in "
                                   << (std::getenv("TOVALIK_I18N_RECORD") ?: "(unset)")
                                   << "; run this test through ctest, which runs them first";
+    // dravex's tests record too: texts only its messages ask for are there.
+    for (const char* dravex : {"The simulation engine has ended: ",
+                               "The simulation engine refused the value and kept its own:"})
+        EXPECT_EQ(asked.count(dravex), 1u) << "dravex's tests recorded no \"" << dravex << '"';
     const std::string path = ConfigSource(GetParam().File);
     std::unique_ptr<TXMLElement> root(TXMLElement::ReadFile(path.c_str()));
     ASSERT_NE(root, nullptr) << path;

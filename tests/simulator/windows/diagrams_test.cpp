@@ -345,6 +345,67 @@ TEST_F(DravexDiagramTest, AxesHaveTitlesUnitsAndTheSimulatedTimeOfDay) {
     SaveChartPicture(Form.get(), "dravex-chart-over-midnight.png");
 }
 
+// A real-time run changes the charts at every tick, far more often than
+// they redraw: the redraw comes within its interval of the first change,
+// not only once the changes stop.
+TEST_F(DravexDiagramTest, SteadyRunRedrawsWhileItGoesOn) {
+    Open();
+    AnswerEnvironment("0.02");
+    ASSERT_EQ(Form->IntervalMs, 20);
+    ASSERT_TRUE(Drop("Setpoint"));
+    QLineSeries* line = ChartView(0, 0)->Lines.at(0);
+    ASSERT_EQ(line->count(), 0) << "nothing is drawn before events are processed";
+    // The run's clock moves on a cycle per step; the redraw is looked for
+    // at each step, as a step is what keeps restarting a wrong redraw timer.
+    int steps = 0;
+    int drawnAtStep = -1;
+    QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue, [&] {
+        Ticks.Tick += 20;
+        ++steps;
+        if (drawnAtStep < 0 && line->count() > 0) drawnAtStep = steps;
+    });
+    Form->Simulate1->trigger();
+    // Two hundred steps of 20 ms last four seconds at least, many times the
+    // redraw interval.
+    QTest::qWaitFor([&] { return drawnAtStep >= 0 || steps >= 200; }, 15000);
+    const bool running = Form->IsRunning();
+    Form->StopSimulation1->trigger();
+    EXPECT_TRUE(running);
+    EXPECT_GE(drawnAtStep, 1) << "not drawn in " << steps << " steps of a steady run";
+}
+
+// A chart too short for more than one label of its value axis labels the
+// highest round value in view, which tells the scale better than the lowest.
+class DravexTankDiagramTest : public DravexDiagramTest {
+  protected:
+    DravexTankDiagramTest() : DravexDiagramTest(TankExport("tank-chart.xml", "", "Level", "m")) {}
+};
+
+TEST_F(DravexTankDiagramTest, ShortChartLabelsItsHighestValue) {
+    Open();
+    Form->resize(900, 420);
+    for (int c = 1; c < 5; ++c) Pages()->ExistingPage->trigger();
+    TDiagramChart* view = ChartView(0, 0);
+    ASSERT_TRUE(Drop("Level"));
+    const struct {
+        const char* Level;
+        const char* Labels;  // the value axis of a constant line spans it +-1
+    } rows[] = {{"2", "3"}, {"-0.5", "0"}, {"250", "251"}, {"0.02", "1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Level);
+        Form->WatchTree->setCurrentItem(Node("Level"));
+        Dialogs.Answers = {row.Level};
+        Form->ChangeParameterValue->trigger();
+        Form->EditDiagram1->trigger();
+        QTest::qWait(50);
+        Pages()->Repaint();
+        EXPECT_EQ(view->ValueAxis->categoriesLabels().join(' ').toStdString(), row.Labels)
+            << "plot " << view->chart()->plotArea().height() << " px high";
+    }
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    SaveChartPicture(Form.get(), "dravex-short-charts.png");
+}
+
 struct TLimitCase {
     const char* Text;  // typed into the Simulation Time dialog
     double Min, Max;   // the time axis it gives

@@ -90,4 +90,50 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Boiler house", true, ""}),
     NameFrom<&TLineCase::Line>);
 
+struct TTypedCase {
+    simu::TParType Type;
+    const char* Text;
+    bool Taken;
+};
+
+void PrintTo(const TTypedCase& row, std::ostream* out) {
+    *out << row.Type << " \"" << row.Text << '"';
+}
+
+class ValueTextOfTypeTest : public testing::TestWithParam<TTypedCase> {};
+
+// The form each type's value takes, as the engine reads what dravex sends.
+TEST_P(ValueTextOfTypeTest, HasTheFormOfItsType) {
+    EXPECT_EQ(IsValueTextOfType(GetParam().Type, GetParam().Text), GetParam().Taken);
+}
+
+using simu::ptBool, simu::ptInt, simu::ptFloat, simu::ptTime, simu::ptDate;
+
+std::string TypedCaseName(const testing::TestParamInfo<TTypedCase>& info) {
+    static const char* const kTypes[] = {"Bool", "Int", "Float", "Time", "Date"};
+    return std::string(kTypes[info.param.Type]) + "_" + SpelledName(info.param.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueTextOfTypeTest,
+    testing::Values(
+        TTypedCase{ptBool, "1", true}, TTypedCase{ptBool, "0", true},
+        TTypedCase{ptBool, "true", true}, TTypedCase{ptBool, "FALSE", true},
+        TTypedCase{ptBool, "yes", false}, TTypedCase{ptBool, "2", false},
+        TTypedCase{ptBool, "", false}, TTypedCase{ptInt, "-12", true},
+        TTypedCase{ptInt, "+7", true}, TTypedCase{ptInt, "2147483647", true},
+        TTypedCase{ptInt, "2147483648", false}, TTypedCase{ptInt, "2.5", false},
+        TTypedCase{ptInt, "", false}, TTypedCase{ptInt, "+", false},
+        TTypedCase{ptInt, "3 ", false}, TTypedCase{ptFloat, "2,5", true},
+        TTypedCase{ptFloat, "1.7x", false}, TTypedCase{ptFloat, "1e39", false},
+        TTypedCase{ptFloat, "", false}, TTypedCase{ptTime, "18:30", true},
+        TTypedCase{ptTime, "0730", true}, TTypedCase{ptTime, "23:59", true},
+        TTypedCase{ptTime, "24:00", false}, TTypedCase{ptTime, "12:60", false},
+        TTypedCase{ptTime, "1:2:3:4:5", false}, TTypedCase{ptTime, "12:345", false},
+        TTypedCase{ptTime, "", false}, TTypedCase{ptDate, "24/12", true},
+        TTypedCase{ptDate, "28/02", true}, TTypedCase{ptDate, "29/02", false},
+        TTypedCase{ptDate, "31/04", false}, TTypedCase{ptDate, "00/01", false},
+        TTypedCase{ptDate, "01/13", false}, TTypedCase{ptDate, "a1/01", false}),
+    TypedCaseName);
+
 }  // namespace

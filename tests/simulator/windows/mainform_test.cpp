@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -139,6 +140,55 @@ class DravexRefusedToggleTest : public DravexWindowTest {
     }
 };
 
+// A value the engine refuses is named with what the item's type takes, and
+// the box opens again on the text as typed, so nothing typed is lost
+// without a word.
+TEST_F(DravexWindowTest, RefusedValueIsNamedAndTheBoxOpensAgainOnIt) {
+    Open();
+    const struct {
+        const char* Name;
+        const char* Refused;
+        const char* Reason;
+        const char* Taken;
+        const char* Shown;  // the value the watch line shows once taken
+    } rows[] = {
+        {"Valve gain", "1.7x", "is not a valid floating point value", "1.75", "1.75"},
+        {"Outside air", "", "is not a valid floating point value", "-4,5", "-4.5"},
+        {"Day off", "2.5", "is not a whole number", "3", "3"},
+        {"Work ends", "25:00", "is not a time of day from 00:00 to 23:59", "18:30", "18:30"},
+        {"Holiday", "31/02", "is not a day of a common year", "24/12", "24/12"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Dialogs.Messages.clear();
+        Dialogs.Prompts.clear();
+        Dialogs.Defaults.clear();
+        Form->WatchTree->setCurrentItem(Node(row.Name));
+        const QString before = Value(row.Name);
+        // Refused, then refused again as it stands, then put right.
+        Dialogs.Answers = {row.Refused, row.Refused, row.Taken};
+        Form->ChangeParameterValue->trigger();
+        const QString named =
+            QString("Boiler house . ") + row.Name + " '" + row.Refused + "' " + row.Reason;
+        ASSERT_EQ(Dialogs.Messages.size(), 2u);
+        for (const QString& message : Dialogs.Messages)
+            EXPECT_EQ(message.toStdString(),
+                      ("The simulation engine refused the value and kept its own:\n" + named)
+                          .toStdString());
+        ASSERT_EQ(Dialogs.Defaults.size(), 3u);
+        EXPECT_EQ(Dialogs.Defaults[1].toStdString(), row.Refused);
+        EXPECT_EQ(Dialogs.Defaults[2].toStdString(), row.Refused);
+        EXPECT_EQ(Value(row.Name).toStdString(), row.Shown) << "was " << before.toStdString();
+    }
+    // Cancelled once refused: the engine keeps its value, nothing more is said.
+    Dialogs.Messages.clear();
+    Form->WatchTree->setCurrentItem(Node("Day off"));
+    Dialogs.Answers = {"many"};
+    Form->ChangeParameterValue->trigger();
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Value("Day off").toStdString(), "3");
+}
+
 // A project of one tank level, a FLOAT input copied to an output.
 class DravexTankTest : public DravexWindowTest {
   protected:
@@ -172,6 +222,22 @@ TEST_F(DravexRefusedToggleTest, RefusedToggleOpensTheValueBox) {
     Form->ChangeParameterValue->trigger();
     ASSERT_EQ(Dialogs.Prompts.size(), 1u);
     EXPECT_EQ(Dialogs.Prompts[0], "Boiler house . Pump button:");
+}
+
+// The value box of a BOOL names what it takes; a value of the right form
+// that the engine refuses all the same is named without a reason it
+// cannot know.
+TEST_F(DravexRefusedToggleTest, RefusedBoolValueIsNamed) {
+    Open();
+    Form->WatchTree->setCurrentItem(Node("Pump button"));
+    Dialogs.Answers = {"yes", "1"};
+    Form->ChangeParameterValue->trigger();
+    const std::string head = "The simulation engine refused the value and kept its own:\n";
+    ASSERT_EQ(Dialogs.Messages.size(), 2u);
+    EXPECT_EQ(Dialogs.Messages[0].toStdString(),
+              head + "Boiler house . Pump button 'yes' is not 0, 1, TRUE or FALSE");
+    EXPECT_EQ(Dialogs.Messages[1].toStdString(), head + "Boiler house . Pump button '1'");
+    EXPECT_EQ(Dialogs.Prompts.size(), 3u);
 }
 
 TEST_F(DravexWindowTest, LimitedRunStepsItsSimulatedTime) {
@@ -238,6 +304,44 @@ TEST_F(DravexWindowTest, RealTimeRunSendsThePassedTimeAndStopRestoresTheCycle) {
     EXPECT_EQ(QString::fromLatin1(back), cycle);
 }
 
+// The status bar tells what the engine steps by in the run going on: the
+// time each real-time tick measured, the cycle of a limited run or a step,
+// never what an earlier run measured.
+TEST_F(DravexWindowTest, StatusBarShowsTheCycleOfTheRunGoingOn) {
+    Open();
+    auto status = [this] { return Form->statusBar()->currentMessage().toStdString(); };
+    AnswerEnvironment("60");  // no timer tick of its own during the real-time run
+    Form->Simulate1->trigger();
+    EXPECT_EQ(status(), "cycle=60.000s");
+    Ticks.Tick += 1003;
+    Form->SimuTimerTimer();
+    EXPECT_EQ(status(), "cycle=1.003s");
+    Form->StopSimulation1->trigger();
+    ASSERT_FALSE(Form->IsRunning());
+
+    AnswerEnvironment("0.5");
+    AnswerSimTime("5", false);
+    std::vector<std::string> shown;
+    auto note = QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue,
+                                 [&] { shown.push_back(status()); });
+    Form->Simulate1->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    QObject::disconnect(note);
+    EXPECT_EQ(shown, std::vector<std::string>(10, "cycle=0.500s"));
+    EXPECT_EQ(status(), "cycle=0.500s");
+
+    AnswerSimTime("5", true);
+    AnswerEnvironment("60");
+    Form->Simulate1->trigger();
+    Ticks.Tick += 520;
+    Form->SimuTimerTimer();
+    EXPECT_EQ(status(), "cycle=0.520s");
+    Form->StopSimulation1->trigger();
+    AnswerEnvironment("2");
+    Form->OneStepSimulation1->trigger();
+    EXPECT_EQ(status(), "cycle=2.000s");
+}
+
 TEST_F(DravexWindowTest, EnvironmentDialogSetsTheEnginesClock) {
     Open();
     AnswerEnvironment("0.5", "7", "5", "3", 2, 2);
@@ -278,8 +382,12 @@ TEST_F(DravexWindowTest, CycleReadsBackAsSetAndTenCyclesAreTenSteps) {
         const char* Cycle;
         int32_t Ms;
         const char* Limit;
-    } rows[] = {{"0.7", 700, "7"}, {"0.9", 900, "9"}, {"1.3", 1300, "13"},
-                {"0.35", 350, "3.5"}, {"1.9", 1900, "19"}};
+    } rows[] = {{"0.7", 700, "7"},       {"0.9", 900, "9"},         {"1.3", 1300, "13"},
+                {"0.35", 350, "3.5"},    {"1.9", 1900, "19"},       {"0.3", 300, "3"},
+                // Times a thousand, these come out just under the whole
+                // millisecond: 1000.9999999999999 is 1001 ms, not 1000.
+                {"1.001", 1001, "10.01"}, {"1.005", 1005, "10.05"}, {"2.01", 2010, "20.1"},
+                {"4.02", 4020, "40.2"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Cycle);
         AnswerEnvironment(row.Cycle);

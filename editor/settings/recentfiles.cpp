@@ -370,7 +370,8 @@ bool ReadList(const std::string& path, std::string& bytes, bool& exists) {
 }  // namespace
 
 bool AddToRecentList(const std::string& listPath, const std::string& file,
-                     const std::string& stamp, std::string* error) {
+                     const std::string& stamp, std::string* error,
+                     const std::function<void()>& written) {
     auto fail = [&](const std::string& why) {
         if (error) *error = listPath + ": " + why;
         return false;
@@ -388,6 +389,7 @@ bool AddToRecentList(const std::string& listPath, const std::string& file,
         TAtomicFile out(listPath);
         if (out.Open()) out.Stream() << merged;
         if (!out.Close()) return fail(out.Error());
+        if (written) written();
         std::string now;
         bool stillThere = false;
         if (!ReadList(listPath, now, stillThere)) return fail("cannot be read");

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ std::string RecentStamp(std::chrono::system_clock::time_point when);
 // file beside it and renamed over it, so that the list is whole at every
 // moment. A list that changed in the meantime is merged again. false, with
 // the reason in *error, when the list is no list (it is left untouched) or
-// cannot be read or written.
+// cannot be read or written. written, when given, runs each time a merge
+// lies written beside the list, before the list is looked at again: where
+// a test plays the other program that changes the list in between.
 bool AddToRecentList(const std::string& listPath, const std::string& file,
-                     const std::string& stamp, std::string* error = nullptr);
+                     const std::string& stamp, std::string* error = nullptr,
+                     const std::function<void()>& written = {});

@@ -28,6 +28,7 @@
 #include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "model/pars.h"
+#include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
 #include "tests/model/testenvironment.h"
 
@@ -104,6 +105,9 @@ class FirstProjectTest : public TEditorTest {
 
     TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
     std::unique_ptr<TMainForm> Form;
+    // A dialog the road does not expect (a block's properties where its
+    // diagram should open) fails the test instead of waiting for an answer.
+    TUnansweredWindows Unanswered;
 };
 
 // The children of a diagram by function name.

@@ -245,4 +245,52 @@ TEST(RecentFilesTest, TheListFileIsReplacedWholeAndKeptWhenItIsNone) {
     EXPECT_EQ(entries, 1);
 }
 
+// Another program writes the list while the editor merges into it, after
+// the editor read the list and before its merge is renamed over it: the
+// merge is made again from what the other program wrote, so that its
+// entries stay and the editor's is in. A list that changes at every try is
+// left to the other program.
+TEST(RecentFilesTest, AListChangedDuringTheMergeIsMergedAgain) {
+    const std::string before = Bookmark("file:///p/notes.txt", "2024-05-01T10:00:00Z");
+    const struct {
+        const char* Name;
+        bool Exists;  // whether there is a list at first
+        int Changes;  // how many tries the other program writes over
+        bool Added;
+    } rows[] = {
+        {"changed once", true, 1, true},
+        {"changed twice", true, 2, true},
+        {"made meanwhile", false, 1, true},
+        {"changed at every try", true, 1000, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTempFolder temp;
+        const std::string list = temp / "recently-used.xbel";
+        if (row.Exists) WriteWholeFile(list, List(before));
+        // Each change adds an entry of its own, as the other program does.
+        std::string theirs = row.Exists ? before : "";
+        int tries = 0;
+        auto otherProgram = [&] {
+            ++tries;
+            if (tries > row.Changes) return;
+            theirs += Bookmark("file:///p/sheet" + std::to_string(tries) + ".ods",
+                               "2025-01-01T10:00:0" + std::to_string(tries % 10) + "Z");
+            WriteWholeFile(list, List(theirs));
+        };
+        std::string error;
+        const bool added = AddToRecentList(list, "/p/a.ab", kStamp, &error, otherProgram);
+        EXPECT_EQ(added, row.Added) << error;
+        const std::string now = ReadWholeFile(list);
+        // Every entry the other program wrote, byte for byte.
+        EXPECT_NE(now.find(theirs), std::string::npos) << now;
+        EXPECT_EQ(RecentBlockFiles(now), row.Added ? TFiles{"/p/a.ab"} : TFiles{});
+        if (!row.Added) {
+            EXPECT_NE(error.find("keeps changing"), std::string::npos) << error;
+        }
+        // No temporary file is left beside it.
+        EXPECT_EQ(temp.Names(), std::vector<std::string>{"recently-used.xbel"});
+    }
+}
+
 }  // namespace

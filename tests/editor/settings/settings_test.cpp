@@ -1,6 +1,9 @@
 // The settings files without windows: the folder settings, the user library
 // folders, the folders of a user, the language list, the port sets and the
 // compile settings.
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 #include "editor/settings/httpconfig.h"
 #include "editor/settings/languages.h"
 #include "editor/settings/portability.h"
+#include "editor/settings/recentfiles.h"
+#include "tests/support/openwatch.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
@@ -107,6 +112,51 @@ TEST(UserDirs, WrittenWithCrLf) {
     EXPECT_EQ(ReadWholeFile(temp / "u-dirs.conf"), "/lib/a\r\n/lib/b\r\n");
     EXPECT_EQ(ReadUserDirs(temp / "u-dirs.conf"), (std::vector<std::string>{"/lib/a", "/lib/b"}));
     EXPECT_TRUE(ReadUserDirs(temp / "none").empty());
+}
+
+// A settings file that is a pipe is refused by its type before anything
+// opens it: even an open that does not wait takes the pipe from the program
+// that reads it. The watch sees every open, however brief; a regular file
+// beside it shows that it does.
+TEST(SettingsFiles, APipeIsNeverOpened) {
+    TTempFolder temp;
+    const std::string pipe = temp / "pipe";
+    const std::string file = temp / "file";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* Name;
+        const char* Bytes;  // of the regular file
+        std::function<bool(const std::string& path)> Read;
+    } readers[] = {
+        {"the whole file", "x",
+         [](const std::string& path) {
+             std::string bytes;
+             return ReadRegularFile(path, bytes);
+         }},
+        {"projdir.conf", "/p\r\n/c\r\n",
+         [](const std::string& path) {
+             TProjDirConf conf;
+             return ReadProjDirConf(path, conf);
+         }},
+        {"u-dirs.conf", "/lib/a\r\n",
+         [](const std::string& path) { return !ReadUserDirs(path).empty(); }},
+        {"the recently used files", "",
+         [](const std::string& path) {
+             return AddToRecentList(path, "/p/a.ab", "2026-12-18T03:30:00.000000Z");
+         }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.Name);
+        WriteWholeFile(file, reader.Bytes);
+        TOpenWatch watch({pipe, file});
+        EXPECT_FALSE(reader.Read(pipe));
+        EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+        EXPECT_TRUE(reader.Read(file));
+        EXPECT_EQ(watch.Opened(), std::vector<std::string>{file});
+        struct stat status {};
+        ASSERT_EQ(::stat(pipe.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe was replaced";
+    }
 }
 
 TEST(EditorFolders, BelowByWholeComponents) {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -24,3 +29,42 @@ inline void Type(QLineEdit* edit, const QString& text) {
     edit->del();
     QTest::keyClicks(edit, text);
 }
+
+// While it lives, a modal window or popup menu that nobody answers within
+// patience fails the test, naming it, and is closed as Escape closes it: a
+// test whose answer never comes fails within seconds instead of waiting in
+// the dialog's loop until the time-out. Answers the test gives come long
+// before.
+class TUnansweredWindows {
+  public:
+    explicit TUnansweredWindows(int patienceMs = 5000) : FPatience(patienceMs) {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
+        FTimer.start(50);
+    }
+
+  private:
+    void Look() {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open) open = QApplication::activeModalWidget();
+        if (open != FOpen) {
+            FOpen = open;
+            FSince.start();
+            return;
+        }
+        if (!open || FSince.elapsed() < FPatience) return;
+        std::string what = open->metaObject()->className();
+        what += " \"" + open->windowTitle().toStdString() + "\"";
+        if (auto* box = qobject_cast<QMessageBox*>(open)) what += ": " + box->text().toStdString();
+        ADD_FAILURE() << "nobody answered " << what;
+        FOpen = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+
+    int FPatience;
+    QTimer FTimer;
+    QPointer<QWidget> FOpen;
+    QElapsedTimer FSince;
+};

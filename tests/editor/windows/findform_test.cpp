@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "model/extralist.h"
+#include "model/parlist.h"
 #include "tests/editor/windows/toolsfixture.h"
+#include "tests/support/testname.h"
 
 namespace {
 
@@ -196,6 +199,87 @@ TEST_F(FindForm, AFreedBlockIsNeverShown) {
     ChooseList("--ANY--");
     EXPECT_EQ(Press("temp"), &Other);
 }
+
+// A list of the project freed and Find Next pressed in one turn of the
+// event loop, before the window's own refresh of the change has run: the
+// press searches the project as it is now, not the lists and results the
+// window held before.
+struct TFreedList {
+    const char* Name;
+    // The list chosen before the change (by its caption), and the list
+    // freed, by its name and its caption.
+    const char* Chosen;
+    const char* Freed;
+    const char* FreedCaption;
+    // Presses of Find Next before the change.
+    int Presses;
+    // Whether the press right after the change shows the device (else
+    // nothing is found, as a chosen list that is gone holds nothing), and
+    // the list chosen then ("" for none).
+    bool Found;
+    const char* ChosenAfter;
+};
+
+void PrintTo(const TFreedList& row, std::ostream* out) { *out << row.Name; }
+
+class FindNextInTheSameTurn : public FindForm, public testing::WithParamInterface<TFreedList> {
+  protected:
+    // The alarm list holds "TempAlarm" on the inner block.
+    FindNextInTheSameTurn() { P::Join(P::Par(Inner, "B"), xAlarms, "TempAlarm"); }
+
+    // Frees the device's list of that name: a parameter list out of the
+    // device, an extra list out of the project's chain.
+    void Free(const std::string& name) {
+        for (TParList* list = Dev.GetParLists(); list; list = ChainNext(list)) {
+            if (list->GetListName() != name) continue;
+            ASSERT_TRUE(list->Delete(Dev.ParLists()));
+            return;
+        }
+        TExtraList* head = Dev.GetExtraLists();
+        for (TExtraList* list = head; list; list = ChainNext(list)) {
+            if (list->GetListName() != name) continue;
+            ASSERT_NE(list, head) << "the test frees no head of the chain";
+            ASSERT_TRUE(ChainRemove(list, head));
+            return;
+        }
+        FAIL() << "no list " << name;
+    }
+};
+
+TEST_P(FindNextInTheSameTurn, SearchesTheProjectAsItIs) {
+    const TFreedList& row = GetParam();
+    ChooseList(row.Chosen);
+    for (int i = 0; i < row.Presses; ++i) ASSERT_NE(Press("temp"), nullptr) << "press " << i;
+    ASSERT_FALSE(Form().GetResults().empty());
+    User.Shown.clear();
+
+    // No event runs between the change and the press: the window's
+    // refresh of the change still waits for the event loop.
+    ASSERT_NO_FATAL_FAILURE(Free(row.Freed));
+    TOneDirect* shown = Press("temp");
+    EXPECT_EQ(shown, row.Found ? &Dev : nullptr);
+    EXPECT_EQ(User.Shown.size(), row.Found ? 0u : 1u);
+    EXPECT_EQ(Form().ListCombo->currentText().toStdString(), row.ChosenAfter);
+
+    // Once the change's own refresh has run, the window offers what is
+    // left, and searches it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().ListCombo->findText(row.FreedCaption), -1);
+    EXPECT_EQ(Form().ListCombo->currentText().toStdString(), row.ChosenAfter);
+    EXPECT_EQ(Press("temp"), row.Found ? &Inner : nullptr);
+}
+
+// The list L1 holds "TempIn" on the inner block; with no list chosen the
+// search finds the device ("temp"), the inner block and the last one.
+const TFreedList FreedLists[] = {
+    {"ChosenList", "L1", "L1", "L1", 1, false, ""},
+    {"ChosenExtraList", "Alarms", "_ALARMS", "Alarms", 1, false, ""},
+    // The results start anew: the device comes first again.
+    {"ListNotChosen", "--ANY--", "L1", "L1", 2, true, "--ANY--"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FreedLists, FindNextInTheSameTurn, testing::ValuesIn(FreedLists),
+                         NameFrom<&TFreedList::Name>);
 
 TEST_F(FindForm, TheProjectClosingEmptiesTheWindow) {
     Press("temp");

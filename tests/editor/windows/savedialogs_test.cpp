@@ -110,6 +110,9 @@ class SaveDialogTest : public TEditorTest {
 
     TQtUserAsk Dialogs;
     std::unique_ptr<TMainForm> Form;
+    // A box that no step answers (the save failing after a name the steps
+    // did not expect) fails the test instead of holding it.
+    TUnansweredWindows Unanswered;
 };
 
 class SaveDialog : public SaveDialogTest, public testing::WithParamInterface<TSaveCase> {};

@@ -25,6 +25,7 @@
 #include "editor/windows/metas.h"
 #include "model/libfunction.h"
 #include "tests/editor/windows/editorfixture.h"
+#include "tests/support/openwatch.h"
 
 namespace fs = std::filesystem;
 
@@ -455,8 +456,10 @@ class TPipeWatch {
     std::thread FWorker;
 };
 
-// Settings files that are pipes are never opened, so the start-up never
-// waits for a writer; their settings take the defaults.
+// Settings files that are pipes are never opened: the start-up neither
+// waits for a writer nor takes what one writes, and their settings take the
+// defaults. The pipe watch lets a start-up that waits go on; the open watch
+// sees even an open that does not wait.
 TEST_F(TEditorTest, SettingsFilesThatArePipesDoNotHoldTheStartUp) {
     fs::create_directories(PerUserConfig());
     std::vector<std::string> pipes;
@@ -470,9 +473,11 @@ TEST_F(TEditorTest, SettingsFilesThatArePipesDoNotHoldTheStartUp) {
     ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << pipes.back();
     std::unique_ptr<TTestMainForm> form;
     {
+        TOpenWatch opens(pipes);
         TPipeWatch watch(pipes);
         form = Start();
         EXPECT_EQ(watch.Readers, 0) << "the start-up waited on a pipe";
+        EXPECT_EQ(opens.Opened(), std::vector<std::string>{}) << "the start-up opened a pipe";
     }
     EXPECT_EQ(form->GetProjects(), Home() + "/Tovalik/Projects");
     EXPECT_TRUE(form->GetUserDirs().empty());

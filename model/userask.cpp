@@ -20,7 +20,7 @@ bool TUserAsk::InputQuery(const std::string&, const std::string&, std::string*) 
 bool TUserAsk::OpenFileName(const TFileDialogArgs&, std::string*) { return false; }
 bool TUserAsk::SaveFileName(const TFileDialogArgs&, std::string*) { return false; }
 bool TUserAsk::SelectFolder(const std::string&, std::string*) { return false; }
-int32_t TUserAsk::PopupMenu(const std::vector<std::string>&) { return -1; }
+int32_t TUserAsk::PopupMenu(const std::vector<TMenuItem>&) { return -1; }
 TMenuPick TUserAsk::PopupSubMenus(const std::vector<TMenuItem>&) { return {}; }
 bool TUserAsk::ChooseFont(TFontChoice*) { return false; }
 

@@ -39,10 +39,11 @@ struct TFontChoice {
 };
 
 // An item of a popup menu; one with sub-items opens them and is not picked
-// itself.
+// itself. A disabled item shows greyed and cannot be picked.
 struct TMenuItem {
     std::string Caption;
     std::vector<std::string> SubItems;
+    bool Enabled = true;
 };
 // What was picked from a menu of such items: the item, and for one with
 // sub-items the sub-item; Item is -1 when nothing was.
@@ -73,8 +74,8 @@ class TUserAsk {
     // A folder; *folder is where the choice starts.
     virtual bool SelectFolder(const std::string& caption, std::string* folder);
     // The index of the item picked from a popup menu at the pointer; an
-    // item "-" is a separator.
-    virtual int32_t PopupMenu(const std::vector<std::string>& items);
+    // item "-" is a separator. The items' sub-items are not shown here.
+    virtual int32_t PopupMenu(const std::vector<TMenuItem>& items);
     // The same, one menu whose items may open submenus.
     virtual TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items);
     // The font dialog; *font is the preset on entry and the choice on OK.

@@ -820,25 +820,30 @@ void TMDIChild::TextRegionMouseDown(TTextRegionView& view, Qt::MouseButton butto
 void TMDIChild::PopupMenu(QMenu* menu) {
     NoteMenuShown();
     emit menu->aboutToShow();
-    std::vector<std::string> items;
-    std::vector<QAction*> actions;
+    // Items that do not apply now are shown greyed, so that the user sees
+    // what the menu offers; only hidden items are left out.
+    std::vector<TMenuItem> items;
+    std::vector<QAction*> byItem;
     for (QAction* action : menu->actions()) {
         if (!action->isVisible()) continue;
         if (action->isSeparator()) {
-            if (!items.empty() && items.back() != "-") items.push_back("-");
+            if (!items.empty() && items.back().Caption != "-") {
+                items.push_back({"-", {}});
+                byItem.push_back(nullptr);
+            }
             continue;
         }
-        if (!action->isEnabled()) continue;
-        items.push_back(ToCodePage(action->text()));
-        actions.push_back(action);
+        items.push_back({ToCodePage(action->text()), {}, action->isEnabled()});
+        byItem.push_back(action);
     }
-    while (!items.empty() && items.back() == "-") items.pop_back();
-    std::vector<QAction*> byItem;
-    size_t next = 0;
-    for (const std::string& item : items) byItem.push_back(item == "-" ? nullptr : actions[next++]);
+    while (!items.empty() && items.back().Caption == "-") {
+        items.pop_back();
+        byItem.pop_back();
+    }
     int32_t picked = UserAsk().PopupMenu(items);
-    if (picked >= 0 && size_t(picked) < byItem.size() && byItem[size_t(picked)])
-        byItem[size_t(picked)]->trigger();
+    if (picked < 0 || size_t(picked) >= byItem.size()) return;
+    QAction* action = byItem[size_t(picked)];
+    if (action && action->isEnabled()) action->trigger();
 }
 
 void TMDIChild::ShowBlockMenu(TAlgoBlock* block) {

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "editor/settings/httpconfig.h"
 #include "editor/settings/languages.h"
@@ -111,6 +113,20 @@ void SetHint(QAction* action, const char* hint) {
     action->setStatusTip(text);
     action->setToolTip(text);
 }
+
+// Calls back each time the watched widget has been resized.
+class TResizeWatch : public QObject {
+  public:
+    TResizeWatch(QObject* parent, std::function<void()> resized)
+        : QObject(parent), FResized(std::move(resized)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) FResized();
+        return false;
+    }
+
+  private:
+    std::function<void()> FResized;
+};
 
 }  // namespace
 
@@ -489,6 +505,8 @@ void TMainForm::CreatePanels() {
     Splitter->setChildrenCollapsible(false);
     Splitter->addWidget(TreePanel);
     Splitter->addWidget(MdiArea);
+    MdiArea->viewport()->installEventFilter(
+        new TResizeWatch(MdiArea, [this] { FollowTreePanel(); }));
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({FTreeWidth, 874});
     connect(Splitter, &QSplitter::splitterMoved, this,
@@ -729,21 +747,36 @@ void TMainForm::FitTreeTabs() {
     sizes[1] = std::max(0, sizes[1] + sizes[0] - width);
     sizes[0] = width;
     Splitter->setSizes(sizes);
-    KeepWindowsInWorkspace();
 }
 
-void TMainForm::KeepWindowsInWorkspace() {
-    // A diagram window that now reaches past the workspace's right edge moves
-    // left, and narrows only when it is wider than the workspace, so that
-    // its title bar and its buttons stay in sight.
-    const int room = MdiArea->viewport()->width();
+void TMainForm::FollowTreePanel() {
+    const QWidget* viewport = MdiArea->viewport();
+    const QRect now(viewport->mapTo(this, QPoint(0, 0)), viewport->size());
+    const QRect before = FWorkspace;
+    FWorkspace = now;
+    // Only the panel moves the workspace's left edge (its width, View
+    // Library, the splitter); a resize of the main window leaves the
+    // windows as they are.
+    if (before.isEmpty() || now.left() == before.left() || now.width() == before.width()) return;
+    const int room = now.width();
     for (QMdiSubWindow* frame : MdiArea->subWindowList()) {
         if (frame->isMaximized() || frame->isMinimized()) continue;
         QRect place = frame->geometry();
-        if (place.right() < room) continue;
-        place.setWidth(std::min(place.width(), room));
-        place.moveLeft(std::max(0, room - place.width()));
-        frame->setGeometry(place);
+        // A window that reached the workspace's right edge (but for the
+        // margin a new window leaves) keeps reaching it, either way; one
+        // the user made smaller keeps its size.
+        const int gap = before.width() - 1 - place.right();
+        if (gap >= 0 && gap <= WindowMargin)
+            place.setWidth(std::max(place.width() + room - before.width(),
+                                    frame->minimumSizeHint().width()));
+        // One that now reaches past the edge moves left, and narrows only
+        // when it is wider than the workspace, so that its title bar and its
+        // buttons stay in sight.
+        if (place.right() >= room) {
+            place.setWidth(std::min(place.width(), room));
+            place.moveLeft(std::max(0, room - place.width()));
+        }
+        if (place != frame->geometry()) frame->setGeometry(place);
     }
 }
 

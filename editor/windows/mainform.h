@@ -72,9 +72,12 @@ class TMainForm : public QMainWindow, public TModelHost {
     void SetCaptions();
     void SetHints();
     // The tree panel as wide as the user made it, wider when needed so that
-    // its tabs show whole; the diagram windows kept inside the workspace.
+    // its tabs show whole.
     void FitTreeTabs();
-    void KeepWindowsInWorkspace();
+    // After the workspace was resized: when the tree panel moved its left
+    // edge, the diagram windows that reached its right edge follow it there,
+    // and none is left reaching past it.
+    void FollowTreePanel();
 
     // Settings folders and files.
     std::string GetConfigFolder() const { return Folders.ConfigFolder(); }
@@ -166,6 +169,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     // Diagram windows and the project tree.
     // Brings the block's window to the front, or opens one with the caption.
     TMDIChild* OpenWindow(const std::string& caption, TAlgoBlock* block);
+    // What a new window leaves free of the workspace at its right and bottom.
+    static constexpr int WindowMargin = 4;
     // Whether a window shows the block; it comes to the front.
     bool ShowBlockWindow(TAlgoBlock* block);
     void OpenBlockWindow(TAlgoBlock* block);
@@ -432,6 +437,8 @@ class TMainForm : public QMainWindow, public TModelHost {
     std::unique_ptr<QTranslator> FQtTexts;
     // The tree panel's width as the user left it.
     int FTreeWidth = 150;
+    // The workspace as last laid out, in the main window's coordinates.
+    QRect FWorkspace;
     void ReadFolderSetting(std::string& folder, bool read, const std::string& defaultFolder,
                            bool& dontAsk, TFolderKind kind);
 

@@ -94,7 +94,8 @@ TMDIChild* TMainForm::OpenWindow(const std::string& caption, TAlgoBlock* block) 
     const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
     const int shift = step * int((MdiArea->subWindowList().size() - 1) % 8);
     frame->move(shift, shift);
-    frame->resize(MdiArea->viewport()->size() - QSize(4 + shift, 4 + shift));
+    frame->resize(MdiArea->viewport()->size() -
+                  QSize(WindowMargin + shift, WindowMargin + shift));
     window->ChoosePictures(block->GetLevel() == blDevice);
     window->SetBlock(block);
     window->setWindowTitle(FromCodePage(caption));

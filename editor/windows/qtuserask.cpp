@@ -127,13 +127,16 @@ bool TQtUserAsk::SelectFolder(const std::string& caption, std::string* folder) {
     return true;
 }
 
-int32_t TQtUserAsk::PopupMenu(const std::vector<std::string>& items) {
+int32_t TQtUserAsk::PopupMenu(const std::vector<TMenuItem>& items) {
     QMenu menu(DialogParent());
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i] == "-")
+        if (items[i].Caption == "-") {
             menu.addSeparator();
-        else
-            menu.addAction(FromCodePage(items[i]))->setData(qlonglong(i));
+            continue;
+        }
+        QAction* action = menu.addAction(FromCodePage(items[i].Caption));
+        action->setData(qlonglong(i));
+        action->setEnabled(items[i].Enabled);
     }
     QAction* picked = menu.exec(QCursor::pos());
     return picked ? int32_t(picked->data().toLongLong()) : -1;
@@ -144,10 +147,13 @@ TMenuPick TQtUserAsk::PopupSubMenus(const std::vector<TMenuItem>& items) {
     for (size_t i = 0; i < items.size(); ++i) {
         const TMenuItem& item = items[i];
         if (item.SubItems.empty()) {
-            menu.addAction(FromCodePage(item.Caption))->setData(QPoint(int(i), -1));
+            QAction* action = menu.addAction(FromCodePage(item.Caption));
+            action->setData(QPoint(int(i), -1));
+            action->setEnabled(item.Enabled);
             continue;
         }
         QMenu* sub = menu.addMenu(FromCodePage(item.Caption));
+        sub->setEnabled(item.Enabled);
         for (size_t k = 0; k < item.SubItems.size(); ++k)
             sub->addAction(FromCodePage(item.SubItems[k]))->setData(QPoint(int(i), int(k)));
     }

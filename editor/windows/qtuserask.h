@@ -14,7 +14,7 @@ class TQtUserAsk final : public TUserAsk {
     bool OpenFileName(const TFileDialogArgs& args, std::string* fileName) override;
     bool SaveFileName(const TFileDialogArgs& args, std::string* fileName) override;
     bool SelectFolder(const std::string& caption, std::string* folder) override;
-    int32_t PopupMenu(const std::vector<std::string>& items) override;
+    int32_t PopupMenu(const std::vector<TMenuItem>& items) override;
     TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items) override;
     bool ChooseFont(TFontChoice* font) override;
 };

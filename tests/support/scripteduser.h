@@ -45,20 +45,24 @@ class TScriptedUser final : public TUserAsk {
     bool SelectFolder(const std::string&, std::string* folder) override {
         return Answer(Folders, folder);
     }
-    int32_t PopupMenu(const std::vector<std::string>& items) override {
-        Menus.push_back(items);
-        return Take(MenuPicks, -1);
+    // Kept in Menus by the items' captions and in Greyed by the captions of
+    // the disabled ones; a pick of a greyed item picks nothing, as a click on
+    // it would.
+    int32_t PopupMenu(const std::vector<TMenuItem>& items) override {
+        Keep(items);
+        int32_t pick = Take(MenuPicks, -1);
+        if (pick < 0 || size_t(pick) >= items.size() || !items[size_t(pick)].Enabled) return -1;
+        return pick;
     }
-    // Kept in Menus by the items' captions and in SubMenus whole; a pick
-    // of an item with sub-items takes a second pick for the sub-item.
+    // Kept as PopupMenu keeps them and in SubMenus whole; a pick of an item
+    // with sub-items takes a second pick for the sub-item.
     TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items) override {
-        std::vector<std::string> captions;
-        for (const TMenuItem& item : items) captions.push_back(item.Caption);
-        Menus.push_back(captions);
+        Keep(items);
         SubMenus.push_back(items);
         TMenuPick pick;
         pick.Item = Take(MenuPicks, -1);
         if (pick.Item < 0 || size_t(pick.Item) >= items.size()) return {};
+        if (!items[size_t(pick.Item)].Enabled) return {};
         if (!items[size_t(pick.Item)].SubItems.empty()) {
             pick.Sub = Take(MenuPicks, -1);
             if (pick.Sub < 0) return {};
@@ -83,6 +87,7 @@ class TScriptedUser final : public TUserAsk {
     // The file each file dialog started with.
     std::vector<std::string> ProposedFiles;
     std::vector<std::vector<std::string>> Menus;
+    std::vector<std::vector<std::string>> Greyed;
     std::vector<std::vector<TMenuItem>> SubMenus;
     // What each font dialog was preset with.
     std::vector<TFontChoice> FontPresets;
@@ -95,6 +100,15 @@ class TScriptedUser final : public TUserAsk {
     std::deque<TFontChoice> Fonts;
 
   private:
+    void Keep(const std::vector<TMenuItem>& items) {
+        std::vector<std::string> captions, greyed;
+        for (const TMenuItem& item : items) {
+            captions.push_back(item.Caption);
+            if (!item.Enabled) greyed.push_back(item.Caption);
+        }
+        Menus.push_back(captions);
+        Greyed.push_back(greyed);
+    }
     template <class T>
     static T Take(std::deque<T>& answers, T none) {
         if (answers.empty()) return none;

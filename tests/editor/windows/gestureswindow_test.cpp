@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -24,6 +26,7 @@
 #include "editor/windows/childwin.h"
 #include "editor/windows/dragcontroller.h"
 #include "editor/windows/eventimage.h"
+#include "editor/windows/qtuserask.h"
 #include "editor/windows/qttext.h"
 #include "editor/windows/textregionview.h"
 #include "model/algoblock.h"
@@ -120,6 +123,12 @@ TAlgoBlock* FedChild(TAlgoBlock& diagram) {
                 par->GetLine()->GetOwner1()->GetOwner() != child)
                 return child;
     return nullptr;
+}
+
+int32_t Children(const TAlgoBlock& block) {
+    int32_t count = 0;
+    for (TAlgoBlock* child = block.GetItems(); child; child = ChainNext(child)) ++count;
+    return count;
 }
 
 // Each visible input line of block ends at its pin.
@@ -396,6 +405,124 @@ TEST_F(GesturesWindow, TheRightButtonShowsOneMenuForWhatIsUnderItInEitherEventOr
             QTest::qWait(150);
         }
     Close(window);
+}
+
+// Items that do not apply show greyed and pick nothing: a function block's
+// Open, I/O Connections..., Copy and Cut, and Paste while the clipboard holds
+// nothing for the diagram. A device stored in a folder of its own offers them
+// all, and after its Copy the project's diagram offers Paste. On the screen
+// the real menu holds the greyed items, and a click on one does nothing.
+TEST_F(GesturesWindow, MenuItemsThatDoNotApplyShowGreyedAndPickNothing) {
+    std::string projectFile = CopySample(Temp.Path());
+    auto main = Start();
+    TAlgoBlock device(nullptr, nullptr, false);
+    TAlgoBlock* blocks[2] = {};
+    ASSERT_NO_FATAL_FAILURE(AddTwoMixers(device, blocks));
+    TAlgoBlock project(nullptr, nullptr, false);
+    ASSERT_TRUE(project.LoadFromFile(projectFile));
+    project.SetFileName(projectFile);
+    TAlgoBlock* folderDevice = project.GetItems();
+    ASSERT_NE(folderDevice, nullptr);
+    TMDIChild* mixers = Open(&device);
+    TMDIChild* plant = Open(&project);
+    auto centre = [](TMDIChild& window, TAlgoBlock& block) {
+        TUnitRect box = block.GetOutline();
+        return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
+    };
+    // The right button as X11 delivers it: the menu event comes on the press.
+    auto rightClick = [](TMDIChild& window, QPoint at) {
+        window.activateWindow();
+        auto [control, there] = ControlUnder(window, at);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, there, control->mapToGlobal(there));
+        QTest::mousePress(control, Qt::RightButton, {}, there);
+        QApplication::sendEvent(control, &menuEvent);
+        QTest::mouseRelease(control, Qt::RightButton, {}, there);
+    };
+    using TTexts = std::vector<std::string>;
+    const struct {
+        const char* Name;
+        TMDIChild* Window;
+        TAlgoBlock* Block;  // the block right-clicked, or empty space
+        const char* Pick;   // the item then picked, or none
+        TTexts Greyed;
+    } rows[] = {
+        {"function block", mixers, blocks[0], "Copy",
+         {"Open", "I/O Connections...", "Copy", "Cut"}},
+        {"empty space of a diagram without a file", mixers, nullptr, "Paste", {"Paste"}},
+        {"empty space, clipboard empty", plant, nullptr, nullptr, {"Paste"}},
+        {"device in a folder of its own", plant, folderDevice, "Copy", {}},
+        {"empty space after the device's Copy", plant, nullptr, nullptr, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        User.Menus.clear();
+        User.Greyed.clear();
+        if (row.Pick) {
+            // Picked from the menu about to be shown, by its place there.
+            TMDIChild& window = *row.Window;
+            window.SetPopupBlock(row.Block);
+            QMenu* menu = row.Block ? window.BlockPopupMenu : window.CommentPopup;
+            emit menu->aboutToShow();
+            int32_t place = 0;
+            for (QAction* action : menu->actions())
+                if (action->text() == row.Pick) break;
+                else if (action->isVisible()) ++place;
+            User.MenuPicks = {place};
+        }
+        TAlgoBlock* clipboard = main->Clipboard.BufferBlock;
+        int32_t children = Children(*row.Window->GetBlock());
+        rightClick(*row.Window, row.Block ? centre(*row.Window, *row.Block) : QPoint(20, 20));
+        ASSERT_EQ(User.Menus.size(), 1u);
+        ASSERT_EQ(User.Greyed.size(), 1u);
+        EXPECT_EQ(User.Greyed[0], row.Greyed);
+        if (row.Pick) {
+            EXPECT_NE(std::find(User.Menus[0].begin(), User.Menus[0].end(), row.Pick),
+                      User.Menus[0].end());
+            bool greyed = std::find(row.Greyed.begin(), row.Greyed.end(), std::string(row.Pick)) !=
+                          row.Greyed.end();
+            EXPECT_EQ(main->Clipboard.BufferBlock, greyed ? clipboard : row.Block);
+        }
+        EXPECT_EQ(Children(*row.Window->GetBlock()), children);
+        User.MenuPicks.clear();
+    }
+    EXPECT_EQ(main->Clipboard.BufferBlock, folderDevice);
+
+    // The real menu: a click on its greyed Copy neither copies nor closes it.
+    main->Clipboard.Set(nullptr, false);
+    TQtUserAsk screen;
+    SetUserAsk(&screen);
+    std::vector<std::pair<std::string, bool>> shown;
+    bool stayedOpen = false;
+    QTimer look;
+    int tries = 0;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && ++tries < 200) return;
+        look.stop();
+        if (!menu) return;
+        QAction* copy = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            shown.emplace_back(ToCodePage(action->text()), action->isEnabled());
+            if (action->text() == "Copy") copy = action;
+        }
+        if (copy) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+        stayedOpen = menu->isVisible();
+        menu->close();
+    });
+    look.start(10);
+    rightClick(*mixers, centre(*mixers, *blocks[0]));
+    look.stop();
+    SetUserAsk(&User);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"Open", false}, {"Properties...", true}, {"I/O Connections...", false},
+        {"Copy", false}, {"Cut", false},          {"Delete", true},
+        {"Help...", true}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(main->Clipboard.BufferBlock, nullptr);
+    Close(plant);
+    Close(mixers);
 }
 
 // Text typed into a new region of a sample's device and then zoomed away is

@@ -1,6 +1,7 @@
 // The language switch: every caption and hint of the main window follows it,
 // the checked language reloads nothing, and a missing file gives English.
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <QAction>
@@ -11,7 +12,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 #include "editor/settings/languages.h"
 #include "editor/windows/childwin.h"
@@ -172,6 +175,87 @@ TEST_F(TEditorTest, TheTreePanelFollowsTheLanguageAndWindowsStayInSight) {
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
     form->HoldProject(nullptr);
+}
+
+// Whatever changes the tree panel's width (a language of longer tabs, View
+// Library, the splitter), a diagram window that reaches the workspace's
+// right edge keeps reaching it: it narrows as the panel widens and widens
+// again as the panel gives the room back. A window the user made smaller
+// keeps its size.
+TEST_F(TEditorTest, DiagramWindowsFollowTheTreePanelBothWays) {
+    auto form = Start();
+    form->resize(1000, 700);
+    QCoreApplication::processEvents();
+    for (int shown : {0, 1}) form->LibFilesTab->setTabVisible(shown, true);
+    // The splitter's handle pressed and moved as a hand moves it: each
+    // point is taken where the splitter was, as the handle moves away.
+    const auto drag = [&](int by) {
+        QSplitterHandle* handle = form->Splitter->handle(1);
+        const QPoint start = handle->mapTo(form->Splitter, QPoint(1, handle->height() / 2));
+        const auto at = [&](int moved) {
+            return handle->mapFrom(form->Splitter, start + QPoint(moved, 0));
+        };
+        QTest::mousePress(handle, Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(handle, at(by / 2));
+        QTest::mouseMove(handle, at(by));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at(by));
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> There, Back;
+    } rows[] = {
+        {"Russian and back to English", [&] { LanguageItem(*form, 1)->trigger(); },
+         [&] { LanguageItem(*form, 0)->trigger(); }},
+        {"View Library off and on", [&] { form->ViewLibraryItem->trigger(); },
+         [&] { form->ViewLibraryItem->trigger(); }},
+        {"the library's Hide, then View Library", [&] { form->HideItem->trigger(); },
+         [&] { form->ViewLibraryItem->trigger(); }},
+        {"the splitter dragged right and back", [&] { drag(60); }, [&] { drag(-60); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TAlgoBlock wide(nullptr, nullptr, false), small(nullptr, nullptr, false);
+        for (TAlgoBlock* block : {&wide, &small}) block->SetLevel(blDevice);
+        form->HoldProject(&wide);
+        TMDIChild* windows[] = {form->OpenWindow("Boiler", &wide),
+                                form->OpenWindow("Pump", &small)};
+        ASSERT_TRUE(windows[0] && windows[1]);
+        QMdiSubWindow* frames[2];
+        for (int k = 0; k < 2; ++k) {
+            frames[k] = qobject_cast<QMdiSubWindow*>(windows[k]->parentWidget());
+            ASSERT_NE(frames[k], nullptr);
+        }
+        frames[1]->setGeometry(40, 40, 300, 200);
+        QCoreApplication::processEvents();
+        const QWidget* workspace = form->MdiArea->viewport();
+        // The room between a window's right side and the workspace's.
+        const auto gap = [&] { return workspace->width() - 1 - frames[0]->geometry().right(); };
+        const int room = workspace->width(), margin = gap();
+        const QRect before[] = {frames[0]->geometry(), frames[1]->geometry()};
+        ASSERT_GE(margin, 0);
+
+        for (const auto& [change, step] : {std::pair{"there", row.There}, {"back", row.Back}}) {
+            SCOPED_TRACE(change);
+            const int width = workspace->width();
+            step();
+            QCoreApplication::processEvents();
+            ASSERT_NE(workspace->width(), width) << "the panel's width did not change";
+            EXPECT_EQ(gap(), margin) << "workspace " << workspace->width();
+            EXPECT_EQ(frames[0]->geometry().topLeft(), before[0].topLeft());
+            EXPECT_EQ(frames[0]->height(), before[0].height());
+            EXPECT_EQ(frames[1]->geometry(), before[1]);
+        }
+        // A hand on the splitter may not come back to the very pixel.
+        if (workspace->width() == room) {
+            EXPECT_EQ(frames[0]->geometry(), before[0]);
+        }
+        for (TMDIChild* window : windows) {
+            QPointer<TMDIChild> gone(window);
+            window->CloseWindow();
+            EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
+        }
+        form->HoldProject(nullptr);
+    }
 }
 
 // Qt's own texts (the file dialog's, the standard buttons') follow the

@@ -294,6 +294,44 @@ TEST_F(PropsWindowTest, BrowsingTheDialogKeepsEveryWatchedParameter) {
     EXPECT_EQ(Watched(Form->GetBlock()), before);
 }
 
+// Each device of a sample shows its own type in its properties, opened from
+// its block menu in the project's diagram: the type list holds no entry
+// twice, and closing the dialog leaves the device's type as it was.
+TEST_F(PropsWindowTest, EachDeviceShowsItsOwnType) {
+    OpenSample("bad-portability");
+    TMDIChild* project = Window(Form->GetBlock());
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> types;
+    for (TAlgoBlock* device = Form->GetBlock()->GetItems(); device; device = ChainNext(device)) {
+        const std::string type = device->GetFunctionName();
+        SCOPED_TRACE(type);
+        types.push_back(type);
+        bool shown = false;
+        QStringList listed;
+        QString current;
+        TBlockPropsForm& dialog = BlockPropsForm();
+        WhenShown(dialog, [&] {
+            shown = dialog.KEVPanel->isVisibleTo(&dialog);
+            for (int i = 0; i < dialog.KEVCombo->count(); ++i)
+                listed << dialog.KEVCombo->itemText(i);
+            current = dialog.KEVCombo->currentText();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        User.Menus.clear();
+        User.MenuPicks = {1};  // Properties...
+        RightClick(*project, *device);
+        ASSERT_EQ(User.Menus.size(), 1u);
+        ASSERT_GT(User.Menus[0].size(), 1u);
+        ASSERT_EQ(User.Menus[0][1], "Properties...");
+        EXPECT_TRUE(shown) << "no Device/Function Type";
+        EXPECT_EQ(current.toStdString(), type);
+        const QStringList each(listed);
+        EXPECT_EQ(listed.removeDuplicates(), 0) << each.join(", ").toStdString();
+        EXPECT_EQ(device->GetFunctionName(), type);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"CTRL51", "IOX8"}));
+}
+
 TEST_F(PropsWindowTest, ADeviceRenamedFromItsBlockMenuIsRenamedInTheTreeAndItsWindow) {
     OpenSample();
     TAlgoBlock* boiler = Boiler();

@@ -6,7 +6,8 @@
 
 const char* const kMessageTypes[kMessageCount] = {
     "ERR",   "INDEV",  "RAMOFW", "PARSP",  "TEMPSP",  "CLOCKSP", "SESPSP",   "ROMOFW",
-    "TABSP", "PROGSP", "MOMPSP", "MOMASP", "TRANSSP", "SESSP",   "TRANSFAIL"};
+    "TABSP", "PROGSP", "MOMPSP", "MOMASP", "TRANSSP", "SESSP",   "TRANSFAIL",
+    "NETNUMBER", "NOIMAGE"};
 
 void TMsg::DefineFields() {
     const TXMLFieldDesc rows[] = {

@@ -25,9 +25,11 @@ enum TMsgIndex : int32_t {
     miMomASp = 11,    // second modem table
     miTransSp = 12,   // transfer table
     miSesSp = 13,     // session table
-    miTransFail = 14  // the code image is missing
+    miTransFail = 14, // the code image is missing
+    miNetNumber = 15, // precedes the network number of a device that gets no image
+    miNoImage = 16    // says that the device named before gets no image
 };
-constexpr int32_t kMessageCount = 15;
+constexpr int32_t kMessageCount = 17;
 extern const char* const kMessageTypes[kMessageCount];
 
 class TMsg : public TXMLParent {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tests/export/exportenvironment.h"
+#include "tests/model/testenvironment.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
@@ -391,6 +392,10 @@ class DeviceOrder : public Road {
     static std::string Sample(const std::string& name) {
         return ReadWholeFile((SourceDir() / "data/samples" / name).string());
     }
+
+    // The parameter tables carry the build's clock: two builds compare
+    // byte for byte only on one clock.
+    TEnvironment FEpoch{"SOURCE_DATE_EPOCH", "1718625600"};
 };
 
 // Each controller's records (its image, and a master's transfer image

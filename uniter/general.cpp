@@ -8,7 +8,8 @@
 std::string NoImageNote(const TDevice& device, const TMessages* messages) {
     std::string note;
     if (device.FName.HasValue() && !device.FName.View().empty()) {
-        note += device.FName.View();
+        // The note is one line of the report, whatever the name holds.
+        for (char c : device.FName.View()) note += c == '\r' || c == '\n' ? ' ' : c;
         note += ' ';
     }
     note += '(';

@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
         TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
         TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
-        TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish}),
+        TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
+        TNoteCase{1252, "Two\r\nlines", 4, "Two  lines (IOX8, network number 4) " + kEnglish}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace

@@ -44,7 +44,8 @@ TDevice* MakeDeviceConfig(const TAlgoBlock& block) {
 
 TResult WriteUniterConfig(const TProject& project) {
     std::unique_ptr<TConfig, void (*)(TConfig*)> config(TConfig::Create(), &TConfig::Free);
-    for (const TAlgoBlock* block : project.GetDevices()) config->AddDevice(MakeDeviceConfig(*block));
+    for (const TAlgoBlock* block : project.GetDevices())
+        config->AddDevice(MakeDeviceConfig(*block));
     // The uniter picks the code page of its messages by this name.
     config->SetEncoding(project.GetRoot()->GetEncoding(), true);
     TResult error;

@@ -19,16 +19,16 @@ struct TRowCase {
 // The configuration's DEVICE element, element by element, as the uniter
 // expects it.
 const TRowCase kDeviceRows[] = {
-    {"TYPE", 'T', fkString},       {"NETTYPE", 'N', fkString},   {"NETNUM", 'U', fkInt},
-    {"CODELOC", 'F', fkHex},       {"CODESIZE", 'C', fkInt},     {"CODEEND", 'K', fkHex},
-    {"TRANSLOC", 'R', fkHex},      {"TRANSSIZE", 'A', fkInt},    {"SCHEDLOC", 'G', fkHex},
-    {"SCHEDSIZE", 'H', fkInt},     {"SESLOC", 'Q', fkHex},       {"SESSIZE", 'I', fkInt},
-    {"SESRAM", 'j', fkInt},        {"MODEMLOC", 'M', fkHex},     {"MODEMSIZE", 'O', fkInt},
-    {"ARCLOC", 'W', fkHex},        {"ARCSIZE", 'Y', fkInt},      {"PAGESIZE", 'P', fkInt},
-    {"PARSLOC", 'J', fkHex},       {"DEFAULTSLOC", 'D', fkHex},  {"TEMPSIZE", 'Z', fkInt},
-    {"TEMPSPACE", 'E', fkInt},     {"TEMPTOP", 'B', fkHex},      {"SAVEDSIZE", 'V', fkInt},
-    {"SAVEDSPACE", 'S', fkInt},    {"CLOCKSIZE", 'l', fkInt},    {"CLOCKSPACE", 's', fkInt},
-    {"CODE", 'X', fkHex},          {"MAKE", 'L', fkBool},        {"NAME", 'n', fkString},
+    {"TYPE", 'T', fkString},    {"NETTYPE", 'N', fkString},  {"NETNUM", 'U', fkInt},
+    {"CODELOC", 'F', fkHex},    {"CODESIZE", 'C', fkInt},    {"CODEEND", 'K', fkHex},
+    {"TRANSLOC", 'R', fkHex},   {"TRANSSIZE", 'A', fkInt},   {"SCHEDLOC", 'G', fkHex},
+    {"SCHEDSIZE", 'H', fkInt},  {"SESLOC", 'Q', fkHex},      {"SESSIZE", 'I', fkInt},
+    {"SESRAM", 'j', fkInt},     {"MODEMLOC", 'M', fkHex},    {"MODEMSIZE", 'O', fkInt},
+    {"ARCLOC", 'W', fkHex},     {"ARCSIZE", 'Y', fkInt},     {"PAGESIZE", 'P', fkInt},
+    {"PARSLOC", 'J', fkHex},    {"DEFAULTSLOC", 'D', fkHex}, {"TEMPSIZE", 'Z', fkInt},
+    {"TEMPSPACE", 'E', fkInt},  {"TEMPTOP", 'B', fkHex},     {"SAVEDSIZE", 'V', fkInt},
+    {"SAVEDSPACE", 'S', fkInt}, {"CLOCKSIZE", 'l', fkInt},   {"CLOCKSPACE", 's', fkInt},
+    {"CODE", 'X', fkHex},       {"MAKE", 'L', fkBool},       {"NAME", 'n', fkString},
     {"NOIMAGE", 'i', fkString},
 };
 
@@ -170,7 +170,9 @@ struct TNoImageCase {
     bool NoImage;
 };
 
-void PrintTo(const TNoImageCase& c, std::ostream* os) { *os << '"' << c.Element << '"'; }
+void PrintTo(const TNoImageCase& c, std::ostream* os) {
+    *os << '"' << c.Element << '"';
+}
 
 class NoImageRead : public testing::TestWithParam<TNoImageCase> {};
 

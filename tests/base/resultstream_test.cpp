@@ -85,7 +85,9 @@ struct TNotesCase {
     std::vector<std::string> Notes;
 };
 
-void PrintTo(const TNotesCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TNotesCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const std::string kRule(57, '-');
 
@@ -108,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Io (IOX8, network number 3) gets no image\nPump (IOX8) gets none\n" + kRule +
                        "\n-----\r\nDevice 3\r\n",
                    {"Io (IOX8, network number 3) gets no image", "Pump (IOX8) gets none"}},
-        TNotesCase{"CrLfAndEmptyLines", "\r\nnote\r\n\n" + kRule + "\r\nnot a note\n",
-                   {"note"}},
+        TNotesCase{"CrLfAndEmptyLines", "\r\nnote\r\n\n" + kRule + "\r\nnot a note\n", {"note"}},
         TNotesCase{"OnlyTheFirstRuleCounts",
-                   "note\n" + kRule + "\nDevice 1\n" + kRule + "\nDevice 2\n", {"note"}},
+                   "note\n" + kRule + "\nDevice 1\n" + kRule + "\nDevice 2\n",
+                   {"note"}},
         TNotesCase{"NoRule", "a report\nof another kind\n", {}},
         TNotesCase{"ALongerLineIsNoRule", "note\n" + kRule + "-\nmore\n", {}},
         TNotesCase{"Empty", "", {}}),

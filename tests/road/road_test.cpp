@@ -66,11 +66,10 @@ std::vector<TDevice> ConfigDevices(const fs::path& path) {
     for (int32_t i = 0; i < root->GetChildren().GetCount(); ++i) {
         const TXMLElement* d = root->GetChild(i);
         if (std::strcmp(d->GetName(), "D") != 0) continue;
-        devices.push_back(
-            {ChildText(d, "T"), ChildText(d, "N"), std::atoi(ChildText(d, "U").c_str()),
-             ChildText(d, "L") != "FALSE",
-             static_cast<uint32_t>(std::stoul("0" + ChildText(d, "F"), nullptr, 16)),
-             ChildText(d, "i") == "TRUE"});
+        devices.push_back({ChildText(d, "T"), ChildText(d, "N"),
+                           std::atoi(ChildText(d, "U").c_str()), ChildText(d, "L") != "FALSE",
+                           static_cast<uint32_t>(std::stoul("0" + ChildText(d, "F"), nullptr, 16)),
+                           ChildText(d, "i") == "TRUE"});
     }
     return devices;
 }
@@ -324,7 +323,8 @@ std::string Renumbered(const std::string& element, int offset) {
         size_t tag = element.find('<', at);
         if (tag == std::string::npos || tag + 3 > element.size()) break;
         const char name = element[tag + 1];
-        const bool numbered = (name == 'I' || name == 'P' || name == 'B') && element[tag + 2] == '>';
+        const bool numbered =
+            (name == 'I' || name == 'P' || name == 'B') && element[tag + 2] == '>';
         const size_t digits = tag + 3;
         const size_t end = numbered ? element.find_first_not_of("0123456789", digits) : digits;
         if (!numbered || end == digits || element.compare(end, 2, std::string("</")) != 0) {
@@ -424,7 +424,8 @@ void ExpectSameController(const TBuilt& today, int todayCode, const TBuilt& move
 TEST_F(DeviceOrder, TheIoModuleFirstBuildsTheControllerAsBefore) {
     const std::string sample = Sample("io-module.xml");
     const TBuilt today = BuildExport(sample, "today");
-    const TBuilt swapped = BuildExport(MoveElement(sample, DeviceElement(sample, 41), 2), "swapped");
+    const TBuilt swapped =
+        BuildExport(MoveElement(sample, DeviceElement(sample, 41), 2), "swapped");
     ASSERT_NO_FATAL_FAILURE(ExpectSameController(today, 0, swapped, 1, 1, true));
     EXPECT_EQ(swapped.Count, 2);
     EXPECT_EQ(swapped.Records.size(), 3u) << "the module has no record";

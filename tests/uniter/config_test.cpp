@@ -159,7 +159,9 @@ struct TNoteCase {
     std::string Note;
 };
 
-void PrintTo(const TNoteCase& c, std::ostream* os) { *os << c.CodePage << " " << c.NetNum; }
+void PrintTo(const TNoteCase& c, std::ostream* os) {
+    *os << c.CodePage << " " << c.NetNum;
+}
 
 class NoImageNoteTest : public testing::TestWithParam<TNoteCase> {};
 
@@ -189,12 +191,12 @@ const std::string kRussian =
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, NoImageNoteTest,
-    testing::Values(
-        TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
-        TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
-        TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
-        TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
-        TNoteCase{1252, "Two\r\nlines", 4, "Two  lines (IOX8, network number 4) " + kEnglish}),
+    testing::Values(TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+                    TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+                    TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
+                    TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
+                    TNoteCase{1252, "Two\r\nlines", 4,
+                              "Two  lines (IOX8, network number 4) " + kEnglish}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace

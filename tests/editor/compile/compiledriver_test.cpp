@@ -156,8 +156,9 @@ std::vector<TStreamCase> StreamCases() {
         // The notes ahead of the report's first rule are lines of their own,
         // neither errors nor warnings; the details keep the whole report.
         {"a report whose head names a device without image",
-         Stream({{2, kPump}, {254, "Io (IOX8, network number 3) gets no image\n" + kRule +
-                                       "\n-----\r\nDevice 3 (<<IOX8>>)\r\n"}}),
+         Stream({{2, kPump},
+                 {254, "Io (IOX8, network number 3) gets no image\n" + kRule +
+                           "\n-----\r\nDevice 3 (<<IOX8>>)\r\n"}}),
          true,
          {{"2/Pump.bin", kPump}, {"254", "<folder>"}},
          false,

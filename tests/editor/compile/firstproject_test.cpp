@@ -81,7 +81,8 @@ class FirstProjectTest : public TEditorTest {
             EXPECT_TRUE(names.CreateDirCheckBox->isChecked()) << "a folder of its own is offered";
             QTest::mouseClick(names.OKButton, Qt::LeftButton);
             if (!names.isVisible()) return;
-            ADD_FAILURE() << name << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
+            ADD_FAILURE() << name
+                          << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
             names.reject();
         });
         user->start(5);
@@ -99,7 +100,8 @@ class FirstProjectTest : public TEditorTest {
             ADD_FAILURE() << "File > New opened no diagram of the project";
             return nullptr;
         }
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->showMaximized();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
     }

@@ -52,10 +52,29 @@ void TDevice::DefineFields() {
     };
     AppendMemoryMapRows(*this, 'J', this, rows);
     rows.push_back(FieldBool("MAKE", 'L', &FMake));
+    rows.push_back(FieldString("NAME", 'n', &FName));
+    rows.push_back(FieldString("NOIMAGE", 'i', &FNoImageText));
     RegisterFields(rows.data(), static_cast<int32_t>(rows.size()));
 }
 
+void TDevice::MarkNoImage(std::string_view name) {
+    FNoImage = true;
+    FNoImageText.Assign(std::string_view("TRUE"));
+    if (name.empty())
+        FName.Reset();
+    else
+        FName.Assign(name);
+}
+
 bool TDevice::Validate() {
+    auto refuse = [this](const std::string& what) {
+        if (auto* config = dynamic_cast<TConfig*>(GetParent()))
+            config->FError = "device " + std::to_string(config->GetDeviceCount() + 1) + " " + what;
+        return false;
+    };
+    if (FNoImageText.HasValue() && !XMLTextToBool(FNoImageText.Get(), &FNoImage))
+        return refuse("has NOIMAGE \"" + std::string(FNoImageText.Get()) +
+                      "\", neither TRUE nor FALSE");
     if (!FNetType.HasValue()) return true;
     UpperCase(FNetType.Data());
     if (std::strcmp(FNetType.Get(), "SLAVE") == 0) {
@@ -63,12 +82,8 @@ bool TDevice::Validate() {
     } else if (std::strcmp(FNetType.Get(), "MASTER") == 0) {
         FSlave = false;
     } else {
-        if (auto* config = dynamic_cast<TConfig*>(GetParent())) {
-            config->FError = "device " + std::to_string(config->GetDeviceCount() + 1) +
-                             " has the network role \"" + FNetType.Get() +
-                             "\", neither SLAVE nor MASTER";
-        }
-        return false;
+        return refuse("has the network role \"" + std::string(FNetType.Get()) +
+                      "\", neither SLAVE nor MASTER");
     }
     return true;
 }

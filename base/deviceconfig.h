@@ -1,12 +1,15 @@
 // "<prefix>.conf.xml", what the translator tells the uniter about each
 // device: its type, network role and number, the memory map of its type and
 // the memory its program needs. The translator writes it, the uniter reads
-// it; both use these records and their one field table.
+// it; both use these records and their one field table. There is a DEVICE
+// element for every device of the project, in the translator's device order,
+// so the position of an element is the number in its device's file names.
 #pragma once
 
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/ptrlist.h"
@@ -66,7 +69,10 @@ class TDevice : public TXMLParent, public TMemoryMap {
     bool Validate() override;
 
     // Whether the build makes an image of this device.
-    bool IsBuilt() const { return FNetNum != 0 && FMake; }
+    bool IsBuilt() const { return FNetNum != 0 && FMake && !FNoImage; }
+    // Marks a device whose type has no program or memory map, named name
+    // (may be empty): the build makes no image of it and says so.
+    void MarkNoImage(std::string_view name);
 
     // Stored, in the file's order around the memory map.
     TOwnedString FType;
@@ -76,9 +82,18 @@ class TDevice : public TXMLParent, public TMemoryMap {
     int32_t FSavedSize = 0;
     int32_t FClockSize = 0;
     bool FMake = true;
+    // Only for a device that gets no image: "TRUE", and the device's name
+    // for the line that tells the user. Kept as texts, which are written
+    // only when they have a value, so that the element of every other
+    // device stays as it always was.
+    TOwnedString FName;
+    TOwnedString FNoImageText;
 
     // Read from NETTYPE.
     bool FSlave = true;
+    // Read from FNoImageText: the device's type has no program or memory
+    // map (or the library does not know it).
+    bool FNoImage = false;
     // Set while the uniter builds the device's image.
     bool FOk = true;  // cleared by every failed check and a missing code image
     int64_t FCodeEndAddr = -1;
@@ -88,7 +103,7 @@ class TDevice : public TXMLParent, public TMemoryMap {
 };
 
 // The root: the devices in the order of the translator's device list, which
-// is how the uniter numbers them.
+// is how the SDCC stage and the uniter number them.
 class TConfig : public TXMLParent {
   public:
     static TConfig* Create() { return Make<TConfig>(); }

@@ -66,3 +66,18 @@ TResultStream ReadResultStream(std::string_view bytes) {
     if (!stream.Truncated) stream.Rest = bytes.size() - at;
     return stream;
 }
+
+std::vector<std::string_view> ReportNotes(std::string_view report) {
+    std::vector<std::string_view> notes;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find('\n', at);
+        if (end == std::string_view::npos) break;  // no rule behind it
+        std::string_view line = report.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == kReportRule) return notes;
+        if (!line.empty()) notes.push_back(line);
+        at = end + 1;
+    }
+    return {};
+}

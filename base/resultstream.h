@@ -53,3 +53,15 @@ struct TResultStream {
 // Reads records until the number or the length cannot be read whole. The
 // records point into bytes; nothing is copied.
 TResultStream ReadResultStream(std::string_view bytes);
+
+// The build report: a part per device of the build, each opened by the rule,
+// a line of 57 "-". The lines before the first rule are notes for the user
+// (a device of which the build made no image), which the editor adds to its
+// message window; a report of devices that were all built starts with the
+// rule.
+inline constexpr std::string_view kReportRule =
+    "---------------------------------------------------------";
+
+// The notes of a report, without their line ends (LF or CR LF), empty lines
+// left out; none when the report holds no rule.
+std::vector<std::string_view> ReportNotes(std::string_view report);

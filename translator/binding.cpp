@@ -36,8 +36,8 @@ void TProject::BindDevices() {
 
 TResult TProject::CheckNetworkNumbers() const {
     for (const TAlgoBlock* device : FDevices) {
-        // Devices that are not made, or that the uniter never sees, keep
-        // whatever number they have.
+        // Devices that are not made, or whose type has no memory map (the
+        // build makes no image of them), keep whatever number they have.
         const TLibInterface* face = device->GetEntryInterface();
         if (!device->IsMake() || !face || !face->GetLink()) continue;
         int32_t number = device->GetNetNum();

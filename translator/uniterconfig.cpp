@@ -8,16 +8,32 @@
 #include "translator/library.h"
 #include "translator/project.h"
 
+namespace {
+
+// The device's own name: the export follows it with a tab and the
+// project's name.
+std::string_view DeviceName(const TAlgoBlock& block) {
+    const char* name = block.GetName();
+    if (!name) return {};
+    std::string_view text(name);
+    return text.substr(0, text.find('\t'));
+}
+
+}  // namespace
+
 TDevice* MakeDeviceConfig(const TAlgoBlock& block) {
-    const TLibInterface* face = block.GetEntryInterface();
-    const TLink* link = face ? face->GetLink() : nullptr;
-    if (!link || !block.GetFunction()) return nullptr;
     std::unique_ptr<TDevice> device(TDevice::Create());
-    device->FType.Assign(block.GetFunction());
+    if (block.GetFunction()) device->FType.Assign(block.GetFunction());
     device->FNetType.Assign(block.IsSlave() ? "SLAVE" : "MASTER");
     device->FNetNum = block.GetNetNum();
-    static_cast<TMemoryMap&>(*device) = *link;
     device->FMake = block.IsMake();
+    const TLibInterface* face = block.GetEntryInterface();
+    const TLink* link = face ? face->GetLink() : nullptr;
+    if (!link || !block.GetFunction()) {
+        device->MarkNoImage(DeviceName(block));
+        return device.release();
+    }
+    static_cast<TMemoryMap&>(*device) = *link;
     if (const TDeviceLayout* layout = block.GetLayout()) {
         device->FTempSize = layout->TempSize();
         device->FSavedSize = layout->SavedSize();
@@ -29,7 +45,7 @@ TDevice* MakeDeviceConfig(const TAlgoBlock& block) {
 TResult WriteUniterConfig(const TProject& project) {
     std::unique_ptr<TConfig, void (*)(TConfig*)> config(TConfig::Create(), &TConfig::Free);
     for (const TAlgoBlock* block : project.GetDevices())
-        if (TDevice* device = MakeDeviceConfig(*block)) config->AddDevice(device);
+        config->AddDevice(MakeDeviceConfig(*block));
     // The uniter picks the code page of its messages by this name.
     config->SetEncoding(project.GetRoot()->GetEncoding(), true);
     TResult error;

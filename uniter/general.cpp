@@ -5,15 +5,26 @@
 #include "uniter/unitedevice.h"
 #include "xml/atomicfile.h"
 
-namespace {
-
-const std::string kReportRule = std::string(57, '-') + "\n";
-
-}  // namespace
+std::string NoImageNote(const TDevice& device, const TMessages* messages) {
+    std::string note;
+    if (device.FName.HasValue() && !device.FName.View().empty()) {
+        // The note is one line of the report, whatever the name holds.
+        for (char c : device.FName.View()) note += c == '\r' || c == '\n' ? ' ' : c;
+        note += ' ';
+    }
+    note += '(';
+    note += device.FType.View();
+    note += ", ";
+    note += MessageText(messages, miNetNumber);
+    note += ' ' + std::to_string(device.FNetNum) + ") ";
+    note += MessageText(messages, miNoImage);
+    return note;
+}
 
 bool WriteTransferImage(const TDevice& device, const std::string& prefix,
                         std::ostream& resultStream, std::string& error) {
-    if (device.FSlave) return true;
+    // A device the build makes no image of has no transfer image either.
+    if (device.FSlave || device.FNoImage) return true;
     std::string image;
     if (device.FTransLoc != 0) {
         std::optional<std::string> table;
@@ -43,7 +54,14 @@ bool WriteGeneral(TUniterConfig& config, const std::string& prefix, std::string&
     }
     std::ostream& stream = general.Stream();
     WriteResultCount(stream, config.GetDeviceCount());
+    // A device of which no image is made although it would be built is
+    // named in a note ahead of the devices' parts.
     std::string report;
+    for (int32_t i = 0; i < config.GetDeviceCount(); ++i) {
+        const TDevice& device = *config.GetDevice(i);
+        if (device.FNoImage && device.FNetNum != 0 && device.FMake)
+            report += NoImageNote(device, config.FMessages) + "\n";
+    }
     for (int32_t i = 0; i < config.GetDeviceCount(); ++i) {
         TDevice& device = *config.GetDevice(i);
         if (!UniteDevice(device, prefix, i, stream, config.FMessages, config.FCodePage, error) ||
@@ -55,6 +73,7 @@ bool WriteGeneral(TUniterConfig& config, const std::string& prefix, std::string&
             return false;
         }
         report += kReportRule;
+        report += '\n';
         report += listing.value_or("");
         report += "\n\n";
     }

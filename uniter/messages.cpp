@@ -5,8 +5,8 @@
 #include "xml/xmlreader.h"
 
 const char* const kMessageTypes[kMessageCount] = {
-    "ERR",   "INDEV",  "RAMOFW", "PARSP",  "TEMPSP",  "CLOCKSP", "SESPSP",   "ROMOFW",
-    "TABSP", "PROGSP", "MOMPSP", "MOMASP", "TRANSSP", "SESSP",   "TRANSFAIL"};
+    "ERR",    "INDEV",  "RAMOFW", "PARSP",   "TEMPSP", "CLOCKSP",   "SESPSP",    "ROMOFW", "TABSP",
+    "PROGSP", "MOMPSP", "MOMASP", "TRANSSP", "SESSP",  "TRANSFAIL", "NETNUMBER", "NOIMAGE"};
 
 void TMsg::DefineFields() {
     const TXMLFieldDesc rows[] = {

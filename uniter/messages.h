@@ -11,23 +11,25 @@
 // The texts by their place in the report; the TYPE word of each is in
 // kMessageTypes at the same index.
 enum TMsgIndex : int32_t {
-    miErr = 0,        // opens every overflow text
-    miInDev = 1,      // precedes the device's network number
-    miRamOfw = 2,     // overflow of a RAM region
-    miParSp = 3,      // saved-parameter RAM
-    miTempSp = 4,     // temporary RAM
-    miClockSp = 5,    // clock RAM
-    miSesPSp = 6,     // session bits in RAM
-    miRomOfw = 7,     // overflow of a code-memory region
-    miTabSp = 8,      // parameter table space
-    miProgSp = 9,     // program code space
-    miMomPSp = 10,    // first modem table
-    miMomASp = 11,    // second modem table
-    miTransSp = 12,   // transfer table
-    miSesSp = 13,     // session table
-    miTransFail = 14  // the code image is missing
+    miErr = 0,         // opens every overflow text
+    miInDev = 1,       // precedes the device's network number
+    miRamOfw = 2,      // overflow of a RAM region
+    miParSp = 3,       // saved-parameter RAM
+    miTempSp = 4,      // temporary RAM
+    miClockSp = 5,     // clock RAM
+    miSesPSp = 6,      // session bits in RAM
+    miRomOfw = 7,      // overflow of a code-memory region
+    miTabSp = 8,       // parameter table space
+    miProgSp = 9,      // program code space
+    miMomPSp = 10,     // first modem table
+    miMomASp = 11,     // second modem table
+    miTransSp = 12,    // transfer table
+    miSesSp = 13,      // session table
+    miTransFail = 14,  // the code image is missing
+    miNetNumber = 15,  // precedes the network number of a device that gets no image
+    miNoImage = 16     // says that the device named before gets no image
 };
-constexpr int32_t kMessageCount = 15;
+constexpr int32_t kMessageCount = 17;
 extern const char* const kMessageTypes[kMessageCount];
 
 class TMsg : public TXMLParent {

@@ -141,6 +141,10 @@ bool ReadBuildResult(std::string_view bytes, const std::string& baseFolder,
         }
         switch (KindOf(record)) {
             case TRecordKind::Report:
+                // The details hold the whole report; its notes (a device
+                // of which no image was made) are lines of their own.
+                for (std::string_view note : ReportNotes(record.Data))
+                    report.Messages.AddMessage(svInfo, note);
                 report.Messages.SetDetails(ExpandBlockReferences(record.Data, report.FindLibFunction));
                 break;
             case TRecordKind::DeviceImage:

@@ -31,7 +31,9 @@ struct TResultReport {
 // baseFolder, the folder of the export: the folder of a device is named by
 // its record number in decimal; its old ".bin" files go, and its image is
 // written under the device table's name for it. An overflow text becomes an
-// error line, the build report the details text. The stream is checked
+// error line, the build report the details text, and each note at the
+// report's head (a device of which the build made no image) an information
+// line, which counts neither as an error nor as a warning. The stream is checked
 // whole first: an empty stream, or one that ends inside a record, touches
 // no folder and gives the error line "Compilation failed". false then, and
 // also when a device folder or image could not be written (an error line

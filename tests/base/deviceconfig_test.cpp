@@ -19,16 +19,17 @@ struct TRowCase {
 // The configuration's DEVICE element, element by element, as the uniter
 // expects it.
 const TRowCase kDeviceRows[] = {
-    {"TYPE", 'T', fkString},       {"NETTYPE", 'N', fkString},   {"NETNUM", 'U', fkInt},
-    {"CODELOC", 'F', fkHex},       {"CODESIZE", 'C', fkInt},     {"CODEEND", 'K', fkHex},
-    {"TRANSLOC", 'R', fkHex},      {"TRANSSIZE", 'A', fkInt},    {"SCHEDLOC", 'G', fkHex},
-    {"SCHEDSIZE", 'H', fkInt},     {"SESLOC", 'Q', fkHex},       {"SESSIZE", 'I', fkInt},
-    {"SESRAM", 'j', fkInt},        {"MODEMLOC", 'M', fkHex},     {"MODEMSIZE", 'O', fkInt},
-    {"ARCLOC", 'W', fkHex},        {"ARCSIZE", 'Y', fkInt},      {"PAGESIZE", 'P', fkInt},
-    {"PARSLOC", 'J', fkHex},       {"DEFAULTSLOC", 'D', fkHex},  {"TEMPSIZE", 'Z', fkInt},
-    {"TEMPSPACE", 'E', fkInt},     {"TEMPTOP", 'B', fkHex},      {"SAVEDSIZE", 'V', fkInt},
-    {"SAVEDSPACE", 'S', fkInt},    {"CLOCKSIZE", 'l', fkInt},    {"CLOCKSPACE", 's', fkInt},
-    {"CODE", 'X', fkHex},          {"MAKE", 'L', fkBool},
+    {"TYPE", 'T', fkString},    {"NETTYPE", 'N', fkString},  {"NETNUM", 'U', fkInt},
+    {"CODELOC", 'F', fkHex},    {"CODESIZE", 'C', fkInt},    {"CODEEND", 'K', fkHex},
+    {"TRANSLOC", 'R', fkHex},   {"TRANSSIZE", 'A', fkInt},   {"SCHEDLOC", 'G', fkHex},
+    {"SCHEDSIZE", 'H', fkInt},  {"SESLOC", 'Q', fkHex},      {"SESSIZE", 'I', fkInt},
+    {"SESRAM", 'j', fkInt},     {"MODEMLOC", 'M', fkHex},    {"MODEMSIZE", 'O', fkInt},
+    {"ARCLOC", 'W', fkHex},     {"ARCSIZE", 'Y', fkInt},     {"PAGESIZE", 'P', fkInt},
+    {"PARSLOC", 'J', fkHex},    {"DEFAULTSLOC", 'D', fkHex}, {"TEMPSIZE", 'Z', fkInt},
+    {"TEMPSPACE", 'E', fkInt},  {"TEMPTOP", 'B', fkHex},     {"SAVEDSIZE", 'V', fkInt},
+    {"SAVEDSPACE", 'S', fkInt}, {"CLOCKSIZE", 'l', fkInt},   {"CLOCKSPACE", 's', fkInt},
+    {"CODE", 'X', fkHex},       {"MAKE", 'L', fkBool},       {"NAME", 'n', fkString},
+    {"NOIMAGE", 'i', fkString},
 };
 
 // The library's LINK element: the map alone, PARSLOC under L.
@@ -126,5 +127,83 @@ TEST(DeviceConfig, WrittenDeviceReadsBackUnchanged) {
     EXPECT_EQ(back.FCode, 0x1234);
     EXPECT_FALSE(back.FMake);
 }
+
+// A device that gets no image is named in its element; every other device's
+// element stays as it always was, without the two.
+TEST(DeviceConfig, OnlyADeviceWithoutImageCarriesItsNameAndTheMark) {
+    std::unique_ptr<TConfig> written(TConfig::Create());
+    TDevice* module = TDevice::Create();
+    module->FType.Assign("IOX8");
+    module->FNetType.Assign("SLAVE");
+    module->FNetNum = 3;
+    module->MarkNoImage("Io");
+    written->AddDevice(module);
+    TDevice* controller = TDevice::Create();
+    controller->FType.Assign("CTRL51");
+    controller->FNetType.Assign("MASTER");
+    controller->FNetNum = 1;
+    written->AddDevice(controller);
+    std::ostringstream text;
+    ASSERT_TRUE(written->WriteXml(text));
+    const std::string document = text.str();
+    const std::size_t second = document.find("<D>\n<T>CTRL51</T>");
+    ASSERT_NE(second, std::string::npos) << document;
+    EXPECT_NE(document.find("\n<L>TRUE</L>\n<n>Io</n>\n<i>TRUE</i></D>"), std::string::npos)
+        << document;
+    EXPECT_EQ(document.find("<n>", second), std::string::npos) << document;
+    EXPECT_EQ(document.find("<i>", second), std::string::npos) << document;
+    EXPECT_TRUE(document.ends_with("\n<X>0</X>\n<L>TRUE</L></D></r>")) << document;
+
+    auto config = ReadBack(document);
+    ASSERT_EQ(config->GetDeviceCount(), 2);
+    EXPECT_TRUE(config->GetDevice(0)->FNoImage);
+    EXPECT_FALSE(config->GetDevice(0)->IsBuilt());
+    EXPECT_EQ(config->GetDevice(0)->FName.View(), "Io");
+    EXPECT_FALSE(config->GetDevice(1)->FNoImage);
+    EXPECT_TRUE(config->GetDevice(1)->IsBuilt());
+    EXPECT_FALSE(config->GetDevice(1)->FName.HasValue());
+}
+
+struct TNoImageCase {
+    const char* Element;  // the NOIMAGE element, or ""
+    bool Reads;
+    bool NoImage;
+};
+
+void PrintTo(const TNoImageCase& c, std::ostream* os) {
+    *os << '"' << c.Element << '"';
+}
+
+class NoImageRead : public testing::TestWithParam<TNoImageCase> {};
+
+// Without the element a device is built as it always was; with it the
+// flag's words decide, and any other text refuses the whole file.
+TEST_P(NoImageRead, TakesTheFlagOrRefusesTheFile) {
+    const TNoImageCase& c = GetParam();
+    std::istringstream in(std::string("<r><D><U>1</U>") + c.Element + "</D></r>");
+    TXMLElement* root = TXMLElement::Read(in);
+    ASSERT_NE(root, nullptr);
+    std::unique_ptr<TConfig> config(TConfig::Create());
+    EXPECT_EQ(config->ReadElement(root), c.Reads);
+    TXMLElement::Free(root);
+    if (!c.Reads) {
+        EXPECT_EQ(config->FError,
+                  std::string("device 1 has NOIMAGE \"yes\", neither TRUE nor FALSE"));
+        return;
+    }
+    ASSERT_EQ(config->GetDeviceCount(), 1);
+    EXPECT_EQ(config->GetDevice(0)->FNoImage, c.NoImage);
+    EXPECT_EQ(config->GetDevice(0)->IsBuilt(), !c.NoImage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, NoImageRead,
+                         testing::Values(TNoImageCase{"", true, false},
+                                         TNoImageCase{"<i>TRUE</i>", true, true},
+                                         TNoImageCase{"<i>true</i>", true, true},
+                                         TNoImageCase{"<NOIMAGE>1</NOIMAGE>", true, true},
+                                         TNoImageCase{"<i>FALSE</i>", true, false},
+                                         TNoImageCase{"<i>0</i>", true, false},
+                                         TNoImageCase{"<i>yes</i>", false, false}),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace

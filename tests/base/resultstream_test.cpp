@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,5 +78,45 @@ TEST(ResultStream, EveryPrefixReadsCleanly) {
         EXPECT_EQ(stream.IsWhole(), atEnd) << length;
     }
 }
+
+struct TNotesCase {
+    const char* Name;
+    std::string Report;
+    std::vector<std::string> Notes;
+};
+
+void PrintTo(const TNotesCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::string kRule(57, '-');
+
+class ReportNotesTest : public testing::TestWithParam<TNotesCase> {};
+
+// The lines ahead of the first rule are the report's notes; a report without
+// a rule has none, whatever it says.
+TEST_P(ReportNotesTest, AreTheLinesBeforeTheFirstRule) {
+    const TNotesCase& c = GetParam();
+    std::vector<std::string> notes;
+    for (std::string_view note : ReportNotes(c.Report)) notes.emplace_back(note);
+    EXPECT_EQ(notes, c.Notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportNotesTest,
+    testing::Values(
+        TNotesCase{"AllBuilt", kRule + "\n-----\r\nDevice 1 (<<CTRL51>>)\r\n\n\n", {}},
+        TNotesCase{"TwoNotes",
+                   "Io (IOX8, network number 3) gets no image\nPump (IOX8) gets none\n" + kRule +
+                       "\n-----\r\nDevice 3\r\n",
+                   {"Io (IOX8, network number 3) gets no image", "Pump (IOX8) gets none"}},
+        TNotesCase{"CrLfAndEmptyLines", "\r\nnote\r\n\n" + kRule + "\r\nnot a note\n", {"note"}},
+        TNotesCase{"OnlyTheFirstRuleCounts",
+                   "note\n" + kRule + "\nDevice 1\n" + kRule + "\nDevice 2\n",
+                   {"note"}},
+        TNotesCase{"NoRule", "a report\nof another kind\n", {}},
+        TNotesCase{"ALongerLineIsNoRule", "note\n" + kRule + "-\nmore\n", {}},
+        TNotesCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

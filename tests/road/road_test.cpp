@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "tests/export/exportenvironment.h"
+#include "tests/model/testenvironment.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
@@ -42,6 +44,7 @@ struct TDevice {
     int NetNum = 0;
     bool Make = true;
     uint32_t CodeLoc = 0;
+    bool NoImage = false;  // the configuration marks it as getting no image
 };
 
 // The device blocks of an export in tree pre-order.
@@ -63,10 +66,10 @@ std::vector<TDevice> ConfigDevices(const fs::path& path) {
     for (int32_t i = 0; i < root->GetChildren().GetCount(); ++i) {
         const TXMLElement* d = root->GetChild(i);
         if (std::strcmp(d->GetName(), "D") != 0) continue;
-        devices.push_back(
-            {ChildText(d, "T"), ChildText(d, "N"), std::atoi(ChildText(d, "U").c_str()),
-             ChildText(d, "L") != "FALSE",
-             static_cast<uint32_t>(std::stoul("0" + ChildText(d, "F"), nullptr, 16))});
+        devices.push_back({ChildText(d, "T"), ChildText(d, "N"),
+                           std::atoi(ChildText(d, "U").c_str()), ChildText(d, "L") != "FALSE",
+                           static_cast<uint32_t>(std::stoul("0" + ChildText(d, "F"), nullptr, 16)),
+                           ChildText(d, "i") == "TRUE"});
     }
     return devices;
 }
@@ -174,28 +177,38 @@ TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
     const std::string stream = ReadWholeFile(FPrefix + ".general");
     ASSERT_FALSE(stream.empty());
 
-    // The configuration holds the export's devices whose type has a memory map, in order.
+    // The configuration holds every device of the export, in order; those
+    // whose type has no memory map are marked as getting no image.
     const std::vector<TDevice> config = ConfigDevices(FPrefix + ".conf.xml");
     std::vector<TDevice> exported;
     const TElementPtr root = ReadXml(FPrefix + ".xml");
     ASSERT_TRUE(root);
     ExportDevices(root.get(), exported);
-    std::vector<TDevice> mapped;
-    for (const TDevice& d : exported)
-        for (const TDevice& c : config)
-            if (c.Type == d.Type) {
-                mapped.push_back(d);
-                break;
-            }
-    ASSERT_EQ(mapped.size(), config.size());
+    ASSERT_EQ(exported.size(), config.size());
     for (size_t i = 0; i < config.size(); ++i) {
-        EXPECT_EQ(config[i].NetNum, mapped[i].NetNum) << i;
-        EXPECT_EQ(config[i].Role, mapped[i].Role) << i;
+        EXPECT_EQ(config[i].Type, exported[i].Type) << i;
+        EXPECT_EQ(config[i].NetNum, exported[i].NetNum) << i;
+        EXPECT_EQ(config[i].Role, exported[i].Role) << i;
+        EXPECT_EQ(config[i].NoImage, config[i].Type == "IOX8") << i;
     }
 
     EXPECT_EQ(static_cast<uint8_t>(stream[0]), config.size() % 256);
     const std::vector<TRecord> records = ReadRecords(stream);
     const std::string report = ReadWholeFile(FPrefix + "d.general");
+    // Ahead of the devices' parts, a note names each device that gets no image.
+    const std::string rule = std::string(57, '-') + "\n";
+    const size_t firstRule = report.find(rule);
+    ASSERT_NE(firstRule, std::string::npos);
+    const std::string notes = report.substr(0, firstRule);
+    size_t noteAt = 0;
+    bool noted = false;
+    for (const TDevice& device : config) {
+        if (!device.NoImage || device.NetNum == 0 || !device.Make) continue;
+        noteAt = notes.find(" (" + device.Type + ", ", noteAt);
+        EXPECT_NE(noteAt, std::string::npos) << "no note for " << device.NetNum << ": " << notes;
+        noted = true;
+    }
+    EXPECT_EQ(notes.empty(), !noted) << notes;
     size_t r = 0;
     size_t reportAt = 0;
     for (size_t i = 0; i < config.size(); ++i) {
@@ -205,6 +218,10 @@ TEST_P(RoadOnSample, GivesAResultForEveryDeviceOfTheExport) {
             "Device " + std::to_string(device.NetNum) + " (<<" + device.Type + ">>)";
         reportAt = report.find(title, reportAt);
         EXPECT_NE(reportAt, std::string::npos) << title;
+        if (device.NoImage) {
+            EXPECT_FALSE(fs::exists(FPrefix + "a" + std::to_string(i) + ".bin"));
+            continue;
+        }
         if (device.NetNum != 0 && device.Make) {
             ASSERT_LT(r, records.size());
             EXPECT_EQ(records[r].Number, device.NetNum);
@@ -262,6 +279,181 @@ TEST_F(Road, OverflowsGiveTheDevicesErrorRecords) {
         ++errors;
     }
     EXPECT_EQ(errors, 2);
+}
+
+// The device element of an export whose identity is id, from its "<A>" to
+// the "</A>" that closes it.
+std::string DeviceElement(const std::string& text, int id) {
+    const std::string start = "<A>\n<I>" + std::to_string(id) + "</I>\n<T>DEVICE</T>";
+    const size_t from = text.find(start);
+    if (from == std::string::npos) {
+        ADD_FAILURE() << "no device " << id;
+        return "";
+    }
+    size_t at = from + 3;
+    for (int depth = 1; depth > 0;) {
+        const size_t open = text.find("<A>", at);
+        const size_t close = text.find("</A>", at);
+        if (close == std::string::npos) {
+            ADD_FAILURE() << "device " << id << " is not closed";
+            return "";
+        }
+        depth += open < close ? 1 : -1;
+        at = (open < close ? open : close) + (open < close ? 3 : 4);
+    }
+    return text.substr(from, at - from);
+}
+
+// The export with element taken out and put in again before the device
+// element of identity before.
+std::string MoveElement(std::string text, const std::string& element, int before) {
+    const size_t at = text.find(element);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return text;
+    text.erase(at, element.size());
+    return text.insert(text.find(DeviceElement(text, before)), element);
+}
+
+// Every identity and reference number of element moved up by offset, so
+// that it can join another project.
+std::string Renumbered(const std::string& element, int offset) {
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t tag = element.find('<', at);
+        if (tag == std::string::npos || tag + 3 > element.size()) break;
+        const char name = element[tag + 1];
+        const bool numbered =
+            (name == 'I' || name == 'P' || name == 'B') && element[tag + 2] == '>';
+        const size_t digits = tag + 3;
+        const size_t end = numbered ? element.find_first_not_of("0123456789", digits) : digits;
+        if (!numbered || end == digits || element.compare(end, 2, std::string("</")) != 0) {
+            out += element.substr(at, tag + 1 - at);
+            at = tag + 1;
+            continue;
+        }
+        out += element.substr(at, digits - at);
+        out += std::to_string(std::stoi(element.substr(digits, end - digits)) + offset);
+        at = end;
+    }
+    return out + element.substr(at);
+}
+
+// One build of an export: its folder's prefix, the stream's records by
+// number (a master's transfer image under 255 + its network number) and
+// the report.
+struct TBuilt {
+    std::string Prefix;
+    int Count = -1;
+    std::map<int, std::string> Records;
+    std::string Report;
+};
+
+// The note the report opens with for a device that gets no image, in the
+// code page 1251 of the sample exports.
+std::string RussianNote(const std::string& name, const std::string& type, int number) {
+    return name + " (" + type + ", \xF1\xE5\xF2\xE5\xE2\xEE\xE9 \xED\xEE\xEC\xE5\xF0 " +
+           std::to_string(number) +
+           ") \xED\xE5 \xEF\xEE\xEB\xF3\xF7\xE0\xE5\xF2 \xEE\xE1\xF0\xE0\xE7\xE0: \xF3 "
+           "\xF2\xE8\xEF\xE0 \xF3\xF1\xF2\xF0\xEE\xE9\xF1\xF2\xE2\xE0 \xED\xE5\xF2 "
+           "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB \xE8\xEB\xE8 \xEA\xE0\xF0\xF2\xFB "
+           "\xEF\xE0\xEC\xFF\xF2\xE8\n";
+}
+
+class DeviceOrder : public Road {
+  protected:
+    // Runs the road on an export text in a fresh build folder.
+    TBuilt BuildExport(const std::string& exportText, const std::string& folder) {
+        const fs::path build = FFolder / folder;
+        fs::create_directories(build);
+        WriteWholeFile((build / "x.xml").string(), exportText);
+        TBuilt built;
+        built.Prefix = (build / "x").string();
+        const TProgramRun run = RunProgram({(FRoot / "make/make").string(), built.Prefix});
+        EXPECT_EQ(run.ExitCode, 0) << folder << ": " << run.Stderr;
+        EXPECT_EQ(run.Stderr, "") << folder;
+        const std::string stream = ReadWholeFile(built.Prefix + ".general");
+        if (stream.empty()) {
+            ADD_FAILURE() << folder << " gave no build result";
+            return built;
+        }
+        built.Count = static_cast<uint8_t>(stream[0]);
+        int last = 0;
+        for (const TRecord& record : ReadRecords(stream)) {
+            const int key = record.Number == 255 ? 255 + last : record.Number;
+            EXPECT_FALSE(built.Records.contains(key)) << folder << ": record " << key << " twice";
+            built.Records[key] = record.Data;
+            last = record.Number;
+        }
+        built.Report = built.Records[254];
+        return built;
+    }
+
+    static std::string Sample(const std::string& name) {
+        return ReadWholeFile((SourceDir() / "data/samples" / name).string());
+    }
+
+    // The parameter tables carry the build's clock: two builds compare
+    // byte for byte only on one clock.
+    TEnvironment FEpoch{"SOURCE_DATE_EPOCH", "1718625600"};
+};
+
+// Each controller's records (its image, and a master's transfer image
+// behind it) and code image are the same byte for byte whichever place the
+// devices without image take; code is the number of the device's code image
+// in each build.
+void ExpectSameController(const TBuilt& today, int todayCode, const TBuilt& moved, int movedCode,
+                          int number, bool master) {
+    SCOPED_TRACE("device " + std::to_string(number));
+    ASSERT_TRUE(today.Records.contains(number));
+    ASSERT_TRUE(moved.Records.contains(number)) << "no record for the device";
+    EXPECT_FALSE(IsMessageImage(moved.Records.at(number))) << moved.Records.at(number).substr(5);
+    EXPECT_TRUE(today.Records.at(number) == moved.Records.at(number)) << "the device image differs";
+    EXPECT_EQ(moved.Records.contains(255 + number), master);
+    if (master && moved.Records.contains(255 + number))
+        EXPECT_TRUE(today.Records.at(255 + number) == moved.Records.at(255 + number))
+            << "the transfer image differs";
+    const std::string code = ReadWholeFile(today.Prefix + "a" + std::to_string(todayCode) + ".bin");
+    EXPECT_FALSE(code.empty());
+    EXPECT_TRUE(code == ReadWholeFile(moved.Prefix + "a" + std::to_string(movedCode) + ".bin"))
+        << "the code image differs";
+}
+
+// The I/O module dropped first: the controller behind it is built from its
+// own files, as when it stands first, and the module is named in the report.
+TEST_F(DeviceOrder, TheIoModuleFirstBuildsTheControllerAsBefore) {
+    const std::string sample = Sample("io-module.xml");
+    const TBuilt today = BuildExport(sample, "today");
+    const TBuilt swapped =
+        BuildExport(MoveElement(sample, DeviceElement(sample, 41), 2), "swapped");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameController(today, 0, swapped, 1, 1, true));
+    EXPECT_EQ(swapped.Count, 2);
+    EXPECT_EQ(swapped.Records.size(), 3u) << "the module has no record";
+    EXPECT_FALSE(fs::exists(swapped.Prefix + "a0.bin"));
+    const std::string note = RussianNote("Plant room inputs", "IOX8", 3);
+    EXPECT_EQ(swapped.Report.substr(0, note.size() + 58), note + std::string(57, '-') + "\n");
+    EXPECT_EQ(today.Report.substr(0, note.size()), note) << "wherever the module stands";
+}
+
+// Boiler, Pump and Burner: two controllers with the I/O module between
+// them build as Boiler, Burner and Pump do.
+TEST_F(DeviceOrder, TheIoModuleBetweenTwoControllersBuildsBothAsBefore) {
+    const std::string project = Sample("two-devices.xml");
+    const std::string module = Renumbered(DeviceElement(Sample("io-module.xml"), 41), 1000);
+    ASSERT_NE(module.find("<I>1041</I>"), std::string::npos) << module;
+    std::string last = project;
+    last.insert(last.rfind("</A>"), module);
+    std::string middle = project;
+    middle.insert(middle.find(DeviceElement(project, 52)), module);
+    const TBuilt today = BuildExport(last, "today");
+    const TBuilt between = BuildExport(middle, "between");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameController(today, 0, between, 0, 1, true));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameController(today, 1, between, 2, 2, false));
+    EXPECT_EQ(between.Count, 3);
+    EXPECT_EQ(today.Count, 3);
+    EXPECT_EQ(between.Records.size(), 4u) << "the module has no record";
+    const std::string note = RussianNote("Plant room inputs", "IOX8", 3);
+    EXPECT_EQ(between.Report.substr(0, note.size() + 58), note + std::string(57, '-') + "\n");
 }
 
 TEST_F(Road, BrokenCTextGivesNoBuildResult) {

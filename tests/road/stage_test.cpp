@@ -146,6 +146,23 @@ const TCase kCases[] = {
      nullptr, true, true},
     {"MissingSource", [](const fs::path& f) { fs::remove(f / "xtim1.c"); }, "cannot read xtim1.c",
      true, false},
+    // A device that gets no image is passed over: its sources are not read
+    // and an old image of its place goes, while the device behind it is
+    // built from the sources of its own place.
+    {"NoImageDeviceFirst",
+     [](const fs::path& f) {
+         Replace(f / "x.conf.xml", "<L>TRUE</L></D>\r\n<D>",
+                 "<L>TRUE</L>\r\n<n>Io</n>\r\n<i>TRUE</i></D>\r\n<D>");
+         for (const char* name : {"xmain0.c", "xmain0.h", "xtim0.c"}) fs::remove(f / name);
+         WriteWholeFile(f / "xa0.bin", "stale");
+         WriteWholeFile(f / "xa0.m51", "stale");
+     },
+     nullptr, false, true},
+    {"NoImageFalseIsBuilt",
+     [](const fs::path& f) {
+         Replace(f / "x.conf.xml", "<L>TRUE</L></D></r>", "<L>TRUE</L>\r\n<i>FALSE</i></D></r>");
+     },
+     nullptr, true, true},
     {"DeviceTypeNotInTheLibrary",
      [](const fs::path& f) {
          Replace(f / "x.conf.xml", "<T>ZUQ</T>\r\n<N>SLAVE", "<T>QQQ</T>\r\n<N>SLAVE");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+
+#include "uniter/general.h"
 
 #include "tests/support/runprogram.h"
 
@@ -60,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         TConfigCase{"net_number_254", "<r><D><U>254</U></D></r>", "network number 254"},
         TConfigCase{"negative_net_number", "<r><D><U>-1</U></D></r>", "network number -1"},
         TConfigCase{"net_number_254_not_built", "<r><D><U>254</U><L>FALSE</L></D></r>", nullptr},
-        TConfigCase{"net_number_0", "<r><D><U>0</U></D></r>", nullptr}),
+        TConfigCase{"net_number_0", "<r><D><U>0</U></D></r>", nullptr},
+        // A device that gets no image is not built, whatever its number.
+        TConfigCase{"net_number_254_no_image", "<r><D><U>254</U><i>TRUE</i></D></r>", nullptr},
+        TConfigCase{"no_image_neither_true_nor_false",
+                    "<r><D><U>1</U></D><D><U>2</U><i>maybe</i></D></r>",
+                    "device 2 has NOIMAGE \"maybe\", neither TRUE nor FALSE"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConfigRead, TakesEveryFieldByItsShortName) {
@@ -143,5 +151,52 @@ TEST(ConfigRead, EveryPrefixFailsCleanlyOrReads) {
     EXPECT_EQ(read.Config->GetDeviceCount(), 2);
     TConfig::Free(read.Config);
 }
+
+struct TNoteCase {
+    int32_t CodePage;
+    const char* Name;  // nullptr: none
+    int32_t NetNum;
+    std::string Note;
+};
+
+void PrintTo(const TNoteCase& c, std::ostream* os) {
+    *os << c.CodePage << " " << c.NetNum;
+}
+
+class NoImageNoteTest : public testing::TestWithParam<TNoteCase> {};
+
+// The note of a device that gets no image in every language of the staged
+// message files: the device's name, type and network number, and that it
+// gets no image.
+TEST_P(NoImageNoteTest, NamesTheDeviceInTheLanguageOfTheReport) {
+    const TNoteCase& c = GetParam();
+    TMessages* messages = LoadMessageFile(StagedProgramFolder() + "/", c.CodePage);
+    ASSERT_NE(messages, nullptr) << "no message file for " << c.CodePage;
+    std::unique_ptr<TDevice> device(TDevice::Create());
+    device->FType.Assign("IOX8");
+    device->FNetNum = c.NetNum;
+    device->MarkNoImage(c.Name ? c.Name : "");
+    EXPECT_EQ(NoImageNote(*device, messages), c.Note);
+    TMessages::Free(messages);
+}
+
+const std::string kEnglish = "gets no image: its device type has no program or memory map";
+// In code page 1251.
+const std::string kRussianNumber = "\xF1\xE5\xF2\xE5\xE2\xEE\xE9 \xED\xEE\xEC\xE5\xF0";
+const std::string kRussian =
+    "\xED\xE5 \xEF\xEE\xEB\xF3\xF7\xE0\xE5\xF2 \xEE\xE1\xF0\xE0\xE7\xE0: "
+    "\xF3 \xF2\xE8\xEF\xE0 \xF3\xF1\xF2\xF0\xEE\xE9\xF1\xF2\xE2\xE0 \xED\xE5\xF2 "
+    "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB \xE8\xEB\xE8 \xEA\xE0\xF0\xF2\xFB "
+    "\xEF\xE0\xEC\xFF\xF2\xE8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, NoImageNoteTest,
+    testing::Values(TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+                    TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+                    TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
+                    TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
+                    TNoteCase{1252, "Two\r\nlines", 4,
+                              "Two  lines (IOX8, network number 4) " + kEnglish}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -97,6 +98,7 @@ struct TStreamCase {
 void PrintTo(const TStreamCase& c, std::ostream* out) { *out << c.Name; }
 
 const std::string kBoiler = Image("boiler code");
+const std::string kRule(57, '-');
 const std::string kPump = Image("pump code");
 
 std::vector<TStreamCase> StreamCases() {
@@ -151,6 +153,19 @@ std::vector<TStreamCase> StreamCases() {
          true,
          {"", "Error: Compilation failed"},
          nullptr},
+        // The notes ahead of the report's first rule are lines of their own,
+        // neither errors nor warnings; the details keep the whole report.
+        {"a report whose head names a device without image",
+         Stream({{2, kPump},
+                 {254, "Io (IOX8, network number 3) gets no image\n" + kRule +
+                           "\n-----\r\nDevice 3 (<<IOX8>>)\r\n"}}),
+         true,
+         {{"2/Pump.bin", kPump}, {"254", "<folder>"}},
+         false,
+         {"Io (IOX8, network number 3) gets no image"},
+         "Io (IOX8, network number 3) gets no image\r\n"
+         "---------------------------------------------------------\r\n"
+         "-----\r\nDevice 3 (<<IOX8>>)\r\n"},
         {"a count byte alone", Stream({}), true, {}, true, {}, nullptr},
         {"an empty stream", "", false, {}, true, {"Error: Compilation failed"}, nullptr},
     };
@@ -207,7 +222,10 @@ TEST_P(TReadBuildResult, StoresImagesAndReportsTexts) {
     }
     int32_t errors = 0, warnings = 0;
     messages.GetCounts(errors, warnings);
-    EXPECT_EQ(errors, int32_t(c.Lines.size()));
+    EXPECT_EQ(errors, std::count_if(c.Lines.begin(), c.Lines.end(), [](const std::string& line) {
+                  return line.empty() || line.starts_with("Error: ");
+              }));
+    EXPECT_EQ(warnings, 0);
     EXPECT_EQ(messages.GetDetailsPresent(), c.Details != nullptr);
     if (c.Details) {
         EXPECT_EQ(messages.GetDetails(), c.Details);

@@ -3,7 +3,9 @@
 // its diagram opened with a double click, three functions dragged onto it and
 // two of them joined by a line, Save All; the editor closed and started
 // again, the project opened from Open Recent, and Project > Compile with
-// Continue building the device locally through the real tool chain.
+// Continue building the device locally through the real tool chain. And an
+// I/O module dropped before a controller, which gets no image and is named.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -20,6 +23,7 @@
 #include <QtTest/QTest>
 
 #include "drawing/line.h"
+#include "editor/windows/blockpropsform.h"
 #include "editor/windows/childwin.h"
 #include "editor/windows/createblockform.h"
 #include "editor/windows/dragcontroller.h"
@@ -59,7 +63,48 @@ class FirstProjectTest : public TEditorTest {
     }
 
     std::string Projects() const { return Home() + "/Tovalik/Projects"; }
-    std::string ProjectFolder() const { return Projects() + "/Plant1.m"; }
+    std::string ProjectFolder(const std::string& name = "Plant1") const {
+        return Projects() + "/" + name + ".m";
+    }
+
+    // Answers the name dialog once it shows (a drag runs events before the
+    // drop opens it) with name and OK; a refused name fails the test and
+    // closes the dialog.
+    void AnswerName(const char* name) {
+        TCreateBlockForm& names = CreateBlockForm();
+        auto* user = new QTimer(&names);
+        QObject::connect(user, &QTimer::timeout, &names, [this, &names, user, name] {
+            if (!names.isVisible()) return;
+            user->stop();
+            user->deleteLater();
+            names.NameEdit->setText(name);
+            EXPECT_TRUE(names.CreateDirCheckBox->isChecked()) << "a folder of its own is offered";
+            QTest::mouseClick(names.OKButton, Qt::LeftButton);
+            if (!names.isVisible()) return;
+            ADD_FAILURE() << name
+                          << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
+            names.reject();
+        });
+        user->start(5);
+    }
+
+    // File > New: a project of its own named name, its diagram maximized.
+    TMDIChild* NewProject(const char* name) {
+        AnswerName(name);
+        Form->FileNewItem->trigger();
+        TAlgoBlock* project = Form->GetBlock();
+        EXPECT_NE(project, nullptr);
+        EXPECT_TRUE(fs::is_regular_file(ProjectFolder(name) + "/" + name + ".m.ab"));
+        TMDIChild* window = Form->ActiveDiagram();
+        if (!project || !window || window->GetBlock() != project) {
+            ADD_FAILURE() << "File > New opened no diagram of the project";
+            return nullptr;
+        }
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
 
     // The library node of a function.
     QTreeWidgetItem* LibraryNode(const std::string& function) {
@@ -97,6 +142,37 @@ class FirstProjectTest : public TEditorTest {
         return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
     }
 
+    // The device's Properties... from its menu on the window's page: the
+    // role and the network number typed as a user does, then Close.
+    void SetRoleAndNumber(TMDIChild& window, TAlgoBlock& device, bool master, int number) {
+        TBlockPropsForm& dialog = BlockPropsForm();
+        bool shown = false;
+        auto* user = new QTimer(&dialog);
+        QObject::connect(user, &QTimer::timeout, &dialog, [&dialog, user, &shown, master, number] {
+            if (!dialog.isVisible()) return;
+            user->stop();
+            shown = true;
+            dialog.TypeCombo->setCurrentIndex(master ? 1 : 0);
+            Type(dialog.NetNumEdit, QString::number(number));
+            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            if (!dialog.isVisible()) return;
+            ADD_FAILURE() << "the properties dialog stayed open";
+            dialog.reject();
+        });
+        user->start(5);
+        User.MenuPicks = {1};
+        ASSERT_TRUE(Settled(window));
+        auto [control, there] = ControlUnder(window, Middle(window, device));
+        QTest::mouseClick(control, Qt::RightButton, {}, there);
+        delete user;
+        ASSERT_FALSE(User.Menus.empty()) << "no menu for the device";
+        ASSERT_GT(User.Menus.back().size(), 1u);
+        EXPECT_EQ(User.Menus.back()[1], "Properties...");
+        ASSERT_TRUE(shown) << "Properties... showed no dialog";
+        EXPECT_EQ(device.GetDeviceType(), master ? nrMaster : nrSlave);
+        EXPECT_EQ(device.GetNetNum(), number);
+    }
+
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
         for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
@@ -127,39 +203,14 @@ TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
     ASSERT_NO_FATAL_FAILURE(StartEditor());
 
     // File > New, named Plant1, in a folder of its own.
-    // The name dialog answered once it shows: a drag runs events before
-    // the drop opens it.
-    TCreateBlockForm& names = CreateBlockForm();
-    auto answerName = [this, &names](const char* name) {
-        auto* user = new QTimer(&names);
-        QObject::connect(user, &QTimer::timeout, &names, [this, &names, user, name] {
-            if (!names.isVisible()) return;
-            user->stop();
-            user->deleteLater();
-            names.NameEdit->setText(name);
-            EXPECT_TRUE(names.CreateDirCheckBox->isChecked()) << "a folder of its own is offered";
-            QTest::mouseClick(names.OKButton, Qt::LeftButton);
-            if (!names.isVisible()) return;
-            ADD_FAILURE() << name << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
-            names.reject();
-        });
-        user->start(5);
-    };
-    answerName("Plant1");
-    Form->FileNewItem->trigger();
-    TAlgoBlock* project = Form->GetBlock();
-    ASSERT_NE(project, nullptr);
-    const std::string projectFile = ProjectFolder() + "/Plant1.m.ab";
-    ASSERT_TRUE(fs::is_regular_file(projectFile));
-    TMDIChild* projectWindow = Form->ActiveDiagram();
+    TMDIChild* projectWindow = NewProject("Plant1");
     ASSERT_NE(projectWindow, nullptr);
-    ASSERT_EQ(projectWindow->GetBlock(), project);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(projectWindow->parentWidget())) frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(projectWindow));
+    TAlgoBlock* project = Form->GetBlock();
+    const std::string projectFile = ProjectFolder() + "/Plant1.m.ab";
 
     // A CTRL51 dropped on the project's diagram and named: a device with a
     // folder and a file of its own, copied from the library's template.
-    answerName("Boiler");
+    AnswerName("Boiler");
     ASSERT_NO_FATAL_FAILURE(DragFromLibrary("CTRL51", *projectWindow, QPoint(150, 120)));
     TAlgoBlock* device = project->GetItems();
     ASSERT_NE(device, nullptr) << "the drop made no device";
@@ -255,6 +306,60 @@ TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
     const std::string bytes = ReadWholeFile(image.string());
     ASSERT_GT(bytes.size(), 5u) << image;
     EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+}
+
+// An I/O module dropped before a controller: the controller is built into
+// its folder as ever, and the message window names the module, which gets
+// no image, in the language of the build report (code page 1251 here).
+TEST_F(FirstProjectTest, AnIoModuleBeforeAControllerIsNamedAndTheControllerBuilt) {
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    TMDIChild* projectWindow = NewProject("Plant2");
+    ASSERT_NE(projectWindow, nullptr);
+    TAlgoBlock* project = Form->GetBlock();
+
+    AnswerName("Io");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary("IOX8", *projectWindow, QPoint(150, 120)));
+    AnswerName("Ctl");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary("CTRL51", *projectWindow, QPoint(450, 120)));
+    std::vector<TAlgoBlock*> devices;
+    for (TAlgoBlock* child = project->GetItems(); child; child = ChainNext(child))
+        devices.push_back(child);
+    ASSERT_EQ(devices.size(), 2u) << "the drops made no two devices";
+    TAlgoBlock& module = *devices[0];
+    TAlgoBlock& controller = *devices[1];
+    ASSERT_EQ(module.GetFunctionName(), "IOX8");
+    ASSERT_EQ(controller.GetFunctionName(), "CTRL51");
+    EXPECT_EQ(module.GetDeviceName(), "Io");
+    EXPECT_EQ(controller.GetDeviceName(), "Ctl");
+    ASSERT_NO_FATAL_FAILURE(SetRoleAndNumber(*projectWindow, module, false, 1));
+    ASSERT_NO_FATAL_FAILURE(SetRoleAndNumber(*projectWindow, controller, true, 2));
+
+    // Project > Compile (which saves the project), then Continue.
+    User.Buttons.assign({mbYesToAll});
+    Form->WritexItem->trigger();
+    ASSERT_TRUE(ErrorRepForm->isVisible());
+    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled()) << testing::PrintToString(Lines());
+    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+    int32_t errors = 0, warnings = 0;
+    ErrorRepForm->GetCounts(errors, warnings);
+    EXPECT_EQ(errors, 0) << testing::PrintToString(Lines());
+    const std::vector<std::string> lines = Lines();
+    const std::string note =
+        "Io (IOX8, \xF1\xE5\xF2\xE5\xE2\xEE\xE9 \xED\xEE\xEC\xE5\xF0 1) "
+        "\xED\xE5 \xEF\xEE\xEB\xF3\xF7\xE0\xE5\xF2 \xEE\xE1\xF0\xE0\xE7\xE0: \xF3 "
+        "\xF2\xE8\xEF\xE0 \xF3\xF1\xF2\xF0\xEE\xE9\xF1\xF2\xE2\xE0 \xED\xE5\xF2 "
+        "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB \xE8\xEB\xE8 \xEA\xE0\xF0\xF2\xFB "
+        "\xEF\xE0\xEC\xFF\xF2\xE8";
+    ASSERT_GE(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[lines.size() - 3], note) << "the note comes before the totals";
+    EXPECT_EQ(lines[lines.size() - 2], "Compilation complete. Total 0 error(s), " +
+                                           std::to_string(warnings) + " warning(s)");
+    const fs::path image = fs::path(ProjectFolder("Plant2")) / "2" / "Ctl.bin";
+    const std::string bytes = ReadWholeFile(image.string());
+    ASSERT_GT(bytes.size(), 5u) << image;
+    EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+    EXPECT_FALSE(fs::exists(fs::path(ProjectFolder("Plant2")) / "1")) << "the module has no folder";
 }
 
 }  // namespace

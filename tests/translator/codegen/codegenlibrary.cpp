@@ -25,7 +25,8 @@ TFiles TestLibrary() {
                    "<T><N>ORPHAN</N><T>orphan.xml</T></T><T><N>PWMOUT</N><T>pwmout.xml</T></T>"
                    "<T><N>PWM2OUT</N><T>pwm2out.xml</T></T><T><N>CONSTS</N><T>consts.xml</T></T>"
                    "<T><N>ARRS</N><T>arrs.xml</T></T><T><N>DEV</N><T>devio.xml</T></T>"
-                   "<D><N>DEV</N><T>dev.xml</T></D><D><N>NODEF</N><T>nodef.xml</T></D>")},
+                   "<D><N>DEV</N><T>dev.xml</T></D><D><N>NODEF</N><T>nodef.xml</T></D>"
+                   "<D><N>NOMAP</N><T>nomap.xml</T></D>")},
         {"step.xml", Interface(ThreePins("RUN"))},
         {"late.xml", Interface(ThreePins("LATER"))},
         {"orphan.xml", Interface(ThreePins("NOWHERE"))},
@@ -50,6 +51,7 @@ TFiles TestLibrary() {
                               "<T>100</T><V>200</V><l>300</l><D>10</D><G>20</G>"
                               "<F><F>4000</F><C>1000</C><E>256</E><S>128</S><s>16</s></F>")},
         {"nodef.xml", Interface("<W><C>q</C></W><F><F>8000</F><C>500</C></F>")},
+        {"nomap.xml", Interface("<W><C>r</C></W>")},
     };
 }
 

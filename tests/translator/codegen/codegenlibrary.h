@@ -12,7 +12,8 @@ using TFiles = std::map<std::string, std::string>;
 
 // A small library: device type DEV (default source "m", units RUN and
 // LATER, channels DI and DO, a memory map), device type NODEF (one source
-// "q" that is not the default one), and the functions STEP (IN, IN2, OUT
+// "q" that is not the default one), device type NOMAP (one source "r" that
+// is not the default one, no memory map), and the functions STEP (IN, IN2, OUT
 // FLOAT, static S) in RUN, LATE (the same) in LATER, ORPHAN (the same) in a
 // unit no device has, PWMOUT and PWM2OUT (outputs of the pulse types) and
 // CONSTS (one input of each constant type) and ARRS (an INT array that is

@@ -341,8 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const std::string& source, const std::string&) {
                              std::string pipe = source + "/sub/deeper/zpipe";
                              ::chmod((source + "/sub/deeper").c_str(), 0755);
-                             if (!fs::exists(fs::symlink_status(pipe)))
+                             if (!fs::exists(fs::symlink_status(pipe))) {
                                  EXPECT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+                             }
                              return pipe;
                          },
                          "is not a file, folder or link", true},

@@ -410,9 +410,10 @@ void ExpectSameController(const TBuilt& today, int todayCode, const TBuilt& move
     EXPECT_FALSE(IsMessageImage(moved.Records.at(number))) << moved.Records.at(number).substr(5);
     EXPECT_TRUE(today.Records.at(number) == moved.Records.at(number)) << "the device image differs";
     EXPECT_EQ(moved.Records.contains(255 + number), master);
-    if (master && moved.Records.contains(255 + number))
+    if (master && moved.Records.contains(255 + number)) {
         EXPECT_TRUE(today.Records.at(255 + number) == moved.Records.at(255 + number))
             << "the transfer image differs";
+    }
     const std::string code = ReadWholeFile(today.Prefix + "a" + std::to_string(todayCode) + ".bin");
     EXPECT_FALSE(code.empty());
     EXPECT_TRUE(code == ReadWholeFile(moved.Prefix + "a" + std::to_string(movedCode) + ".bin"))

@@ -367,7 +367,8 @@ TEST_F(DravexDiagramTest, SteadyRunRedrawsWhileItGoesOn) {
     Form->Simulate1->trigger();
     // Two hundred steps of 20 ms last four seconds at least, many times the
     // redraw interval.
-    QTest::qWaitFor([&] { return drawnAtStep >= 0 || steps >= 200; }, 15000);
+    // The expectations below say what was seen when the wait gave up.
+    (void)QTest::qWaitFor([&] { return drawnAtStep >= 0 || steps >= 200; }, 15000);
     const bool running = Form->IsRunning();
     Form->StopSimulation1->trigger();
     EXPECT_TRUE(running);

@@ -106,30 +106,8 @@ class FirstProjectTest : public TEditorTest {
         return window;
     }
 
-    // The library node of a function.
-    QTreeWidgetItem* LibraryNode(const std::string& function) {
-        for (QTreeWidgetItemIterator it(Form->LibTree); *it; ++it)
-            if (TLibFunction* item = NodeFunction(*it); item && item->GetFunction() == function)
-                return *it;
-        ADD_FAILURE() << function << " is not in the library tree";
-        return nullptr;
-    }
-
-    // Drags the library node by the mouse onto the window's page at the
-    // paint box pixel at.
     void DragFromLibrary(const std::string& function, TMDIChild& window, QPoint at) {
-        QTreeWidgetItem* node = LibraryNode(function);
-        ASSERT_NE(node, nullptr);
-        QTreeWidget* tree = Form->LibTree;
-        tree->scrollToItem(node);
-        tree->setCurrentItem(node);
-        QPoint from = tree->visualItemRect(node).center();
-        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
-        ASSERT_TRUE(TDragController::Instance().IsArmed()) << function;
-        QTest::mouseMove(tree->viewport(), from + QPoint(8, 0));
-        QPoint target = tree->viewport()->mapFromGlobal(window.Image->mapToGlobal(at));
-        QTest::mouseMove(tree->viewport(), target);
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, target);
+        ::DragFromLibrary(*Form, function, window, at);
     }
 
     static void Click(TMDIChild& window, QPoint at) {

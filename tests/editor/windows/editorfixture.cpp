@@ -12,10 +12,14 @@
 #include <QAbstractEventDispatcher>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "editor/windows/application.h"
 #include "editor/windows/childwin.h"
+#include "editor/windows/dragcontroller.h"
+#include "editor/windows/libbrowser.h"
+#include "model/libfunction.h"
 #include "tests/support/qtenvironment.h"
 #include "tests/support/translationrecord.h"
 #include "xml/i18n.h"
@@ -216,4 +220,22 @@ testing::AssertionResult SamePicture(const QImage& actual, const QImage& expecte
            << different << " pixels of " << name << " differ (" << actual.width() << "x"
            << actual.height() << " against " << expected.width() << "x" << expected.height()
            << "); see " << base << "-actual.png, -expected.png and -diff.png";
+}
+
+void DragFromLibrary(TMainForm& form, const std::string& function, TMDIChild& window, QPoint at) {
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(form.LibTree); *it && !node; ++it)
+        if (TLibFunction* item = NodeFunction(*it); item && item->GetFunction() == function)
+            node = *it;
+    ASSERT_NE(node, nullptr) << function << " is not in the library tree";
+    QTreeWidget* tree = form.LibTree;
+    tree->scrollToItem(node);
+    tree->setCurrentItem(node);
+    QPoint from = tree->visualItemRect(node).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+    ASSERT_TRUE(TDragController::Instance().IsArmed()) << function;
+    QTest::mouseMove(tree->viewport(), from + QPoint(8, 0));
+    QPoint target = tree->viewport()->mapFromGlobal(window.Image->mapToGlobal(at));
+    QTest::mouseMove(tree->viewport(), target);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, target);
 }

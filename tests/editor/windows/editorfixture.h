@@ -117,6 +117,10 @@ std::string Tool(const char* name);
 std::pair<QWidget*, QPoint> ControlUnder(TMDIChild& window, QPoint inBox);
 // A point of the diagram in drawing units as a paint box pixel.
 QPoint PagePixel(TMDIChild& window, TUnitPoint unit);
+// Drags the library item of function by the mouse from the main window's
+// library tree onto the window's page at the paint box pixel at; fails the
+// test when the tree has no such item or the press arms no drag.
+void DragFromLibrary(TMainForm& form, const std::string& function, TMDIChild& window, QPoint at);
 // A copy of the source tree's sample project, its folder and its
 // description, in folder; the path of its project file.
 std::string CopySample(const std::filesystem::path& folder, const std::string& name = "two-devices");

@@ -370,25 +370,6 @@ int TreeNodes(QTreeWidget* tree) {
     return nodes;
 }
 
-// Drags the library's item of function by the mouse onto the window's page.
-void DragFromLibrary(TMainForm& form, const std::string& function, TMDIChild& window, QPoint at) {
-    QTreeWidgetItem* node = nullptr;
-    for (QTreeWidgetItemIterator it(form.LibTree); *it && !node; ++it)
-        if (TLibFunction* item = NodeFunction(*it); item && item->GetFunction() == function)
-            node = *it;
-    ASSERT_NE(node, nullptr) << function << " is not in the library tree";
-    QTreeWidget* tree = form.LibTree;
-    tree->scrollToItem(node);
-    tree->setCurrentItem(node);
-    QPoint from = tree->visualItemRect(node).center();
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
-    ASSERT_TRUE(TDragController::Instance().IsArmed()) << function;
-    QTest::mouseMove(tree->viewport(), from + QPoint(8, 0));
-    QPoint target = tree->viewport()->mapFromGlobal(window.Image->mapToGlobal(at));
-    QTest::mouseMove(tree->viewport(), target);
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, target);
-}
-
 // A device dropped from the library or pasted never takes a name whose
 // folder or description is there already: the save would write the
 // description beside the folder, over the user's file. The refusal says

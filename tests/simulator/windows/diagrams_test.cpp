@@ -501,6 +501,21 @@ bool ShowsRounded(double y, double exact) {
 class DravexMainRoadTest : public DravexDiagramTest {
   protected:
     DravexMainRoadTest() : DravexDiagramTest(SampleExport(), TEngineStart::AsLauncher) {}
+
+    // A limited run of 3,000 cycles of 10 s, far longer than the chart is
+    // wide, with two items plotted on the first chart, drawn.
+    void RunLong() {
+        Open();
+        Form->resize(700, 500);
+        AnswerEnvironment("10");
+        AnswerSimTime("30000", false);
+        ASSERT_TRUE(Drop("Outside air"));
+        ASSERT_TRUE(Drop("Setpoint"));
+        Form->Simulate1->trigger();
+        ASSERT_TRUE(WaitForRunEnd(30000));
+        ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].toStdString();
+        Pages()->Repaint();
+    }
 };
 
 TEST_F(DravexMainRoadTest, LimitedRunPlotsTheBlocksValues) {
@@ -550,16 +565,7 @@ TEST_F(DravexMainRoadTest, LimitedRunPlotsTheBlocksValues) {
 // but draws no more than the plot's pixel columns need, each column's
 // lowest and highest among them.
 TEST_F(DravexMainRoadTest, LongRunDrawsWhatThePixelsShow) {
-    Open();
-    Form->resize(700, 500);
-    AnswerEnvironment("10");
-    AnswerSimTime("30000", false);
-    ASSERT_TRUE(Drop("Outside air"));
-    ASSERT_TRUE(Drop("Setpoint"));
-    Form->Simulate1->trigger();
-    ASSERT_TRUE(WaitForRunEnd(30000));
-    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].toStdString();
-    Pages()->Repaint();
+    ASSERT_NO_FATAL_FAILURE(RunLong());
     TDiagramChart* view = ChartView(0, 0);
     int columns = int(view->chart()->plotArea().width());
     ASSERT_GT(columns, 100);
@@ -590,16 +596,7 @@ TEST_F(DravexMainRoadTest, LongRunDrawsWhatThePixelsShow) {
 // of every point, each its first, lowest, highest and last, as a chart made
 // afresh at that width would.
 TEST_F(DravexMainRoadTest, ResizedChartDrawsTheColumnsOfItsNewWidth) {
-    Open();
-    Form->resize(700, 500);
-    AnswerEnvironment("10");
-    AnswerSimTime("30000", false);
-    ASSERT_TRUE(Drop("Outside air"));
-    ASSERT_TRUE(Drop("Setpoint"));
-    Form->Simulate1->trigger();
-    ASSERT_TRUE(WaitForRunEnd(30000));
-    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].toStdString();
-    Pages()->Repaint();
+    ASSERT_NO_FATAL_FAILURE(RunLong());
     TDiagramChart* view = ChartView(0, 0);
     for (int width : {1100, 520, 880}) {
         SCOPED_TRACE(testing::Message() << "window " << width << " wide");

@@ -151,6 +151,26 @@ class FirstProjectTest : public TEditorTest {
         EXPECT_EQ(device.GetNetNum(), number);
     }
 
+    // Project > Compile, then Continue: the message window's lines once the
+    // build is read, and its count of warnings; the build reports no error.
+    void CompileAndContinue(std::vector<std::string>& lines, int32_t& warnings) {
+        Form->WritexItem->trigger();
+        ASSERT_TRUE(ErrorRepForm->isVisible());
+        ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled()) << testing::PrintToString(Lines());
+        QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
+        int32_t errors = 0;
+        ErrorRepForm->GetCounts(errors, warnings);
+        EXPECT_EQ(errors, 0) << testing::PrintToString(Lines());
+        lines = Lines();
+    }
+
+    // A device's image as the build leaves it: a code image, not a message.
+    static void ExpectCodeImage(const fs::path& image) {
+        const std::string bytes = ReadWholeFile(image.string());
+        ASSERT_GT(bytes.size(), 5u) << image;
+        EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+    }
+
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
         for (const TMessageLine& line : ErrorRepForm->GetMessages().GetLines()) lines.push_back(line.Text);
@@ -269,21 +289,13 @@ TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
 
     // Project > Compile, then Continue: the local road through the tool
     // chain puts the device's code image in its folder beside the project.
-    Form->WritexItem->trigger();
-    ASSERT_TRUE(ErrorRepForm->isVisible());
-    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled()) << testing::PrintToString(Lines());
-    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
-    int32_t errors = 0, warnings = 0;
-    ErrorRepForm->GetCounts(errors, warnings);
-    EXPECT_EQ(errors, 0) << testing::PrintToString(Lines());
-    const std::vector<std::string> lines = Lines();
+    std::vector<std::string> lines;
+    int32_t warnings = 0;
+    ASSERT_NO_FATAL_FAILURE(CompileAndContinue(lines, warnings));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Compilation complete. Total 0 error(s), " +
                                            std::to_string(warnings) + " warning(s)");
-    const fs::path image = fs::path(ProjectFolder()) / "1" / "Boiler.bin";
-    const std::string bytes = ReadWholeFile(image.string());
-    ASSERT_GT(bytes.size(), 5u) << image;
-    EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+    ExpectCodeImage(fs::path(ProjectFolder()) / "1" / "Boiler.bin");
 }
 
 // An I/O module dropped before a controller: the controller is built into
@@ -314,14 +326,9 @@ TEST_F(FirstProjectTest, AnIoModuleBeforeAControllerIsNamedAndTheControllerBuilt
 
     // Project > Compile (which saves the project), then Continue.
     User.Buttons.assign({mbYesToAll});
-    Form->WritexItem->trigger();
-    ASSERT_TRUE(ErrorRepForm->isVisible());
-    ASSERT_TRUE(ErrorRepForm->ContinueBut->isEnabled()) << testing::PrintToString(Lines());
-    QTest::mouseClick(ErrorRepForm->ContinueBut, Qt::LeftButton);
-    int32_t errors = 0, warnings = 0;
-    ErrorRepForm->GetCounts(errors, warnings);
-    EXPECT_EQ(errors, 0) << testing::PrintToString(Lines());
-    const std::vector<std::string> lines = Lines();
+    std::vector<std::string> lines;
+    int32_t warnings = 0;
+    ASSERT_NO_FATAL_FAILURE(CompileAndContinue(lines, warnings));
     const std::string note =
         "Io (IOX8, \xF1\xE5\xF2\xE5\xE2\xEE\xE9 \xED\xEE\xEC\xE5\xF0 1) "
         "\xED\xE5 \xEF\xEE\xEB\xF3\xF7\xE0\xE5\xF2 \xEE\xE1\xF0\xE0\xE7\xE0: \xF3 "
@@ -333,10 +340,7 @@ TEST_F(FirstProjectTest, AnIoModuleBeforeAControllerIsNamedAndTheControllerBuilt
     EXPECT_EQ(lines[lines.size() - 3], note) << "the note comes before the totals";
     EXPECT_EQ(lines[lines.size() - 2], "Compilation complete. Total 0 error(s), " +
                                            std::to_string(warnings) + " warning(s)");
-    const fs::path image = fs::path(ProjectFolder("Plant2")) / "2" / "Ctl.bin";
-    const std::string bytes = ReadWholeFile(image.string());
-    ASSERT_GT(bytes.size(), 5u) << image;
-    EXPECT_NE(bytes.substr(0, 5), std::string(5, '\0')) << image << " is no code image";
+    ExpectCodeImage(fs::path(ProjectFolder("Plant2")) / "2" / "Ctl.bin");
     EXPECT_FALSE(fs::exists(fs::path(ProjectFolder("Plant2")) / "1")) << "the module has no folder";
 }
 

@@ -143,6 +143,18 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& name) {
     return nullptr;
 }
 
+// Sets a run of steps cycles and plots the named items on the first chart;
+// false when one of them cannot be plotted.
+bool LimitAndPlot(TMForm& form, int steps, const std::vector<const char*>& plotted) {
+    form.UnlimitedMode = false;
+    form.SimTimeLimit = float(steps) * kCycle;
+    form.ResetDiagrams();
+    for (const char* name : plotted)
+        if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0), Node(form.WatchTree, name)))
+            return false;
+    return true;
+}
+
 // The window over a new engine with the cycle given, shown.
 struct TShownWindow {
     explicit TShownWindow(const char* cycle = "0.5", const std::string& path = SampleExport())
@@ -177,14 +189,9 @@ void RunLimited(benchmark::State& state, const std::string& path, int steps,
         }
         TMForm& form = *window.Form;
         TQuietDialogs& dialogs = window.Dialogs;
-        form.UnlimitedMode = false;
-        form.SimTimeLimit = float(steps) * kCycle;
-        form.ResetDiagrams();
-        for (const char* name : plotted) {
-            if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0), Node(form.WatchTree, name))) {
-                state.SkipWithError("an item could not be plotted");
-                return;
-            }
+        if (!LimitAndPlot(form, steps, plotted)) {
+            state.SkipWithError("an item could not be plotted");
+            return;
         }
         form.RunBtnClick();
         state.ResumeTiming();
@@ -257,14 +264,9 @@ void ResizeAfter(benchmark::State& state, int steps) {
         return;
     }
     TMForm& form = *window.Form;
-    form.UnlimitedMode = false;
-    form.SimTimeLimit = float(steps) * kCycle;
-    form.ResetDiagrams();
-    for (const char* name : kSamplePlotted) {
-        if (!form.ChartDragDrop(form.DiagramControl->Chart(0, 0), Node(form.WatchTree, name))) {
-            state.SkipWithError("an item could not be plotted");
-            return;
-        }
+    if (!LimitAndPlot(form, steps, kSamplePlotted)) {
+        state.SkipWithError("an item could not be plotted");
+        return;
     }
     // The chart's points as a run refreshes them, step by step, each item
     // its own: three slow waves over the run with a ripple from step to

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/pathparts.h"
 #include "editor/settings/dirsconf.h"
 #include "editor/settings/editorfolders.h"
 #include "editor/settings/recentfiles.h"
@@ -315,10 +316,23 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
     if (block.IsFolderBlock()) {
         TCreateBlockForm& dialog = CreateBlockForm();
         if (!dialog.Execute(&block, block.GetOwnerBlock(), true, false)) return false;
+        // The name it has already leaves nothing to move; any other name
+        // whose folder or description is taken is refused before anything
+        // is saved, as a new device of that name would be.
+        bool moving = dialog.DirName != GetFileNamePart(FolderOfPath(block.GetFileName()));
+        std::string refusal =
+            moving ? block.RenameFolderRefusal(dialog.FileName, dialog.DirName) : "";
+        if (!refusal.empty()) {
+            UserAsk().MessageBox(refusal, TMsgDlgType::mtError, mbOK);
+            return false;
+        }
         // The folder moves as it is on disk, and the block is read from
         // there again: what was not saved yet goes with it first.
         if (!block.SaveAll()) return false;
-        if (!block.RenameFolder(dialog.FileName, dialog.DirName)) return false;
+        if (moving && !block.RenameFolder(dialog.FileName, dialog.DirName, &refusal)) {
+            UserAsk().MessageBox(refusal, TMsgDlgType::mtError, mbOK);
+            return false;
+        }
         block.SetDeviceName(dialog.nName);
         return true;
     }

@@ -865,6 +865,76 @@ TEST_F(ProjectsTest, CancelledRenameKeepsTheEditsAndTheOwnersFile) {
     EXPECT_TRUE(fs::exists(Projects() + "/Plant.m/Pump/Pump.ab"));
 }
 
+// Rename... of a device onto a name whose folder or description is taken
+// (by a file, a link or a folder) is refused with the reason, before
+// anything is saved or moved: the save after the move would replace that
+// description. Its own name moves nothing; a free name still renames.
+TEST_F(ProjectsTest, ARenameNeverReplacesAFile) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.OpenBlockWindow(pump);
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    const std::string folder = Projects() + "/Plant.m";
+    const std::string pumpFile = folder + "/Pump/Pump.ab";
+    WriteWholeFile(folder + "/Solo.alg", "the user's own");
+    fs::create_symlink("elsewhere.alg", folder + "/Linked.alg");
+    fs::create_directories(folder + "/Taken");
+    const std::string owner = ReadWholeFile(PlantFile());
+    const std::string saved = ReadWholeFile(pumpFile);
+    pump->SetComment("not saved yet");
+
+    const struct {
+        const char* Name;
+        const char* Message;
+    } rows[] = {
+        {"Solo", "Solo.alg already exists"},
+        {"Linked", "Linked.alg already exists"},
+        {"Taken", "Taken already exists"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            before.push_back(entry.path().string());
+        User.Shown.clear();
+        AnswerName(row.Name);
+        form.FileSaveAsItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, row.Message);
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+        EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
+        // Refused, the block, its edit, its file and its owner's are as they were.
+        EXPECT_EQ(pump->GetFileName(), pumpFile);
+        EXPECT_EQ(pump->GetComment(), "not saved yet");
+        EXPECT_EQ(ReadWholeFile(pumpFile), saved);
+        EXPECT_EQ(ReadWholeFile(PlantFile()), owner);
+        EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    }
+
+    // The name it has: nothing to move, nothing refused, the edit saved.
+    User.Shown.clear();
+    AnswerName("Pump");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    ASSERT_NE(form.ActiveDiagram(), nullptr);
+    pump = form.ActiveDiagram()->GetBlock();
+    EXPECT_EQ(pump->GetFileName(), pumpFile);
+    EXPECT_EQ(pump->GetComment(), "not saved yet");
+
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock()->GetFileName(), folder + "/Valve/Valve.ab");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Valve.alg"));
+    EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+}
+
 // The whole road through the menus: created, listed, opened, a block
 // renamed, reloaded, closed.
 TEST_F(ProjectsTest, AProjectLivesThroughTheMenus) {

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -263,25 +264,42 @@ void TMainForm::FileNew1Execute() {
     }
     if (dialog.CreateDir) {
         std::string folder = Projects + "/" + dialog.DirName;
-        if (!CreateFolderTree(folder)) {
+        std::string path = folder + "/" + dialog.FileName;
+        // The save writes the description beside the folder as well: one
+        // left without its project is not replaced without the question,
+        // and anything else of that name (a folder, a link that leads to
+        // no file) not at all. Both are settled before anything is made.
+        std::string description = BlockDescriptionPath(path);
+        std::string taken = FileExists(path) ? path : description;
+        struct stat status {};
+        if (!FileExists(description) && ::lstat(description.c_str(), &status) == 0) {
+            UserAsk().MessageBox(GetFileNamePart(description) + " " +
+                                     I18N.Translate("already exists"),
+                                 TMsgDlgType::mtError, mbOK);
+            FreeProject();
+        } else if (FileExists(taken) &&
+                   UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
+                                            I18N.Translate("already exists") + "\n" +
+                                            I18N.Translate("do you want to overwrite it?"),
+                                        TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes) {
+            FreeProject();
+        }
+        // A New refused or failed leaves nothing it made: neither its
+        // folders nor a block file its save wrote before failing.
+        std::vector<std::string> created;
+        if (Block && !CreateFolderTree(folder, &created)) {
             UserAsk().MessageBox(I18N.Translate("Unable to locate the file"),
                                  TMsgDlgType::mtError, mbOK);
             FreeProject();
-        } else {
-            std::string path = folder + "/" + dialog.FileName;
-            // The save writes the description beside the folder as well: one
-            // left without its project is not replaced without the question.
-            std::string taken = FileExists(path) ? path : BlockDescriptionPath(path);
-            if (FileExists(taken) &&
-                UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
-                                         I18N.Translate("already exists") + "\n" +
-                                         I18N.Translate("do you want to overwrite it?"),
-                                     TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes)
-                FreeProject();
-            // A failed save has said why; no project is left half made.
-            if (Block && !Block->SaveToFile(path)) FreeProject();
-            if (Block) NoteRecentFile(path);
         }
+        bool hadFile = ::lstat(path.c_str(), &status) == 0;
+        // A failed save has said why; no project is left half made.
+        if (Block && !Block->SaveToFile(path)) {
+            if (!hadFile) ::unlink(path.c_str());
+            FreeProject();
+        }
+        if (Block) NoteRecentFile(path);
+        else RemoveCreatedFolders(created);
     }
     if (!Block) return;
     OpenWindow(I18N.Translate("NONAME"), Block);

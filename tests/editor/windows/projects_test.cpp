@@ -219,6 +219,68 @@ TEST_F(ProjectsTest, NewOverALeftDescriptionAsksFirst) {
     }
 }
 
+// A New refused (at the overwrite question, or for a description that is
+// no file) or whose save fails leaves no folder it made; a project folder
+// that was there before stays as it was. Each refusal is said.
+TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
+    const std::string description = Projects() + "/Plant.m.alg";
+    const std::string folder = Projects() + "/Plant.m";
+    enum class TLeft { File, Folder, Nothing };
+    const struct {
+        const char* Name;
+        bool FolderBefore;
+        TLeft Description;
+        // A folder in the block file's place makes the save fail.
+        bool FileIsAFolder;
+        const char* Message;
+    } rows[] = {
+        {"refused", false, TLeft::File, false,
+         "File {description} already exists\ndo you want to overwrite it?"},
+        {"refused into a folder there before", true, TLeft::File, false,
+         "File {description} already exists\ndo you want to overwrite it?"},
+        {"description that is a folder", false, TLeft::Folder, false,
+         "Plant.m.alg already exists"},
+        {"failed save into a folder there before", true, TLeft::Nothing, true,
+         "Unable to save file {file}\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fs::remove_all(Projects());
+        fs::create_directories(Projects());
+        if (row.FolderBefore) fs::create_directories(folder);
+        if (row.FileIsAFolder) fs::create_directories(PlantFile());
+        if (row.Description == TLeft::Folder) fs::create_directories(description);
+        if (row.Description == TLeft::File) WriteWholeFile(description, "the user's own");
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
+            before.push_back(entry.path().string());
+        TMainForm& form = StartEditor();
+        User.Shown.clear();
+        User.Buttons.push_back(mbNo);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        EXPECT_EQ(form.GetBlock(), nullptr);
+        EXPECT_EQ(Windows(), 0u);
+        ASSERT_EQ(User.Shown.size(), 1u);
+        std::string message = row.Message;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{description}", description},
+                                         {"{file}", PlantFile()}})
+            if (size_t at = message.find(key); at != std::string::npos)
+                message.replace(at, key.size(), value);
+        EXPECT_EQ(User.Shown[0].Text.substr(0, message.size()), message);
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        if (row.Description == TLeft::File) {
+            EXPECT_EQ(ReadWholeFile(description), "the user's own");
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");

@@ -475,7 +475,8 @@ class TAlgoBlock : public TOneDirect {
     // the owner's folder, and every container child stored so too.
     bool IsFolderBlock() const;
     // Moves the block's folder to newFolder beside it (its block file and
-    // description renamed after it) and takes newFileName there. false,
+    // description renamed after it, and its description beside the folder
+    // too) and takes newFileName there. false,
     // with every file where it was, when the target or the description the
     // block's next save writes beside it exists, or the move fails; error,
     // when given, takes why, as a text to show. The caller saves the blocks

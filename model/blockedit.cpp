@@ -1,6 +1,9 @@
 // Geometry of a block in its owner's diagram, and the editing operations of
 // a diagram: moving, re-routing lines, deleting, folders.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -504,8 +507,14 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
     std::string target = FolderOf(folder) + "/" + newFolderName;
     if (!MoveBlockFolder(folder, target, true))
         return refuse(I18N.Translate("Unable to move the folder") + "\n" + folder);
+    // The block's description beside the folder goes along: left under the
+    // old name it would describe a device that is gone, and would stand in
+    // the way of a rename back. Never over a file that came meanwhile.
+    std::string oldDescription = BlockDescriptionPath(FFileName);
     FFileName = target + "/" + newFileName;
     FProjectDir = target;
+    ::syscall(SYS_renameat2, AT_FDCWD, oldDescription.c_str(), AT_FDCWD,
+              BlockDescriptionPath(FFileName).c_str(), RENAME_NOREPLACE);
     return true;
 }
 

@@ -457,10 +457,16 @@ TEST(BlockFolders, ARenameNeverTakesAFileOrFolderInTheWay) {
         EXPECT_FALSE(d.Exists("Solo"));
         EXPECT_TRUE(std::filesystem::is_empty(d.temp / "Taken"));
     }
+    // The description beside the folder goes along, so that the old name
+    // is free again.
+    WriteWholeFile(d.temp / "A.alg", "A's description");
     EXPECT_EQ(a->RenameFolderRefusal("B.ab", "B"), "");
     std::string error;
     ASSERT_TRUE(a->RenameFolder("B.ab", "B", &error)) << error;
     EXPECT_EQ(a->GetFileName(), d.temp / "B/B.ab");
+    EXPECT_EQ(ReadWholeFile(d.temp / "B.alg"), "A's description");
+    EXPECT_FALSE(d.Exists("A.alg"));
+    EXPECT_EQ(a->RenameFolderRefusal("A.ab", "A"), "");
 }
 
 TEST(BlockFolders, ACopyThatFailsLeavesEverythingWhereItWas) {

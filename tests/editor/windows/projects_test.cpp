@@ -995,6 +995,14 @@ TEST_F(ProjectsTest, ARenameNeverReplacesAFile) {
     EXPECT_EQ(form.ActiveDiagram()->GetBlock()->GetFileName(), folder + "/Valve/Valve.ab");
     EXPECT_TRUE(fs::is_regular_file(folder + "/Valve.alg"));
     EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+    // Its description went along: the old name is free to go back to.
+    EXPECT_FALSE(fs::exists(folder + "/Pump.alg"));
+    AnswerName("Pump");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock()->GetFileName(), pumpFile);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Pump.alg"));
+    EXPECT_FALSE(fs::exists(folder + "/Valve.alg"));
 }
 
 // The whole road through the menus: created, listed, opened, a block

@@ -475,10 +475,19 @@ class TAlgoBlock : public TOneDirect {
     // the owner's folder, and every container child stored so too.
     bool IsFolderBlock() const;
     // Moves the block's folder to newFolder beside it (its block file and
-    // description renamed after it) and takes newFileName there. false,
-    // with every file where it was, when the target exists or the move
-    // fails. The caller saves the blocks first.
-    bool RenameFolder(const std::string& newFileName, const std::string& newFolderName);
+    // description renamed after it, and its description beside the folder
+    // too) and takes newFileName there. false,
+    // with every file where it was, when the target or the description the
+    // block's next save writes beside it exists, or the move fails; error,
+    // when given, takes why, as a text to show. The caller saves the blocks
+    // first.
+    bool RenameFolder(const std::string& newFileName, const std::string& newFolderName,
+                      std::string* error = nullptr);
+    // Why RenameFolder would refuse the new names before anything is
+    // moved: "<name> already exists" for the folder or the description in
+    // the way (the block's own folder included), else empty.
+    std::string RenameFolderRefusal(const std::string& newFileName,
+                                    const std::string& newFolderName) const;
     // Whether fileName is open in an ancestor (or nesting goes too deep);
     // the user is told why, and reason takes the same words.
     bool IsOpenInAncestor(const std::string& fileName, std::string* reason = nullptr) const;

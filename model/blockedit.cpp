@@ -1,6 +1,9 @@
 // Geometry of a block in its owner's diagram, and the editing operations of
 // a diagram: moving, re-routing lines, deleting, folders.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "drawing/line.h"
 #include "drawing/linesection.h"
 #include "model/algoblock.h"
+#include "model/descriptor.h"
 #include "model/fileutils.h"
 #include "model/libfunction.h"
 #include "model/modelhost.h"
@@ -476,14 +480,41 @@ bool TAlgoBlock::IsFolderBlock() const {
     return true;
 }
 
-bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string& newFolderName) {
+std::string TAlgoBlock::RenameFolderRefusal(const std::string& newFileName,
+                                            const std::string& newFolderName) const {
+    std::string target = FolderOf(FolderOf(FFileName)) + "/" + newFolderName;
+    // The save after the move writes the description beside the folder: a
+    // file of that name, or a link, would be replaced without a question.
+    for (const std::string& path : {target, BlockDescriptionPath(target + "/" + newFileName)}) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT)
+            return GetFileNamePart(path) + " " + I18N.Translate("already exists");
+    }
+    return std::string();
+}
+
+bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string& newFolderName,
+                              std::string* error) {
     std::string folder = FolderOf(FFileName);
-    if (folder.empty() || newFolderName.empty() || newFolderName.find('/') != std::string::npos)
+    auto refuse = [error](const std::string& why) {
+        if (error) *error = why;
         return false;
+    };
+    if (folder.empty() || newFolderName.empty() || newFolderName.find('/') != std::string::npos)
+        return refuse(I18N.Translate("Unable to move the folder") + "\n" + folder);
+    std::string taken = RenameFolderRefusal(newFileName, newFolderName);
+    if (!taken.empty()) return refuse(taken);
     std::string target = FolderOf(folder) + "/" + newFolderName;
-    if (!MoveBlockFolder(folder, target, true)) return false;
+    if (!MoveBlockFolder(folder, target, true))
+        return refuse(I18N.Translate("Unable to move the folder") + "\n" + folder);
+    // The block's description beside the folder goes along: left under the
+    // old name it would describe a device that is gone, and would stand in
+    // the way of a rename back. Never over a file that came meanwhile.
+    std::string oldDescription = BlockDescriptionPath(FFileName);
     FFileName = target + "/" + newFileName;
     FProjectDir = target;
+    ::syscall(SYS_renameat2, AT_FDCWD, oldDescription.c_str(), AT_FDCWD,
+              BlockDescriptionPath(FFileName).c_str(), RENAME_NOREPLACE);
     return true;
 }
 

@@ -331,7 +331,7 @@ std::string FirstFreeNumberedPath(const std::string& folder, std::string_view ex
     }
 }
 
-bool CreateFolderTree(const std::string& path) {
+bool CreateFolderTree(const std::string& path, std::vector<std::string>* created) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) return false;
@@ -339,10 +339,19 @@ bool CreateFolderTree(const std::string& path) {
     if (::stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
     size_t separator = folder.rfind('/');
     if (separator != std::string::npos && separator > 0 &&
-        !CreateFolderTree(folder.substr(0, separator)))
+        !CreateFolderTree(folder.substr(0, separator), created))
         return false;
-    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        if (created) created->push_back(folder);
+        return true;
+    }
     return errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void RemoveCreatedFolders(const std::vector<std::string>& created) {
+    // rmdir takes only an empty folder: whatever was put in meanwhile stays.
+    for (auto folder = created.rbegin(); folder != created.rend(); ++folder)
+        if (::rmdir(folder->c_str()) != 0) return;
 }
 
 bool CopyBlockFolder(const std::string& source, const std::string& target,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Called once for every file (or link) copied or deleted.
 using TProgressProc = std::function<void()>;
@@ -31,8 +32,13 @@ std::string CollapseBackslashes(std::string_view text);
 std::string FirstFreeNumberedPath(const std::string& folder, std::string_view extension,
                                   std::string* error = nullptr);
 
-// Whether the folder exists afterwards, its missing parents made first.
-bool CreateFolderTree(const std::string& path);
+// Whether the folder exists afterwards, its missing parents made first;
+// created, when given, takes each folder made, outermost first (also when
+// a later one could not be made).
+bool CreateFolderTree(const std::string& path, std::vector<std::string>* created = nullptr);
+// Takes away the folders CreateFolderTree made, innermost first; one that
+// holds anything by now stays, and so do the folders around it.
+void RemoveCreatedFolders(const std::vector<std::string>& created);
 // Copies a block folder into target: the folder's own block file and
 // description take the target folder's name. Links inside are copied as
 // links and never entered; a link given as the source is refused, and so is

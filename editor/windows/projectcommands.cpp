@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/pathparts.h"
 #include "editor/settings/dirsconf.h"
 #include "editor/settings/editorfolders.h"
 #include "editor/settings/recentfiles.h"
@@ -262,25 +264,42 @@ void TMainForm::FileNew1Execute() {
     }
     if (dialog.CreateDir) {
         std::string folder = Projects + "/" + dialog.DirName;
-        if (!CreateFolderTree(folder)) {
+        std::string path = folder + "/" + dialog.FileName;
+        // The save writes the description beside the folder as well: one
+        // left without its project is not replaced without the question,
+        // and anything else of that name (a folder, a link that leads to
+        // no file) not at all. Both are settled before anything is made.
+        std::string description = BlockDescriptionPath(path);
+        std::string taken = FileExists(path) ? path : description;
+        struct stat status {};
+        if (!FileExists(description) && ::lstat(description.c_str(), &status) == 0) {
+            UserAsk().MessageBox(GetFileNamePart(description) + " " +
+                                     I18N.Translate("already exists"),
+                                 TMsgDlgType::mtError, mbOK);
+            FreeProject();
+        } else if (FileExists(taken) &&
+                   UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
+                                            I18N.Translate("already exists") + "\n" +
+                                            I18N.Translate("do you want to overwrite it?"),
+                                        TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes) {
+            FreeProject();
+        }
+        // A New refused or failed leaves nothing it made: neither its
+        // folders nor a block file its save wrote before failing.
+        std::vector<std::string> created;
+        if (Block && !CreateFolderTree(folder, &created)) {
             UserAsk().MessageBox(I18N.Translate("Unable to locate the file"),
                                  TMsgDlgType::mtError, mbOK);
             FreeProject();
-        } else {
-            std::string path = folder + "/" + dialog.FileName;
-            // The save writes the description beside the folder as well: one
-            // left without its project is not replaced without the question.
-            std::string taken = FileExists(path) ? path : BlockDescriptionPath(path);
-            if (FileExists(taken) &&
-                UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
-                                         I18N.Translate("already exists") + "\n" +
-                                         I18N.Translate("do you want to overwrite it?"),
-                                     TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes)
-                FreeProject();
-            // A failed save has said why; no project is left half made.
-            if (Block && !Block->SaveToFile(path)) FreeProject();
-            if (Block) NoteRecentFile(path);
         }
+        bool hadFile = ::lstat(path.c_str(), &status) == 0;
+        // A failed save has said why; no project is left half made.
+        if (Block && !Block->SaveToFile(path)) {
+            if (!hadFile) ::unlink(path.c_str());
+            FreeProject();
+        }
+        if (Block) NoteRecentFile(path);
+        else RemoveCreatedFolders(created);
     }
     if (!Block) return;
     OpenWindow(I18N.Translate("NONAME"), Block);
@@ -315,10 +334,23 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
     if (block.IsFolderBlock()) {
         TCreateBlockForm& dialog = CreateBlockForm();
         if (!dialog.Execute(&block, block.GetOwnerBlock(), true, false)) return false;
+        // The name it has already leaves nothing to move; any other name
+        // whose folder or description is taken is refused before anything
+        // is saved, as a new device of that name would be.
+        bool moving = dialog.DirName != GetFileNamePart(FolderOfPath(block.GetFileName()));
+        std::string refusal =
+            moving ? block.RenameFolderRefusal(dialog.FileName, dialog.DirName) : "";
+        if (!refusal.empty()) {
+            UserAsk().MessageBox(refusal, TMsgDlgType::mtError, mbOK);
+            return false;
+        }
         // The folder moves as it is on disk, and the block is read from
         // there again: what was not saved yet goes with it first.
         if (!block.SaveAll()) return false;
-        if (!block.RenameFolder(dialog.FileName, dialog.DirName)) return false;
+        if (moving && !block.RenameFolder(dialog.FileName, dialog.DirName, &refusal)) {
+            UserAsk().MessageBox(refusal, TMsgDlgType::mtError, mbOK);
+            return false;
+        }
         block.SetDeviceName(dialog.nName);
         return true;
     }

@@ -425,6 +425,50 @@ TEST(BlockFolders, FolderStyleAndRenaming) {
     EXPECT_FALSE(d.Exists("A"));
 }
 
+// The save after a rename writes the description beside the new folder:
+// a name whose folder or description is taken, by a file, a folder or a
+// link (one that leads nowhere too), is refused before anything moves,
+// and the reason is given.
+TEST(BlockFolders, ARenameNeverTakesAFileOrFolderInTheWay) {
+    TFolderDiagram d;
+    TAlgoBlock* a = d.AddContainer("A", true);
+    WriteWholeFile(d.temp / "Solo.alg", "the user's own");
+    ASSERT_EQ(::symlink("nowhere.alg", (d.temp / "Linked.alg").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (d.temp / "Dangling").c_str()), 0);
+    std::filesystem::create_directory(d.temp / "Taken");
+    const struct {
+        const char* Name;
+        const char* Message;
+    } rows[] = {
+        {"Solo", "Solo.alg already exists"},       {"Linked", "Linked.alg already exists"},
+        {"Taken", "Taken already exists"},         {"Dangling", "Dangling already exists"},
+        {"A", "A already exists"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string name = row.Name;
+        EXPECT_EQ(a->RenameFolderRefusal(name + ".ab", name), row.Message);
+        std::string error;
+        EXPECT_FALSE(a->RenameFolder(name + ".ab", name, &error));
+        EXPECT_EQ(error, row.Message);
+        EXPECT_EQ(a->GetFileName(), d.temp / "A/A.ab");
+        EXPECT_EQ(ReadWholeFile(d.temp / "A/A.ab"), "block");
+        EXPECT_EQ(ReadWholeFile(d.temp / "Solo.alg"), "the user's own");
+        EXPECT_FALSE(d.Exists("Solo"));
+        EXPECT_TRUE(std::filesystem::is_empty(d.temp / "Taken"));
+    }
+    // The description beside the folder goes along, so that the old name
+    // is free again.
+    WriteWholeFile(d.temp / "A.alg", "A's description");
+    EXPECT_EQ(a->RenameFolderRefusal("B.ab", "B"), "");
+    std::string error;
+    ASSERT_TRUE(a->RenameFolder("B.ab", "B", &error)) << error;
+    EXPECT_EQ(a->GetFileName(), d.temp / "B/B.ab");
+    EXPECT_EQ(ReadWholeFile(d.temp / "B.alg"), "A's description");
+    EXPECT_FALSE(d.Exists("A.alg"));
+    EXPECT_EQ(a->RenameFolderRefusal("A.ab", "A"), "");
+}
+
 TEST(BlockFolders, ACopyThatFailsLeavesEverythingWhereItWas) {
     TTempFolder temp;
     std::filesystem::create_directories(temp / "A/sub");

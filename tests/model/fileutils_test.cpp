@@ -162,6 +162,34 @@ TEST(FolderFunctions, CreateFolderTree) {
     EXPECT_FALSE(CreateFolderTree(""));
 }
 
+// What a refused New takes away: only the folders made, never one that
+// was there before or holds anything by now.
+TEST(FolderFunctions, CreatedFoldersAreTakenAwayUnlessTheyHoldAnything) {
+    TTempFolder folder;
+    fs::create_directory(folder / "a");
+    std::vector<std::string> created;
+    ASSERT_TRUE(CreateFolderTree(folder / "a/b/c/", &created));
+    EXPECT_EQ(created, (std::vector<std::string>{folder / "a/b", folder / "a/b/c"}));
+    RemoveCreatedFolders(created);
+    EXPECT_TRUE(fs::is_directory(folder / "a"));
+    EXPECT_FALSE(fs::exists(folder / "a/b"));
+
+    created.clear();
+    ASSERT_TRUE(CreateFolderTree(folder / "a/b/c", &created));
+    WriteWholeFile(folder / "a/b/kept", "x");
+    RemoveCreatedFolders(created);
+    EXPECT_FALSE(fs::exists(folder / "a/b/c"));
+    EXPECT_EQ(ReadWholeFile(folder / "a/b/kept"), "x");
+
+    // Nothing made, nothing to take away.
+    created.clear();
+    ASSERT_TRUE(CreateFolderTree(folder / "a/b", &created));
+    EXPECT_TRUE(created.empty());
+    WriteWholeFile(folder / "file", "x");
+    EXPECT_FALSE(CreateFolderTree(folder / "file/below", &created));
+    EXPECT_TRUE(created.empty());
+}
+
 bool IsLink(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);

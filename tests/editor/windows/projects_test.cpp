@@ -219,6 +219,68 @@ TEST_F(ProjectsTest, NewOverALeftDescriptionAsksFirst) {
     }
 }
 
+// A New refused (at the overwrite question, or for a description that is
+// no file) or whose save fails leaves no folder it made; a project folder
+// that was there before stays as it was. Each refusal is said.
+TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
+    const std::string description = Projects() + "/Plant.m.alg";
+    const std::string folder = Projects() + "/Plant.m";
+    enum class TLeft { File, Folder, Nothing };
+    const struct {
+        const char* Name;
+        bool FolderBefore;
+        TLeft Description;
+        // A folder in the block file's place makes the save fail.
+        bool FileIsAFolder;
+        const char* Message;
+    } rows[] = {
+        {"refused", false, TLeft::File, false,
+         "File {description} already exists\ndo you want to overwrite it?"},
+        {"refused into a folder there before", true, TLeft::File, false,
+         "File {description} already exists\ndo you want to overwrite it?"},
+        {"description that is a folder", false, TLeft::Folder, false,
+         "Plant.m.alg already exists"},
+        {"failed save into a folder there before", true, TLeft::Nothing, true,
+         "Unable to save file {file}\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fs::remove_all(Projects());
+        fs::create_directories(Projects());
+        if (row.FolderBefore) fs::create_directories(folder);
+        if (row.FileIsAFolder) fs::create_directories(PlantFile());
+        if (row.Description == TLeft::Folder) fs::create_directories(description);
+        if (row.Description == TLeft::File) WriteWholeFile(description, "the user's own");
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
+            before.push_back(entry.path().string());
+        TMainForm& form = StartEditor();
+        User.Shown.clear();
+        User.Buttons.push_back(mbNo);
+        AnswerName("Plant");
+        form.FileNewItem->trigger();
+        EXPECT_EQ(form.GetBlock(), nullptr);
+        EXPECT_EQ(Windows(), 0u);
+        ASSERT_EQ(User.Shown.size(), 1u);
+        std::string message = row.Message;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{description}", description},
+                                         {"{file}", PlantFile()}})
+            if (size_t at = message.find(key); at != std::string::npos)
+                message.replace(at, key.size(), value);
+        EXPECT_EQ(User.Shown[0].Text.substr(0, message.size()), message);
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        if (row.Description == TLeft::File) {
+            EXPECT_EQ(ReadWholeFile(description), "the user's own");
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
+    }
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");
@@ -844,6 +906,84 @@ TEST_F(ProjectsTest, CancelledRenameKeepsTheEditsAndTheOwnersFile) {
     EXPECT_EQ(pump->GetComment(), "not saved yet");
     EXPECT_EQ(ReadWholeFile(PlantFile()), owner);
     EXPECT_TRUE(fs::exists(Projects() + "/Plant.m/Pump/Pump.ab"));
+}
+
+// Rename... of a device onto a name whose folder or description is taken
+// (by a file, a link or a folder) is refused with the reason, before
+// anything is saved or moved: the save after the move would replace that
+// description. Its own name moves nothing; a free name still renames.
+TEST_F(ProjectsTest, ARenameNeverReplacesAFile) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* pump = AddPump(*form.GetBlock());
+    form.OpenBlockWindow(pump);
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    const std::string folder = Projects() + "/Plant.m";
+    const std::string pumpFile = folder + "/Pump/Pump.ab";
+    WriteWholeFile(folder + "/Solo.alg", "the user's own");
+    fs::create_symlink("elsewhere.alg", folder + "/Linked.alg");
+    fs::create_directories(folder + "/Taken");
+    const std::string owner = ReadWholeFile(PlantFile());
+    const std::string saved = ReadWholeFile(pumpFile);
+    pump->SetComment("not saved yet");
+
+    const struct {
+        const char* Name;
+        const char* Message;
+    } rows[] = {
+        {"Solo", "Solo.alg already exists"},
+        {"Linked", "Linked.alg already exists"},
+        {"Taken", "Taken already exists"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            before.push_back(entry.path().string());
+        User.Shown.clear();
+        AnswerName(row.Name);
+        form.FileSaveAsItem->trigger();
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text, row.Message);
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+        EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
+        // Refused, the block, its edit, its file and its owner's are as they were.
+        EXPECT_EQ(pump->GetFileName(), pumpFile);
+        EXPECT_EQ(pump->GetComment(), "not saved yet");
+        EXPECT_EQ(ReadWholeFile(pumpFile), saved);
+        EXPECT_EQ(ReadWholeFile(PlantFile()), owner);
+        EXPECT_EQ(form.ActiveDiagram()->GetBlock(), pump);
+    }
+
+    // The name it has: nothing to move, nothing refused, the edit saved.
+    User.Shown.clear();
+    AnswerName("Pump");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    ASSERT_NE(form.ActiveDiagram(), nullptr);
+    pump = form.ActiveDiagram()->GetBlock();
+    EXPECT_EQ(pump->GetFileName(), pumpFile);
+    EXPECT_EQ(pump->GetComment(), "not saved yet");
+
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock()->GetFileName(), folder + "/Valve/Valve.ab");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Valve.alg"));
+    EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+    // Its description went along: the old name is free to go back to.
+    EXPECT_FALSE(fs::exists(folder + "/Pump.alg"));
+    AnswerName("Pump");
+    form.FileSaveAsItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock()->GetFileName(), pumpFile);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Pump.alg"));
+    EXPECT_FALSE(fs::exists(folder + "/Valve.alg"));
 }
 
 // The whole road through the menus: created, listed, opened, a block

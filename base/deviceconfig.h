@@ -68,8 +68,10 @@ class TDevice : public TXMLParent, public TMemoryMap {
     // a NETTYPE other than SLAVE or MASTER.
     bool Validate() override;
 
+    // Whether the project asks for an image of this device.
+    bool IsMade() const { return FNetNum != 0 && FMake; }
     // Whether the build makes an image of this device.
-    bool IsBuilt() const { return FNetNum != 0 && FMake && !FNoImage; }
+    bool IsBuilt() const { return IsMade() && !FNoImage; }
     // Marks a device whose type has no program or memory map, named name
     // (may be empty): the build makes no image of it and says so.
     void MarkNoImage(std::string_view name);

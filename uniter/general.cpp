@@ -59,7 +59,7 @@ bool WriteGeneral(TUniterConfig& config, const std::string& prefix, std::string&
     std::string report;
     for (int32_t i = 0; i < config.GetDeviceCount(); ++i) {
         const TDevice& device = *config.GetDevice(i);
-        if (device.FNoImage && device.FNetNum != 0 && device.FMake)
+        if (device.FNoImage && device.IsMade())
             report += NoImageNote(device, config.FMessages) + "\n";
     }
     for (int32_t i = 0; i < config.GetDeviceCount(); ++i) {

@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "tests/export/exportenvironment.h"
-#include "tests/model/testenvironment.h"
 #include "tests/support/runprogram.h"
 #include "xml/xmlreader.h"
 
@@ -366,6 +365,9 @@ class DeviceOrder : public Road {
     TBuilt BuildExport(const std::string& exportText, const std::string& folder) {
         const fs::path build = FFolder / folder;
         fs::create_directories(build);
+        // The parameter tables carry the build's clock: two builds compare
+        // byte for byte only on one clock.
+        PinExportEnvironment(FSettings.Path());
         WriteWholeFile((build / "x.xml").string(), exportText);
         TBuilt built;
         built.Prefix = (build / "x").string();
@@ -392,10 +394,6 @@ class DeviceOrder : public Road {
     static std::string Sample(const std::string& name) {
         return ReadWholeFile((SourceDir() / "data/samples" / name).string());
     }
-
-    // The parameter tables carry the build's clock: two builds compare
-    // byte for byte only on one clock.
-    TEnvironment FEpoch{"SOURCE_DATE_EPOCH", "1718625600"};
 };
 
 // Each controller's records (its image, and a master's transfer image

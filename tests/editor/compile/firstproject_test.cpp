@@ -110,12 +110,6 @@ class FirstProjectTest : public TEditorTest {
         QTest::mouseClick(control, Qt::LeftButton, {}, there);
     }
 
-    // The middle of a child on the page, in paint box pixels.
-    static QPoint Middle(TMDIChild& window, const TAlgoBlock& child) {
-        TUnitRect box = child.GetOutline();
-        return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-    }
-
     // The device's Properties... from its menu on the window's page: the
     // role and the network number typed as a user does, then Close.
     void SetRoleAndNumber(TMDIChild& window, TAlgoBlock& device, bool master, int number) {
@@ -132,7 +126,7 @@ class FirstProjectTest : public TEditorTest {
         });
         User.MenuPicks = {1};
         ASSERT_TRUE(Settled(window));
-        auto [control, there] = ControlUnder(window, Middle(window, device));
+        auto [control, there] = ControlUnder(window, BlockMiddle(window, device));
         QTest::mouseClick(control, Qt::RightButton, {}, there);
         user.reset();
         ASSERT_FALSE(User.Menus.empty()) << "no menu for the device";
@@ -217,7 +211,7 @@ TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
     // A double click opens its diagram in a window of its own.
     ASSERT_TRUE(Settled(*projectWindow));
     {
-        auto [control, there] = ControlUnder(*projectWindow, Middle(*projectWindow, *device));
+        auto [control, there] = ControlUnder(*projectWindow, BlockMiddle(*projectWindow, *device));
         QTest::mouseDClick(control, Qt::LeftButton, {}, there);
     }
     TMDIChild* deviceWindow = Form->ActiveDiagram();

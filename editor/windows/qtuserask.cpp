@@ -40,6 +40,34 @@ QMessageBox::Icon TypeIcon(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// Shows the menu at the pointer: an item "-" is a separator, a disabled item
+// shows greyed (a submenu too), and sub-items open a submenu only when
+// subMenus. Each action holds its item and sub-item, -1 for none.
+TMenuPick ShowMenu(const std::vector<TMenuItem>& items, bool subMenus) {
+    QMenu menu(DialogParent());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TMenuItem& item = items[i];
+        if (item.Caption == "-") {
+            menu.addSeparator();
+            continue;
+        }
+        if (!subMenus || item.SubItems.empty()) {
+            QAction* action = menu.addAction(FromCodePage(item.Caption));
+            action->setData(QPoint(int(i), -1));
+            action->setEnabled(item.Enabled);
+            continue;
+        }
+        QMenu* sub = menu.addMenu(FromCodePage(item.Caption));
+        sub->setEnabled(item.Enabled);
+        for (size_t k = 0; k < item.SubItems.size(); ++k)
+            sub->addAction(FromCodePage(item.SubItems[k]))->setData(QPoint(int(i), int(k)));
+    }
+    QAction* picked = menu.exec(QCursor::pos());
+    if (!picked) return {};
+    QPoint at = picked->data().toPoint();
+    return {at.x(), at.y()};
+}
+
 }  // namespace
 
 QString QtFileFilter(const std::string& filter) {
@@ -128,39 +156,11 @@ bool TQtUserAsk::SelectFolder(const std::string& caption, std::string* folder) {
 }
 
 int32_t TQtUserAsk::PopupMenu(const std::vector<TMenuItem>& items) {
-    QMenu menu(DialogParent());
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].Caption == "-") {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(FromCodePage(items[i].Caption));
-        action->setData(qlonglong(i));
-        action->setEnabled(items[i].Enabled);
-    }
-    QAction* picked = menu.exec(QCursor::pos());
-    return picked ? int32_t(picked->data().toLongLong()) : -1;
+    return ShowMenu(items, false).Item;
 }
 
 TMenuPick TQtUserAsk::PopupSubMenus(const std::vector<TMenuItem>& items) {
-    QMenu menu(DialogParent());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const TMenuItem& item = items[i];
-        if (item.SubItems.empty()) {
-            QAction* action = menu.addAction(FromCodePage(item.Caption));
-            action->setData(QPoint(int(i), -1));
-            action->setEnabled(item.Enabled);
-            continue;
-        }
-        QMenu* sub = menu.addMenu(FromCodePage(item.Caption));
-        sub->setEnabled(item.Enabled);
-        for (size_t k = 0; k < item.SubItems.size(); ++k)
-            sub->addAction(FromCodePage(item.SubItems[k]))->setData(QPoint(int(i), int(k)));
-    }
-    QAction* picked = menu.exec(QCursor::pos());
-    if (!picked) return {};
-    QPoint at = picked->data().toPoint();
-    return {at.x(), at.y()};
+    return ShowMenu(items, true);
 }
 
 bool TQtUserAsk::ChooseFont(TFontChoice* font) {

@@ -72,11 +72,7 @@ class FirstProjectTest : public TEditorTest {
     // closes the dialog.
     void AnswerName(const char* name) {
         TCreateBlockForm& names = CreateBlockForm();
-        auto* user = new QTimer(&names);
-        QObject::connect(user, &QTimer::timeout, &names, [this, &names, user, name] {
-            if (!names.isVisible()) return;
-            user->stop();
-            user->deleteLater();
+        FPolls.push_back(WhenShown(names, [this, &names, name] {
             names.NameEdit->setText(name);
             EXPECT_TRUE(names.CreateDirCheckBox->isChecked()) << "a folder of its own is offered";
             QTest::mouseClick(names.OKButton, Qt::LeftButton);
@@ -84,8 +80,7 @@ class FirstProjectTest : public TEditorTest {
             ADD_FAILURE() << name
                           << " refused: " << (User.Shown.empty() ? "" : User.Shown.back().Text);
             names.reject();
-        });
-        user->start(5);
+        }));
     }
 
     // File > New: a project of its own named name, its diagram maximized.
@@ -114,21 +109,13 @@ class FirstProjectTest : public TEditorTest {
         auto [control, there] = ControlUnder(window, at);
         QTest::mouseClick(control, Qt::LeftButton, {}, there);
     }
-    // The middle of a child on the page, in paint box pixels.
-    static QPoint Middle(TMDIChild& window, const TAlgoBlock& child) {
-        TUnitRect box = child.GetOutline();
-        return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-    }
 
     // The device's Properties... from its menu on the window's page: the
     // role and the network number typed as a user does, then Close.
     void SetRoleAndNumber(TMDIChild& window, TAlgoBlock& device, bool master, int number) {
         TBlockPropsForm& dialog = BlockPropsForm();
         bool shown = false;
-        auto* user = new QTimer(&dialog);
-        QObject::connect(user, &QTimer::timeout, &dialog, [&dialog, user, &shown, master, number] {
-            if (!dialog.isVisible()) return;
-            user->stop();
+        std::unique_ptr<QTimer> user = WhenShown(dialog, [&dialog, &shown, master, number] {
             shown = true;
             dialog.TypeCombo->setCurrentIndex(master ? 1 : 0);
             Type(dialog.NetNumEdit, QString::number(number));
@@ -137,12 +124,11 @@ class FirstProjectTest : public TEditorTest {
             ADD_FAILURE() << "the properties dialog stayed open";
             dialog.reject();
         });
-        user->start(5);
         User.MenuPicks = {1};
         ASSERT_TRUE(Settled(window));
-        auto [control, there] = ControlUnder(window, Middle(window, device));
+        auto [control, there] = ControlUnder(window, BlockMiddle(window, device));
         QTest::mouseClick(control, Qt::RightButton, {}, there);
-        delete user;
+        user.reset();
         ASSERT_FALSE(User.Menus.empty()) << "no menu for the device";
         ASSERT_GT(User.Menus.back().size(), 1u);
         EXPECT_EQ(User.Menus.back()[1], "Properties...");
@@ -179,6 +165,8 @@ class FirstProjectTest : public TEditorTest {
 
     TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
     std::unique_ptr<TMainForm> Form;
+    // The name dialogs' answers still to come.
+    std::vector<std::unique_ptr<QTimer>> FPolls;
     // A dialog the road does not expect (a block's properties where its
     // diagram should open) fails the test instead of waiting for an answer.
     TUnansweredWindows Unanswered;
@@ -223,7 +211,7 @@ TEST_F(FirstProjectTest, FromANewProjectToTheDevicesCodeImage) {
     // A double click opens its diagram in a window of its own.
     ASSERT_TRUE(Settled(*projectWindow));
     {
-        auto [control, there] = ControlUnder(*projectWindow, Middle(*projectWindow, *device));
+        auto [control, there] = ControlUnder(*projectWindow, BlockMiddle(*projectWindow, *device));
         QTest::mouseDClick(control, Qt::LeftButton, {}, there);
     }
     TMDIChild* deviceWindow = Form->ActiveDiagram();

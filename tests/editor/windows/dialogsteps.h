@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,20 @@ inline void WhileShown(QWidget& dialog, std::function<void()> steps) {
         EXPECT_TRUE(dialog.isVisible());
         steps();
     });
+}
+
+// Runs steps inside the dialog once it shows: the mouse or the drag that
+// opens it may run the event loop before it does. A dialog that has not
+// shown by the time the returned poll is deleted takes no steps.
+inline std::unique_ptr<QTimer> WhenShown(QWidget& dialog, std::function<void()> steps) {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, &dialog, [poll = poll.get(), &dialog, steps] {
+        if (!dialog.isVisible()) return;
+        poll->stop();
+        steps();
+    });
+    poll->start(0);
+    return poll;
 }
 
 // Typing into a field replaces what it showed.

@@ -19,6 +19,7 @@
 #include "editor/windows/childwin.h"
 #include "editor/windows/dragcontroller.h"
 #include "editor/windows/libbrowser.h"
+#include "model/algoblock.h"
 #include "model/libfunction.h"
 #include "tests/support/qtenvironment.h"
 #include "tests/support/translationrecord.h"
@@ -113,6 +114,11 @@ std::pair<QWidget*, QPoint> ControlUnder(TMDIChild& window, QPoint inBox) {
 QPoint PagePixel(TMDIChild& window, TUnitPoint unit) {
     TUnitPoint pixel = window.GetSurface().ToScreen(unit.X, unit.Y);
     return {pixel.X, pixel.Y};
+}
+
+QPoint BlockMiddle(TMDIChild& window, const TAlgoBlock& child) {
+    TUnitRect box = child.GetOutline();
+    return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
 }
 
 bool Settled(TMDIChild& window) {

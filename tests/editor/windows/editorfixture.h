@@ -117,6 +117,8 @@ std::string Tool(const char* name);
 std::pair<QWidget*, QPoint> ControlUnder(TMDIChild& window, QPoint inBox);
 // A point of the diagram in drawing units as a paint box pixel.
 QPoint PagePixel(TMDIChild& window, TUnitPoint unit);
+// The middle of a child on the window's page, as a paint box pixel.
+QPoint BlockMiddle(TMDIChild& window, const TAlgoBlock& child);
 // Drags the library item of function by the mouse from the main window's
 // library tree onto the window's page at the paint box pixel at; fails the
 // test when the tree has no such item or the press arms no drag.

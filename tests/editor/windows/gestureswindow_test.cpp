@@ -425,10 +425,6 @@ TEST_F(GesturesWindow, MenuItemsThatDoNotApplyShowGreyedAndPickNothing) {
     ASSERT_NE(folderDevice, nullptr);
     TMDIChild* mixers = Open(&device);
     TMDIChild* plant = Open(&project);
-    auto centre = [](TMDIChild& window, TAlgoBlock& block) {
-        TUnitRect box = block.GetOutline();
-        return PagePixel(window, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
-    };
     // The right button as X11 delivers it: the menu event comes on the press.
     auto rightClick = [](TMDIChild& window, QPoint at) {
         window.activateWindow();
@@ -471,7 +467,7 @@ TEST_F(GesturesWindow, MenuItemsThatDoNotApplyShowGreyedAndPickNothing) {
         }
         TAlgoBlock* clipboard = main->Clipboard.BufferBlock;
         int32_t children = Children(*row.Window->GetBlock());
-        rightClick(*row.Window, row.Block ? centre(*row.Window, *row.Block) : QPoint(20, 20));
+        rightClick(*row.Window, row.Block ? BlockMiddle(*row.Window, *row.Block) : QPoint(20, 20));
         ASSERT_EQ(User.Menus.size(), 1u);
         ASSERT_EQ(User.Greyed.size(), 1u);
         EXPECT_EQ(User.Greyed[0], row.Greyed);
@@ -511,7 +507,7 @@ TEST_F(GesturesWindow, MenuItemsThatDoNotApplyShowGreyedAndPickNothing) {
         menu->close();
     });
     look.start(10);
-    rightClick(*mixers, centre(*mixers, *blocks[0]));
+    rightClick(*mixers, BlockMiddle(*mixers, *blocks[0]));
     look.stop();
     SetUserAsk(&User);
     const std::vector<std::pair<std::string, bool>> expected = {

@@ -43,7 +43,7 @@ class PropsWindowTest : public TEditorTest {
   protected:
     ~PropsWindowTest() override {
         // A dialog that never showed takes no steps in a later test.
-        for (QTimer* poll : FPolls) delete poll;
+        FPolls.clear();
         if (!Form) return;
         // Nothing is left to save when a test ends.
         User.Buttons.clear();
@@ -154,23 +154,15 @@ class PropsWindowTest : public TEditorTest {
         return node ? ToCodePage(node->text(0)) : std::string();
     }
 
-    // Runs steps inside the dialog once it shows: the mouse that opens it
-    // may run the event loop before it does.
+    // The poll kept until the test ends.
     void WhenShown(QWidget& dialog, std::function<void()> steps) {
-        auto* poll = new QTimer;
-        FPolls.push_back(poll);
-        QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, steps] {
-            if (!dialog.isVisible()) return;
-            poll->stop();
-            steps();
-        });
-        poll->start(0);
+        FPolls.push_back(::WhenShown(dialog, std::move(steps)));
     }
 
     std::unique_ptr<TMainForm> Form;
 
   private:
-    std::vector<QTimer*> FPolls;
+    std::vector<std::unique_ptr<QTimer>> FPolls;
     std::string FSample;
 };
 

@@ -1,9 +1,6 @@
 // Geometry of a block in its owner's diagram, and the editing operations of
 // a diagram: moving, re-routing lines, deleting, folders.
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -513,8 +510,7 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
     std::string oldDescription = BlockDescriptionPath(FFileName);
     FFileName = target + "/" + newFileName;
     FProjectDir = target;
-    ::syscall(SYS_renameat2, AT_FDCWD, oldDescription.c_str(), AT_FDCWD,
-              BlockDescriptionPath(FFileName).c_str(), RENAME_NOREPLACE);
+    RenameNoReplace(oldDescription, BlockDescriptionPath(FFileName));
     return true;
 }
 

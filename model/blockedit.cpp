@@ -480,14 +480,7 @@ bool TAlgoBlock::IsFolderBlock() const {
 std::string TAlgoBlock::RenameFolderRefusal(const std::string& newFileName,
                                             const std::string& newFolderName) const {
     std::string target = FolderOf(FolderOf(FFileName)) + "/" + newFolderName;
-    // The save after the move writes the description beside the folder: a
-    // file of that name, or a link, would be replaced without a question.
-    for (const std::string& path : {target, BlockDescriptionPath(target + "/" + newFileName)}) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT)
-            return GetFileNamePart(path) + " " + I18N.Translate("already exists");
-    }
-    return std::string();
+    return NewBlockFolderRefusal(target, target + "/" + newFileName);
 }
 
 bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string& newFolderName,

@@ -1,9 +1,6 @@
 // Geometry of a block in its owner's diagram, and the editing operations of
 // a diagram: moving, re-routing lines, deleting, folders.
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -483,14 +480,7 @@ bool TAlgoBlock::IsFolderBlock() const {
 std::string TAlgoBlock::RenameFolderRefusal(const std::string& newFileName,
                                             const std::string& newFolderName) const {
     std::string target = FolderOf(FolderOf(FFileName)) + "/" + newFolderName;
-    // The save after the move writes the description beside the folder: a
-    // file of that name, or a link, would be replaced without a question.
-    for (const std::string& path : {target, BlockDescriptionPath(target + "/" + newFileName)}) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT)
-            return GetFileNamePart(path) + " " + I18N.Translate("already exists");
-    }
-    return std::string();
+    return NewBlockFolderRefusal(target, target + "/" + newFileName);
 }
 
 bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string& newFolderName,
@@ -513,8 +503,7 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
     std::string oldDescription = BlockDescriptionPath(FFileName);
     FFileName = target + "/" + newFileName;
     FProjectDir = target;
-    ::syscall(SYS_renameat2, AT_FDCWD, oldDescription.c_str(), AT_FDCWD,
-              BlockDescriptionPath(FFileName).c_str(), RENAME_NOREPLACE);
+    RenameNoReplace(oldDescription, BlockDescriptionPath(FFileName));
     return true;
 }
 

@@ -1,5 +1,10 @@
 #include "model/descriptor.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/pathparts.h"
 #include "model/fileutils.h"
 #include "model/lexer.h"
 #include "model/mylist.h"
@@ -66,4 +71,13 @@ std::string BlockDescriptionPath(const std::string& blockFile) {
     SplitFileName(folder, parent, ignored);
     SplitFileName(description, ignored, name);
     return (parent.empty() ? std::string(".") : parent) + "/" + name;
+}
+
+std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile) {
+    for (const std::string& path : {folder, BlockDescriptionPath(blockFile)}) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT)
+            return GetFileNamePart(path) + " " + I18N.Translate("already exists");
+    }
+    return std::string();
 }

@@ -39,3 +39,9 @@ bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& desc
 // or beside its folder for a folder's own block file, where a library
 // folder keeps the descriptions of its items.
 std::string BlockDescriptionPath(const std::string& blockFile);
+// Why a new block folder may not be made at folder for a block to be saved
+// as blockFile: the save writes the description beside the folder, so a
+// folder or description already there (a file, folder or link, one that
+// leads nowhere too, or one that cannot be looked at) would be replaced.
+// "<name> already exists" for the first in the way, else empty.
+std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile);

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -389,6 +391,11 @@ std::string FirstTakenName(const std::string& source, const std::string& target)
         if (::lstat(to.c_str(), &status) == 0) return to;
     }
     return std::string();
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     RENAME_NOREPLACE) == 0;
 }
 
 bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename) {

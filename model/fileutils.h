@@ -63,6 +63,9 @@ std::string FirstTakenName(const std::string& source, const std::string& target)
 // then the source deleted. false, with every file where it was and no
 // partial target, when anything failed.
 bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename);
+// Renames a file without ever replacing another; false when the target
+// exists or the rename fails (from keeps its name).
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // Deletes the tree and the folder itself, read-only files included; links
 // inside are removed as links and a link given as the tree is refused. Goes
 // on past failures; true when the folder is gone.

@@ -42,18 +42,16 @@ void ShowError(const std::string& text) {
 void ShowUnableToLocate() { ShowError(I18N.Translate("Unable to locate the file")); }
 
 // Copies a block folder into a new folder target for a block that will be
-// saved as file. The save writes the block's description beside the folder:
-// a target or a description that exists already is refused, so that no file
-// of the user's is replaced, and so is a target inside the source. A copy
-// that fails leaves nothing behind. The user is told why.
+// saved as file. A target or a description beside it that is taken is
+// refused, so that no file of the user's is replaced, and so is a target
+// inside the source. A copy that fails leaves nothing behind. The user is
+// told why.
 bool CopyIntoNewFolder(const std::string& source, const std::string& target,
                        const std::string& file) {
-    for (const std::string& path : {target, BlockDescriptionPath(file)}) {
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(path, error))) {
-            ShowError(GetFileNamePart(path) + " " + I18N.Translate("already exists"));
-            return false;
-        }
+    std::string refusal = NewBlockFolderRefusal(target, file);
+    if (!refusal.empty()) {
+        ShowError(refusal);
+        return false;
     }
     if (IsInside(RealPath(target), RealPath(source)) || !CopyBlockFolder(source, target)) {
         ShowUnableToLocate();

@@ -12,11 +12,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,11 +75,6 @@ std::string ProposedSaveName(const TAlgoBlock& block) {
         part.find_first_of(ForbiddenNameChars) != std::string::npos)
         return "NONAME";
     return name;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                     RENAME_NOREPLACE) == 0;
 }
 
 void TMainForm::ConnectProjectCommands() {

@@ -70,6 +70,14 @@ std::vector<std::string> Items(const QTreeWidget* tree) {
     return items;
 }
 
+// Every path below the folder, in the order the folder lists them.
+std::vector<std::string> TreeOf(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        paths.push_back(entry.path().string());
+    return paths;
+}
+
 void ReleaseOver(QTreeWidget* tree, QTreeWidgetItem* item) {
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
@@ -251,9 +259,7 @@ TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
         if (row.FileIsAFolder) fs::create_directories(PlantFile());
         if (row.Description == TLeft::Folder) fs::create_directories(description);
         if (row.Description == TLeft::File) WriteWholeFile(description, "the user's own");
-        std::vector<std::string> before;
-        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
-            before.push_back(entry.path().string());
+        const std::vector<std::string> before = TreeOf(Projects());
         TMainForm& form = StartEditor();
         User.Shown.clear();
         User.Buttons.push_back(mbNo);
@@ -268,10 +274,7 @@ TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
             if (size_t at = message.find(key); at != std::string::npos)
                 message.replace(at, key.size(), value);
         EXPECT_EQ(User.Shown[0].Text.substr(0, message.size()), message);
-        std::vector<std::string> after;
-        for (const auto& entry : fs::recursive_directory_iterator(Projects()))
-            after.push_back(entry.path().string());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(TreeOf(Projects()), before);
         if (row.Description == TLeft::File) {
             EXPECT_EQ(ReadWholeFile(description), "the user's own");
         }
@@ -474,9 +477,7 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.Name) + (row.Paste ? " pasted" : " dropped"));
         User.Shown.clear();
-        std::vector<std::string> before;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            before.push_back(entry.path().string());
+        const std::vector<std::string> before = TreeOf(folder);
         if (row.Paste) {
             form.Clipboard.Set(boiler, false);
             window->RightPress(40, 400);
@@ -486,10 +487,7 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
             AnswerNameOnceShown(form, row.Name);
             ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(400, 120)));
         }
-        std::vector<std::string> after;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            after.push_back(entry.path().string());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(TreeOf(folder), before);
         EXPECT_EQ(ChainCount(project->GetItems()), 1);
         EXPECT_EQ(TreeNodes(form.ChildrenTree), nodes);
         ASSERT_EQ(User.Shown.size(), 1u);
@@ -937,19 +935,14 @@ TEST_F(ProjectsTest, ARenameNeverReplacesAFile) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        std::vector<std::string> before;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            before.push_back(entry.path().string());
+        const std::vector<std::string> before = TreeOf(folder);
         User.Shown.clear();
         AnswerName(row.Name);
         form.FileSaveAsItem->trigger();
         ASSERT_EQ(User.Shown.size(), 1u);
         EXPECT_EQ(User.Shown[0].Text, row.Message);
         EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
-        std::vector<std::string> after;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            after.push_back(entry.path().string());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(TreeOf(folder), before);
         EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
         EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
         // Refused, the block, its edit, its file and its owner's are as they were.

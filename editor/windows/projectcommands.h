@@ -11,6 +11,3 @@ class TAlgoBlock;
 // comment; "NONAME" when that is ".", "..", "~" or its file name part holds
 // a character that no file name may hold.
 std::string ProposedSaveName(const TAlgoBlock& block);
-// Renames a file without ever replacing another; false when the target
-// exists or the rename fails (from keeps its name).
-bool RenameNoReplace(const std::string& from, const std::string& to);

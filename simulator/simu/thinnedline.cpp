@@ -73,6 +73,23 @@ void Join(TThinColumn* into, const TThinColumn& column) {
     if (column.MaxX > into->MaxX) into->MaxX = column.MaxX;
 }
 
+// The columns of twice the width: column k goes into k / 2, the origin
+// stays. A joined fine column keeps where its first part begins.
+template <typename TColumn>
+void JoinNeighbours(std::deque<TColumn>* columns) {
+    std::deque<TColumn> joined;
+    for (const TColumn& column : *columns) {
+        int64_t index = Halved(column.Index);
+        if (joined.empty() || joined.back().Index != index) {
+            joined.push_back(column);
+            joined.back().Index = index;
+        } else {
+            Join(&joined.back(), column);
+        }
+    }
+    columns->swap(joined);
+}
+
 }  // namespace
 
 void TFineColumns::Restart(double origin, double width, size_t limit,
@@ -100,17 +117,7 @@ void TFineColumns::Append(const std::deque<TChartPoint>& points) {
         Take(&FColumns.back(), point);
     }
     while (FColumns.size() > FLimit) {
-        std::deque<TFineColumn> joined;
-        for (const TFineColumn& column : FColumns) {
-            int64_t index = Halved(column.Index);
-            if (joined.empty() || joined.back().Index != index) {
-                joined.push_back(column);
-                joined.back().Index = index;
-            } else {
-                Join(&joined.back(), column);
-            }
-        }
-        FColumns.swap(joined);
+        JoinNeighbours(&FColumns);
         FWidth *= 2.0;
     }
 }
@@ -267,18 +274,7 @@ void TThinnedLine::DropFirst(TChartPoint removed, const std::deque<TChartPoint>&
 void TThinnedLine::Limit(size_t limit) {
     if (limit == 0 || FWidth <= 0.0) return;
     while (FColumns.size() > limit) {
-        // Column k goes into k / 2 of the doubled width; the origin stays.
-        std::deque<TThinColumn> joined;
-        for (const TThinColumn& column : FColumns) {
-            int64_t index = Halved(column.Index);
-            if (joined.empty() || joined.back().Index != index) {
-                TThinColumn& next = joined.emplace_back(column);
-                next.Index = index;
-                continue;
-            }
-            Join(&joined.back(), column);
-        }
-        FColumns.swap(joined);
+        JoinNeighbours(&FColumns);
         FWidth *= 2.0;
         ++FVersion;
     }

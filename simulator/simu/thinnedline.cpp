@@ -90,6 +90,28 @@ void JoinNeighbours(std::deque<TColumn>* columns) {
     columns->swap(joined);
 }
 
+// removed, the first point of the front column, has just left the series;
+// the column's other points start at points[at].
+template <typename TColumn>
+void DropFront(std::deque<TColumn>* columns, TChartPoint removed,
+               const std::deque<TChartPoint>& points, size_t at) {
+    TColumn& column = columns->front();
+    if (--column.Count <= 0 || at >= points.size()) {
+        columns->pop_front();
+        return;
+    }
+    column.First = points[at];
+    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
+                   removed.X <= column.MinX || removed.X >= column.MaxX;
+    if (!extreme) return;
+    // Only the column the point left is looked at again.
+    int64_t count = column.Count;
+    Open(&column, column.Index, points[at]);
+    for (int64_t i = 1; i < count && at + size_t(i) < points.size(); ++i)
+        Take(&column, points[at + size_t(i)]);
+    column.Count = count;
+}
+
 }  // namespace
 
 void TFineColumns::Restart(double origin, double width, size_t limit,
@@ -125,21 +147,8 @@ void TFineColumns::Append(const std::deque<TChartPoint>& points) {
 void TFineColumns::DropFirst(TChartPoint removed, const std::deque<TChartPoint>& points) {
     if (FColumns.empty()) return;
     ++FDropped;
-    TFineColumn& column = FColumns.front();
-    ++column.Begin;
-    if (--column.Count <= 0 || points.empty()) {
-        FColumns.pop_front();
-        return;
-    }
-    size_t at = At(column.Begin);
-    column.First = points[at];
-    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
-                   removed.X <= column.MinX || removed.X >= column.MaxX;
-    if (!extreme) return;
-    // Only the column the point left is looked at again.
-    int64_t count = column.Count;
-    Open(&column, column.Index, points[at]);
-    for (int64_t i = 1; i < count; ++i) Take(&column, points[at + size_t(i)]);
+    ++FColumns.front().Begin;
+    DropFront(&FColumns, removed, points, At(FColumns.front().Begin));
 }
 
 void TThinnedLine::Restart(double origin, double width, const std::deque<TChartPoint>& points) {
@@ -254,21 +263,8 @@ void TThinnedLine::Append(TChartPoint point) {
 
 void TThinnedLine::DropFirst(TChartPoint removed, const std::deque<TChartPoint>& points) {
     if (FColumns.empty()) return;
-    TThinColumn& column = FColumns.front();
     ++FVersion;
-    if (--column.Count <= 0 || points.empty()) {
-        FColumns.pop_front();
-        return;
-    }
-    column.First = points.front();
-    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
-                   removed.X <= column.MinX || removed.X >= column.MaxX;
-    if (!extreme) return;
-    // Only the column the point left is looked at again.
-    int64_t count = column.Count;
-    Open(&column, column.Index, points.front());
-    for (int64_t i = 1; i < count && size_t(i) < points.size(); ++i) Take(&column, points[size_t(i)]);
-    column.Count = count;
+    DropFront(&FColumns, removed, points, 0);
 }
 
 void TThinnedLine::Limit(size_t limit) {

@@ -39,27 +39,11 @@ void Take(TThinColumn* column, TChartPoint point) {
     if (point.X > column->MaxX) column->MaxX = point.X;
 }
 
-// The column of points[from, to), its index left 0: the lowest and highest
-// first found as values, then the earliest points of those values, which is
-// what taking the points one by one keeps.
+// The column of points[from, to), its index left 0.
 TThinColumn Summary(const std::deque<TChartPoint>& points, size_t from, size_t to) {
     TThinColumn column;
-    auto begin = points.begin() + std::ptrdiff_t(from);
-    auto end = points.begin() + std::ptrdiff_t(to);
-    column.Count = int64_t(to - from);
-    column.First = *begin;
-    column.Last = *(end - 1);
-    double low = begin->Y, high = low, minX = begin->X, maxX = minX;
-    for (auto at = begin; at != end; ++at) {
-        low = std::min(low, at->Y);
-        high = std::max(high, at->Y);
-        minX = std::min(minX, at->X);
-        maxX = std::max(maxX, at->X);
-    }
-    column.Low = *std::find_if(begin, end, [low](const TChartPoint& p) { return p.Y == low; });
-    column.High = *std::find_if(begin, end, [high](const TChartPoint& p) { return p.Y == high; });
-    column.MinX = minX;
-    column.MaxX = maxX;
+    Open(&column, 0, points[from]);
+    for (size_t i = from + 1; i < to; ++i) Take(&column, points[i]);
     return column;
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
+
+#include "tools/sim/simvalue.h"
 
 namespace {
 
@@ -36,32 +37,6 @@ bool ReadNumberAnySep(std::string_view text, T* value) {
     return true;
 }
 
-bool EqualsNoCase(std::string_view text, std::string_view word) {
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == b;
-           });
-}
-
-// Up to four digits, read as two pairs (hhmm or ddmm), once separator is
-// left out.
-bool ReadTwoPairs(std::string_view text, char separator, int* high, int* low) {
-    std::string digits;
-    for (char c : text)
-        if (c != separator) digits += c;
-    if (digits.empty() || digits.size() > 4) return false;
-    int value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    *high = value / 100;
-    *low = value % 100;
-    return true;
-}
-
-constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 }  // namespace
 
 bool StrToFloatAnySep(std::string_view text, double* value) {
@@ -92,26 +67,23 @@ bool ItemValueNumber(std::string_view value, double* number) {
 }
 
 bool IsValueTextOfType(simu::TParType type, std::string_view text) {
-    int high = 0, low = 0;
+    // What TSimu::SetItemValue sends for the text, read as the engine reads
+    // the value of a request.
+    std::string sent(text);
+    TSlotKind kind = skFloat;
     switch (type) {
-        case simu::ptBool:
-            return text == "0" || text == "1" || EqualsNoCase(text, "TRUE") ||
-                   EqualsNoCase(text, "FALSE");
-        case simu::ptInt: {
-            if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-            int32_t value = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            return !text.empty() && error == std::errc() && end == text.data() + text.size();
-        }
-        case simu::ptFloat: {
-            float value = 0;
-            return StrToFloatAnySep(text, &value);
-        }
+        case simu::ptBool: kind = skFlag; break;
+        case simu::ptInt: kind = skInt; break;
+        case simu::ptFloat: kind = skFloat; break;
         case simu::ptTime:
-            return ReadTwoPairs(text, ':', &high, &low) && high <= 23 && low <= 59;
+            kind = skTime;
+            std::erase(sent, ':');
+            break;
         case simu::ptDate:
-            return ReadTwoPairs(text, '/', &high, &low) && low >= 1 && low <= 12 && high >= 1 &&
-                   high <= kDaysInMonth[low - 1];
+            kind = skDate;
+            std::erase(sent, '/');
+            break;
     }
-    return false;
+    std::uint32_t word = 0;
+    return ParseRequestValue(sent, kind, &word);
 }

@@ -39,27 +39,11 @@ void Take(TThinColumn* column, TChartPoint point) {
     if (point.X > column->MaxX) column->MaxX = point.X;
 }
 
-// The column of points[from, to), its index left 0: the lowest and highest
-// first found as values, then the earliest points of those values, which is
-// what taking the points one by one keeps.
+// The column of points[from, to), its index left 0.
 TThinColumn Summary(const std::deque<TChartPoint>& points, size_t from, size_t to) {
     TThinColumn column;
-    auto begin = points.begin() + std::ptrdiff_t(from);
-    auto end = points.begin() + std::ptrdiff_t(to);
-    column.Count = int64_t(to - from);
-    column.First = *begin;
-    column.Last = *(end - 1);
-    double low = begin->Y, high = low, minX = begin->X, maxX = minX;
-    for (auto at = begin; at != end; ++at) {
-        low = std::min(low, at->Y);
-        high = std::max(high, at->Y);
-        minX = std::min(minX, at->X);
-        maxX = std::max(maxX, at->X);
-    }
-    column.Low = *std::find_if(begin, end, [low](const TChartPoint& p) { return p.Y == low; });
-    column.High = *std::find_if(begin, end, [high](const TChartPoint& p) { return p.Y == high; });
-    column.MinX = minX;
-    column.MaxX = maxX;
+    Open(&column, 0, points[from]);
+    for (size_t i = from + 1; i < to; ++i) Take(&column, points[i]);
     return column;
 }
 
@@ -71,6 +55,45 @@ void Join(TThinColumn* into, const TThinColumn& column) {
     if (column.High.Y > into->High.Y) into->High = column.High;
     if (column.MinX < into->MinX) into->MinX = column.MinX;
     if (column.MaxX > into->MaxX) into->MaxX = column.MaxX;
+}
+
+// The columns of twice the width: column k goes into k / 2, the origin
+// stays. A joined fine column keeps where its first part begins.
+template <typename TColumn>
+void JoinNeighbours(std::deque<TColumn>* columns) {
+    std::deque<TColumn> joined;
+    for (const TColumn& column : *columns) {
+        int64_t index = Halved(column.Index);
+        if (joined.empty() || joined.back().Index != index) {
+            joined.push_back(column);
+            joined.back().Index = index;
+        } else {
+            Join(&joined.back(), column);
+        }
+    }
+    columns->swap(joined);
+}
+
+// removed, the first point of the front column, has just left the series;
+// the column's other points start at points[at].
+template <typename TColumn>
+void DropFront(std::deque<TColumn>* columns, TChartPoint removed,
+               const std::deque<TChartPoint>& points, size_t at) {
+    TColumn& column = columns->front();
+    if (--column.Count <= 0 || at >= points.size()) {
+        columns->pop_front();
+        return;
+    }
+    column.First = points[at];
+    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
+                   removed.X <= column.MinX || removed.X >= column.MaxX;
+    if (!extreme) return;
+    // Only the column the point left is looked at again.
+    int64_t count = column.Count;
+    Open(&column, column.Index, points[at]);
+    for (int64_t i = 1; i < count && at + size_t(i) < points.size(); ++i)
+        Take(&column, points[at + size_t(i)]);
+    column.Count = count;
 }
 
 }  // namespace
@@ -100,17 +123,7 @@ void TFineColumns::Append(const std::deque<TChartPoint>& points) {
         Take(&FColumns.back(), point);
     }
     while (FColumns.size() > FLimit) {
-        std::deque<TFineColumn> joined;
-        for (const TFineColumn& column : FColumns) {
-            int64_t index = Halved(column.Index);
-            if (joined.empty() || joined.back().Index != index) {
-                joined.push_back(column);
-                joined.back().Index = index;
-            } else {
-                Join(&joined.back(), column);
-            }
-        }
-        FColumns.swap(joined);
+        JoinNeighbours(&FColumns);
         FWidth *= 2.0;
     }
 }
@@ -118,21 +131,8 @@ void TFineColumns::Append(const std::deque<TChartPoint>& points) {
 void TFineColumns::DropFirst(TChartPoint removed, const std::deque<TChartPoint>& points) {
     if (FColumns.empty()) return;
     ++FDropped;
-    TFineColumn& column = FColumns.front();
-    ++column.Begin;
-    if (--column.Count <= 0 || points.empty()) {
-        FColumns.pop_front();
-        return;
-    }
-    size_t at = At(column.Begin);
-    column.First = points[at];
-    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
-                   removed.X <= column.MinX || removed.X >= column.MaxX;
-    if (!extreme) return;
-    // Only the column the point left is looked at again.
-    int64_t count = column.Count;
-    Open(&column, column.Index, points[at]);
-    for (int64_t i = 1; i < count; ++i) Take(&column, points[at + size_t(i)]);
+    ++FColumns.front().Begin;
+    DropFront(&FColumns, removed, points, At(FColumns.front().Begin));
 }
 
 void TThinnedLine::Restart(double origin, double width, const std::deque<TChartPoint>& points) {
@@ -247,38 +247,14 @@ void TThinnedLine::Append(TChartPoint point) {
 
 void TThinnedLine::DropFirst(TChartPoint removed, const std::deque<TChartPoint>& points) {
     if (FColumns.empty()) return;
-    TThinColumn& column = FColumns.front();
     ++FVersion;
-    if (--column.Count <= 0 || points.empty()) {
-        FColumns.pop_front();
-        return;
-    }
-    column.First = points.front();
-    bool extreme = removed.Y <= column.Low.Y || removed.Y >= column.High.Y ||
-                   removed.X <= column.MinX || removed.X >= column.MaxX;
-    if (!extreme) return;
-    // Only the column the point left is looked at again.
-    int64_t count = column.Count;
-    Open(&column, column.Index, points.front());
-    for (int64_t i = 1; i < count && size_t(i) < points.size(); ++i) Take(&column, points[size_t(i)]);
-    column.Count = count;
+    DropFront(&FColumns, removed, points, 0);
 }
 
 void TThinnedLine::Limit(size_t limit) {
     if (limit == 0 || FWidth <= 0.0) return;
     while (FColumns.size() > limit) {
-        // Column k goes into k / 2 of the doubled width; the origin stays.
-        std::deque<TThinColumn> joined;
-        for (const TThinColumn& column : FColumns) {
-            int64_t index = Halved(column.Index);
-            if (joined.empty() || joined.back().Index != index) {
-                TThinColumn& next = joined.emplace_back(column);
-                next.Index = index;
-                continue;
-            }
-            Join(&joined.back(), column);
-        }
-        FColumns.swap(joined);
+        JoinNeighbours(&FColumns);
         FWidth *= 2.0;
         ++FVersion;
     }

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         TTypedCase{ptInt, "", false}, TTypedCase{ptInt, "+", false},
         TTypedCase{ptInt, "3 ", false}, TTypedCase{ptFloat, "2,5", true},
         TTypedCase{ptFloat, "1.7x", false}, TTypedCase{ptFloat, "1e39", false},
+        // Blanks pass the window's own number reading but not the engine's.
+        TTypedCase{ptFloat, " 2.5", false},
         TTypedCase{ptFloat, "", false}, TTypedCase{ptTime, "18:30", true},
         TTypedCase{ptTime, "0730", true}, TTypedCase{ptTime, "23:59", true},
         TTypedCase{ptTime, "24:00", false}, TTypedCase{ptTime, "12:60", false},

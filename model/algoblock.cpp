@@ -18,6 +18,7 @@
 #include "model/pars.h"
 #include "model/terminal.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -311,7 +312,8 @@ void TAlgoBlock::SetSHead(TPictureHandle picture) {
 }
 
 std::string TAlgoBlock::GetName() const {
-    std::string name = StripExtension(GetFileNamePart(FFileName));
+    // The name the user gave, back in the code page.
+    std::string name = ShownPath(StripExtension(GetFileNamePart(FFileName)));
     if (name.size() >= 2 && name.compare(name.size() - 2, 2, ".m") == 0)
         name.resize(name.size() - 2);
     return name;
@@ -324,7 +326,7 @@ std::string TAlgoBlock::GetLocation() const {
 }
 
 std::string TAlgoBlock::GetTitle() const {
-    return FFileName + " (" + GetCaption() + " - " + GetComment() + ")";
+    return ShownPath(FFileName) + " (" + GetCaption() + " - " + GetComment() + ")";
 }
 
 std::string TAlgoBlock::GetDeviceCaption() const {

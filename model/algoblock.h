@@ -281,11 +281,11 @@ class TAlgoBlock : public TOneDirect {
     void PaintToBitmap(TCanvas& canvas, int32_t ox, int32_t oy) const;
 
     // The file's name without folder and extension, and without ".m" for a
-    // project file.
+    // project file, as a text in the code page ("?" for what it lacks).
     std::string GetName() const;
     // The folder of FileName.
     std::string GetLocation() const;
-    // FileName, " (", Caption, " - ", Comment, ")".
+    // FileName (shown in the code page), " (", Caption, " - ", Comment, ")".
     std::string GetTitle() const;
     // NetNum, two blanks, DeviceName.
     std::string GetDeviceCaption() const;

@@ -18,6 +18,7 @@
 #include "model/pars.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -438,10 +439,10 @@ void TAlgoBlock::AskRemoveFile(bool& yesToAll, bool& noToAll) {
     bool folderStyle = IsFolderBlock();
     if (!yesToAll) {
         std::string text = I18N.Translate("Remove the file as well?") + "\n" +
-                           I18N.Translate("File name:") + "\n" + FFileName;
+                           I18N.Translate("File name:") + "\n" + ShownPath(FFileName);
         // Yes takes more than the file then: say so.
         if (folderStyle)
-            text += "\n" + I18N.Translate("Folder:") + "\n" + FolderOf(FFileName);
+            text += "\n" + I18N.Translate("Folder:") + "\n" + ShownPath(FolderOf(FFileName));
         TMsgButton answer = UserAsk().MessageBox(text, TMsgDlgType::mtConfirmation,
                                                  mbYes | mbNo | mbYesToAll | mbNoToAll);
         if (answer == mbNoToAll) noToAll = true;
@@ -491,12 +492,12 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
         return false;
     };
     if (folder.empty() || newFolderName.empty() || newFolderName.find('/') != std::string::npos)
-        return refuse(I18N.Translate("Unable to move the folder") + "\n" + folder);
+        return refuse(I18N.Translate("Unable to move the folder") + "\n" + ShownPath(folder));
     std::string taken = RenameFolderRefusal(newFileName, newFolderName);
     if (!taken.empty()) return refuse(taken);
     std::string target = FolderOf(folder) + "/" + newFolderName;
     if (!MoveBlockFolder(folder, target, true))
-        return refuse(I18N.Translate("Unable to move the folder") + "\n" + folder);
+        return refuse(I18N.Translate("Unable to move the folder") + "\n" + ShownPath(folder));
     // The block's description beside the folder goes along: left under the
     // old name it would describe a device that is gone, and would stand in
     // the way of a rename back. Never over a file that came meanwhile.
@@ -513,13 +514,13 @@ bool TAlgoBlock::IsOpenInAncestor(const std::string& fileName, std::string* reas
          block = block->GetOwnerBlock(), ++depth) {
         if (depth >= kMaxNesting) {
             std::string why = I18N.Translate("Blocks are nested too deeply");
-            UserAsk().MessageBox(fileName + "\n" + why, TMsgDlgType::mtError, mbOK);
+            UserAsk().MessageBox(ShownPath(fileName) + "\n" + why, TMsgDlgType::mtError, mbOK);
             if (reason) *reason = why;
             return true;
         }
         if (SameFile(fileName, block->GetOwnerBlock()->FFileName)) {
             std::string why = I18N.Translate("cannot contain itself");
-            UserAsk().MessageBox(block->FFileName + "\n" + why, TMsgDlgType::mtError, mbOK);
+            UserAsk().MessageBox(ShownPath(block->FFileName) + "\n" + why, TMsgDlgType::mtError, mbOK);
             if (reason) *reason = why;
             return true;
         }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/pathparts.h"
 #include "drawing/image.h"
 #include "drawing/line.h"
 #include "model/algoblock.h"
@@ -31,6 +32,7 @@
 #include "model/userask.h"
 #include "xml/atomicfile.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -77,8 +79,9 @@ bool IsDrivePath(std::string_view path) {
 // so that its load fails and names the file it wanted.
 std::string ResolveChildPath(std::string_view stored, const std::string& folder) {
     if (stored.find_first_not_of("/\\") == std::string_view::npos) return std::string();
-    if (IsDrivePath(stored)) return std::string(stored);
-    std::string path(stored);
+    // The record keeps the path in the code page; the disk has it in UTF-8.
+    std::string path = TextToPath(stored);
+    if (IsDrivePath(path)) return path;
     for (char& c : path)
         if (c == '\\') c = '/';
     if (path[0] == '/') return path;
@@ -392,7 +395,7 @@ TBlockDescriptor DescriptorOf(const TAlgoBlock& block) {
 std::string Where(const std::string& path, const TBlockReader& in) {
     size_t at = in.GetFailPosition();
     if (at == std::string_view::npos) at = in.GetPosition();
-    return path + ": " + I18N.Translate("the block file is damaged at byte") + " " +
+    return ShownPath(path) + ": " + I18N.Translate("the block file is damaged at byte") + " " +
            std::to_string(at);
 }
 
@@ -408,7 +411,7 @@ void TAlgoBlock::WriteBlockRecord(TBlockWriter& out, const TBlockTags& tags, boo
     out.WriteText(tags.Level, FLevel == blDevice ? tags.Device : tags.Project);
     out.WriteText(tags.UnderLevel, FUnderLevel == blDevice ? tags.Device : tags.Project);
     if (!top && FContainer)
-        out.WriteText(tags.File,
+        out.WritePath(tags.File,
                       FFileName.empty() ? std::string()
                                         : ConvertPath(FFileName, folder, true, '\\', true));
     out.WriteInt(tags.X, FX);
@@ -506,16 +509,15 @@ bool TAlgoBlock::LoadFromFile(const std::string& path, std::string* error, bool*
     if (told) *told = false;
     std::string heldAbove;
     if (IsOpenInAncestor(path, &heldAbove)) {
-        if (error) *error = path + ": " + heldAbove;
+        if (error) *error = ShownPath(path) + ": " + heldAbove;
         if (told) *told = true;
         return false;
     }
     std::string bytes;
     std::string full = AbsolutePath(path);
     if (!ReadFileBytes(full, bytes)) {
-        UserAsk().MessageBox(I18N.Translate("File not found") + "\n" + path,
-                             TMsgDlgType::mtError, mbOK);
-        if (error) *error = path + ": " + I18N.Translate("File not found");
+        UserAsk().NameMessage(I18N.Translate("File not found"), path, TMsgDlgType::mtError, mbOK);
+        if (error) *error = ShownPath(path) + ": " + I18N.Translate("File not found");
         if (told) *told = true;
         return false;
     }
@@ -795,8 +797,9 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     TBlockWriter out;
     WriteFileStream(out);
     auto tell = [](const std::string& target, const std::string& reason, const std::string& more) {
-        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + target +
-                                 (reason.empty() ? "" : "\n" + reason) + more,
+        // The file layer's reasons name paths as they are on disk.
+        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + ShownPath(target) +
+                                 (reason.empty() ? "" : "\n" + ShownPath(reason)) + more,
                              TMsgDlgType::mtError, mbOK);
     };
     auto fail = [&](const std::string& target, const std::string& reason) {
@@ -805,6 +808,21 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
         tell(target, reason, std::string());
         return false;
     };
+
+    // A child's path that the code page cannot hold cannot be kept in the
+    // record: the save names it and writes nothing.
+    std::string description = BlockDescriptionPath(full);
+    std::string unstorable = out.GetUnstorablePath();
+    if (unstorable.empty() && !FirstForeignCharacter(GetFileNamePart(description)).empty())
+        unstorable = GetFileNamePart(description);
+    if (!unstorable.empty()) {
+        FFileName = oldFileName;
+        FProjectDir = oldProjectDir;
+        UserAsk().NameMessage(I18N.Translate("Unable to save file ") + ShownPath(full) + "\n" +
+                                  I18N.Translate("The code page cannot hold a character of the name"),
+                              unstorable, TMsgDlgType::mtError, mbOK);
+        return false;
+    }
 
     // Every new file is written out whole before the first one takes an
     // old one's place, so that a write that fails (a full disk, a folder
@@ -825,19 +843,18 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
         backup = std::make_unique<TAtomicFile>(backupPath);
         if (backup->Open()) backup->Stream().write(previous.data(), std::streamsize(previous.size()));
     }
-    std::string descriptor = BlockDescriptionPath(full);
-    TAtomicFile description(descriptor, TFileMode::Text);
-    if (description.Open())
-        WriteBlockDescriptorText(DescriptorOf(*this), descriptor, description.Stream());
-    if (!description.Close()) return fail(descriptor, description.Error());
+    TAtomicFile descriptionFile(description, TFileMode::Text);
+    if (descriptionFile.Open())
+        WriteBlockDescriptorText(DescriptorOf(*this), description, descriptionFile.Stream());
+    if (!descriptionFile.Close()) return fail(description, descriptionFile.Error());
 
     if (!file.Commit()) return fail(full, file.Error());
     if (backup) {
         if (backup->Commit())
             ::chmod(backupPath.c_str(), 0600 | S_IRGRP | S_IROTH);
         else
-            UserAsk().MessageBox(I18N.Translate("Unable to save file ") + backupPath + "\n" +
-                                     backup->Error(),
+            UserAsk().MessageBox(I18N.Translate("Unable to save file ") + ShownPath(backupPath) + "\n" +
+                                     ShownPath(backup->Error()),
                                  TMsgDlgType::mtWarning, mbOK);
     }
     struct stat saved {};
@@ -848,9 +865,9 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
                              TMsgDlgType::mtWarning, mbOK);
     // Only a rename can still fail here: the block file is new then, and
     // the description is the old one.
-    if (!description.Commit()) {
-        tell(descriptor, description.Error(),
-             "\n" + full + " " + I18N.Translate("has been saved; its description has not"));
+    if (!descriptionFile.Commit()) {
+        tell(description, descriptionFile.Error(),
+             "\n" + ShownPath(full) + " " + I18N.Translate("has been saved; its description has not"));
         return false;
     }
     return true;
@@ -901,7 +918,7 @@ bool TAlgoBlock::SaveAllAndReport() {
     // user learns which files the command did write before it stopped.
     std::string text = I18N.Translate(saved.empty() ? "Save All stopped: nothing was saved"
                                                     : "Save All stopped; only these files were saved:");
-    for (const std::string& file : saved) text += "\n" + file;
+    for (const std::string& file : saved) text += "\n" + ShownPath(file);
     UserAsk().MessageBox(text, TMsgDlgType::mtWarning, mbOK);
     return false;
 }

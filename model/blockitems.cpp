@@ -1,5 +1,7 @@
 #include "model/blockitems.h"
 
+#include "xml/pathname.h"
+
 void TBlockWriter::WriteItem(std::string_view text) {
     if (text.size() > MaxItem) {
         text = text.substr(0, MaxItem);
@@ -7,6 +9,15 @@ void TBlockWriter::WriteItem(std::string_view text) {
     }
     FBytes.push_back(static_cast<char>(text.size()));
     FBytes.append(text);
+}
+
+void TBlockWriter::WritePath(std::string_view tag, std::string_view path) {
+    std::string text;
+    if (!PathToText(path, text)) {
+        if (FUnstorablePath.empty()) FUnstorablePath = path;
+        text = ShownPath(path);
+    }
+    WriteText(tag, text);
 }
 
 void TBlockWriter::WriteNumber(int32_t value, int32_t width) {

@@ -40,6 +40,14 @@ class TBlockWriter {
         WriteFlag(flag);
     }
 
+    // A tag followed by a relative path (UTF-8, as on disk) as the file keeps
+    // it, in the code page. A path the code page cannot hold is noted (see
+    // GetUnstorablePath) and written as ShownPath shows it: such bytes must
+    // never reach a file, and a save that finds one writes nothing.
+    void WritePath(std::string_view tag, std::string_view path);
+    // The first path WritePath could not store; empty when there was none.
+    const std::string& GetUnstorablePath() const { return FUnstorablePath; }
+
     // Items written before, as they stand.
     void WriteRaw(std::string_view items) { FBytes.append(items); }
 
@@ -51,6 +59,7 @@ class TBlockWriter {
   private:
     std::string FBytes;
     int32_t FCutTexts = 0;
+    std::string FUnstorablePath;
 };
 
 // Reads the items of a block file held in memory. Every length is checked

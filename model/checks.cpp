@@ -13,6 +13,7 @@
 #include "model/pars.h"
 #include "model/terminal.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void ForEachDevice(TBlock& project, TVisit&& visit) {
 
 std::string PinMessage(const TAlgoBlock& block, std::string_view pinName, const char* ending) {
     const TAlgoBlock* owner = block.GetOwnerBlock();
-    std::string text = owner ? owner->GetFileName() : std::string();
+    std::string text = owner ? ShownPath(owner->GetFileName()) : std::string();
     text += ": ";
     text += I18N.Translate("in block ");
     text += block.GetCaption();

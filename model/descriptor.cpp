@@ -13,6 +13,7 @@
 #include "model/valuetext.h"
 #include "xml/atomicfile.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& 
         std::string own = StripExtension(descriptionName);
         fileName = own + "\\" + own + ".ab";
     }
-    WriteKeyValue(Keyword("FILE"), fileName, out, true);
+    // The description keeps the name in the code page; the save refuses a
+    // name the code page cannot hold before it gets here.
+    WriteKeyValue(Keyword("FILE"), ShownPath(fileName), out, true);
     WriteKeyValue(Keyword("CAPTION"), block.Caption, out, true);
     WriteKeyValue(Keyword("COMMENT"), block.Comment, out, true);
     WriteKeyValue(Keyword("FUNCTION"), block.FunctionName, out, true);
@@ -55,6 +58,13 @@ void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& 
 
 bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
                           std::string* error) {
+    std::string name = GetFileNamePart(descriptionPath);
+    if (!FirstForeignCharacter(name).empty()) {
+        if (error)
+            *error = I18N.Translate("The code page cannot hold a character of the name") + "\n" +
+                     ShownPath(name);
+        return false;
+    }
     TAtomicFile file(descriptionPath, TFileMode::Text);
     if (file.Open()) WriteBlockDescriptorText(block, descriptionPath, file.Stream());
     bool written = file.Commit();
@@ -63,7 +73,7 @@ bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& desc
 }
 
 std::string BlockDescriptionPath(const std::string& blockFile) {
-    std::string description = ChangeExtension(blockFile, "." + I18N.Translate("alg"));
+    std::string description = ChangeExtension(blockFile, "." + TextToPath(I18N.Translate("alg")));
     if (!IsFolderBlockFile(blockFile)) return description;
     std::string folder, name, ignored;
     SplitFileName(blockFile, folder, ignored);
@@ -77,7 +87,7 @@ std::string NewBlockFolderRefusal(const std::string& folder, const std::string& 
     for (const std::string& path : {folder, BlockDescriptionPath(blockFile)}) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT)
-            return GetFileNamePart(path) + " " + I18N.Translate("already exists");
+            return ShownPath(GetFileNamePart(path)) + " " + I18N.Translate("already exists");
     }
     return std::string();
 }

@@ -7,9 +7,10 @@
 #include "model/membuf.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 TFolder::TFolder(std::string path, bool wholePath) : FPath(std::move(path)) {
-    FComment = wholePath ? FPath : GetFileNamePart(FPath);
+    FComment = ShownPath(wholePath ? FPath : GetFileNamePart(FPath));
 }
 
 bool TFolder::LoadFromFile(const std::string& descriptionPath, TPictureLoader& loader) {
@@ -17,9 +18,9 @@ bool TFolder::LoadFromFile(const std::string& descriptionPath, TPictureLoader& l
     bool read = buf.LoadFromFile(descriptionPath) != TMembuf::ldFailed &&
                 ReadRecords(buf, loader);
     if (!read)
-        UserAsk().MessageBox(I18N.Translate("Invalid file format") + "\n'" +
-                                 GetFileNamePart(descriptionPath) + "'",
-                             TMsgDlgType::mtWarning, mbOK);
+        UserAsk().NameMessage(I18N.Translate("Invalid file format"),
+                              "'" + GetFileNamePart(descriptionPath) + "'", TMsgDlgType::mtWarning,
+                              mbOK);
     return read;
 }
 
@@ -49,6 +50,6 @@ bool TFolder::LoadPicture(const std::string& name, TPictureLoader& loader,
     // Stored names may use either separator.
     std::string native = name;
     std::replace(native.begin(), native.end(), '\\', '/');
-    picture = loader.Load(FPath + "/" + native);
+    picture = loader.Load(FPath + "/" + TextToPath(native));
     return picture != nullptr;
 }

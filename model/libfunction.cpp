@@ -9,6 +9,7 @@
 #include "model/membuf.h"
 #include "model/terminal.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ bool TLibFunction::LoadFromFile(const std::string& path) {
     FDescrFileName = path;
     std::string name;
     SplitFileName(path, FPath, name);
-    FFunction = StripExtension(name);
+    // The description names the function when the file name cannot.
+    FFunction = ShownPath(StripExtension(name));
     FComment = FFunction;
     TMembuf buf;
     // A missing description is an empty one; one that is there but cannot

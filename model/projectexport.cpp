@@ -19,6 +19,7 @@
 #include "xml/atomicfile.h"
 #include "xml/codepage.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ class TExporter {
 };
 
 bool TExporter::Fail(const std::string& what, std::string* error) {
-    ReportFileError(what);
+    // The file layer's reasons name paths as they are on disk.
+    ReportFileError(ShownPath(what));
     if (error) *error = what;
     return false;
 }
@@ -162,7 +164,7 @@ void TExporter::WriteBlockXmlForSimulation(TAlgoBlock& block, std::ostream& out,
                 ReportListError(FReport.Messages, block, label, name);
             FLists.WriteWatchListXml(block.GetExtraLists(), gathered, out, FIds);
             WriteXmlElement(
-                "N", block.GetDeviceName().empty() ? block.GetFileName() : block.GetDeviceName(),
+                "N", block.GetDeviceName().empty() ? ShownPath(block.GetFileName()) : block.GetDeviceName(),
                 out);
         }
         FWatchWritten = true;
@@ -207,7 +209,7 @@ void TExporter::WriteDeviceXml(TAlgoBlock& device, std::ostream& out) {
     if (!FLists.WriteListsXml(device.GetParLists(), device.GetExtraLists(), gathered, out, panel,
                               FIds) &&
         FListFilesWritten)
-        ReportFileError(I18N.Translate("cannot read ") + panel);
+        ReportFileError(I18N.Translate("cannot read ") + ShownPath(panel));
     WriteTerminalsXml(device, out);
 }
 
@@ -247,7 +249,7 @@ void TExporter::WriteListFiles(const TAlgoBlock& project, const std::string& web
         if (out) file.Write(project, out, extraLists, FIds);
         out.close();
         if (!out) {
-            ReportFileError(I18N.Translate("cannot write ") + file.Path);
+            ReportFileError(I18N.Translate("cannot write ") + ShownPath(file.Path));
             FListFilesWritten = false;
         }
     }
@@ -258,7 +260,7 @@ bool TExporter::WriteCompilation(TAlgoBlock& project, const std::string& path,
     FReport.Devices.SetProjectFileName(path);
     // Without a name for the list files nothing is written.
     std::string lookup;
-    FWebPanelPath = FirstFreeNumberedPath(FolderOf(path), I18N.Translate("ses"), &lookup);
+    FWebPanelPath = FirstFreeNumberedPath(FolderOf(path), TextToPath(I18N.Translate("ses")), &lookup);
     if (FWebPanelPath.empty()) return Fail(lookup, error);
     TAtomicFile file(path, TFileMode::Binary, TAtomicFile::Unsynced);
     if (!file.Open()) return Fail(file.Error(), error);

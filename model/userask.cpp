@@ -1,5 +1,7 @@
 #include "model/userask.h"
 
+#include "xml/pathname.h"
+
 namespace {
 
 class TConsoleAsk final : public TUserAsk {
@@ -15,6 +17,11 @@ TConsoleAsk ConsoleAsk;
 TUserAsk* Current = &ConsoleAsk;
 
 }  // namespace
+
+TMsgButton TUserAsk::NameMessage(const std::string& text, const std::string& name,
+                                 TMsgDlgType type, int32_t buttons) {
+    return MessageBox(text + "\n" + ShownPath(name), type, buttons);
+}
 
 bool TUserAsk::InputQuery(const std::string&, const std::string&, std::string*) { return false; }
 bool TUserAsk::OpenFileName(const TFileDialogArgs&, std::string*) { return false; }

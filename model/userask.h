@@ -57,6 +57,11 @@ class TUserAsk {
     virtual ~TUserAsk() = default;
     // Shows text with the buttons offered; the button chosen.
     virtual TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) = 0;
+    // The same with a name on disk (UTF-8) on a line of its own below the
+    // text, shown as every other program shows it even where the code page
+    // lacks its characters; the default shows it as ShownPath does.
+    virtual TMsgButton NameMessage(const std::string& text, const std::string& name,
+                                   TMsgDlgType type, int32_t buttons);
 
     // The questions below answer "cancelled" (false, -1) unless a user is
     // there to answer them. Texts are 8-bit in the code page; file and

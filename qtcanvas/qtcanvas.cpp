@@ -7,34 +7,19 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 
-#include <iconv.h>
-
 #include "xml/codepage.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 QColor ToQColor(TColor colour) {
     return QColor(ColorRed(colour), ColorGreen(colour), ColorBlue(colour));
 }
 
+// The same table as every name on disk goes through, so that a text reads
+// alike in a window and in a file name.
 QString FromCodePage(std::string_view text) {
-    std::string name = "CP" + std::to_string(GetCodePage());
-    iconv_t convert = iconv_open("UTF-8", name.c_str());
-    if (convert == iconv_t(-1)) return QString::fromLatin1(text.data(), qsizetype(text.size()));
-    // Every byte of a single-byte code page takes at most three in UTF-8.
-    std::string out(text.size() * 3 + 1, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* to = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0 && iconv(convert, &in, &inLeft, &to, &outLeft) == size_t(-1)) {
-        // A byte the code page leaves undefined shows as a replacement mark.
-        if (outLeft < 3) break;
-        *to++ = '\xEF', *to++ = '\xBF', *to++ = '\xBD';
-        outLeft -= 3;
-        ++in, --inLeft;
-    }
-    iconv_close(convert);
-    return QString::fromUtf8(out.data(), qsizetype(to - out.data()));
+    std::string utf8 = TextToPath(text);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 QString Tr(const char* text) { return FromCodePage(I18N.Translate(text)); }

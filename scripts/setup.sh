@@ -7,6 +7,7 @@ TOVALIK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libpugixml-dev libxml2-utils
+  libglib2.0-dev
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
   sdcc
   tinyproxy lighttpd curl

@@ -20,6 +20,7 @@
 #include "model/messagelist.h"
 #include "xml/atomicfile.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 extern char** environ;
 
@@ -133,9 +134,10 @@ bool ReadBuildResult(std::string_view bytes, const std::string& baseFolder,
         if (number == 0) continue;
         // The report record gets its folder too, as every build made it.
         const std::string folder = base + "/" + std::to_string(number);
+        // Errors name the paths as they are on disk; the messages are texts.
         std::string error;
         if (!PrepareDeviceFolder(folder, error)) {
-            report.Messages.AddMessage(svError, error);
+            report.Messages.AddMessage(svError, ShownPath(error));
             written = false;
             continue;
         }
@@ -150,7 +152,7 @@ bool ReadBuildResult(std::string_view bytes, const std::string& baseFolder,
             case TRecordKind::DeviceImage:
                 if (!WriteImage(folder + "/" + report.Devices.DeviceImageFileName(record.Number),
                                 record.Data, error)) {
-                    report.Messages.AddMessage(svError, error);
+                    report.Messages.AddMessage(svError, ShownPath(error));
                     written = false;
                 }
                 break;
@@ -279,7 +281,7 @@ bool CompileLocally(const std::string& exportPath, const TLocalBuild& build,
                     const TResultReport& report) {
     std::string error;
     if (!PrepareBuildRoot(build.Root, &error)) {
-        report.Messages.AddMessage(svError, error);
+        report.Messages.AddMessage(svError, ShownPath(error));
         AddFailure(report.Messages);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "model/libfunction.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,7 @@ bool TBlockClipboard::CanPaste(const TAlgoBlock& block) const {
 }
 
 std::string LibraryItemFile(const TLibFunction& item) {
-    std::string name = item.GetFileName();
+    std::string name = TextToPath(item.GetFileName());
     if (name.size() > 1 && name[1] == ':')
         name = GetFileNamePart(name.substr(2));
     else if (!name.empty() && (name[0] == '/' || name[0] == '\\'))

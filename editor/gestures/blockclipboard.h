@@ -31,7 +31,8 @@ struct TBlockClipboard {
     bool CanPaste(const TAlgoBlock& block) const;
 };
 
-// The create-block dialog's answer.
+// The create-block dialog's answer: the name in the code page, its folder
+// and file as names on disk (UTF-8).
 struct TNewBlockAnswer {
     bool CreateDir = false;
     std::string Name;

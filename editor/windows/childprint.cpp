@@ -14,6 +14,7 @@
 #include "model/userask.h"
 #include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 QImage TMDIChild::PaintDiagramBitmap() {
     FScroll->horizontalScrollBar()->setValue(0);
@@ -45,7 +46,7 @@ void TMDIChild::PrintDiagram() {
     // the picture or put a link in its place.
     const std::string folder = BuildRootPath();
     if (!PrepareBuildRoot(folder, &error) || !PrintBitmap(bitmap, folder, error))
-        UserAsk().MessageBox(I18N.Translate("Cannot print") + "\n" + error, TMsgDlgType::mtError,
+        UserAsk().MessageBox(I18N.Translate("Cannot print") + "\n" + ShownPath(error), TMsgDlgType::mtError,
                              mbOK);
 }
 

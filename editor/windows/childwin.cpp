@@ -32,6 +32,7 @@
 #include "model/userask.h"
 #include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ void TMDIChild::SetGestures(std::unique_ptr<TChildGestures> gestures) {
 TMDIChild* TMDIChild::OpenBlock(TAlgoBlock* block) {
     if (!block) return nullptr;
     // The main window keeps one window per block.
-    if (MainForm && MainForm->MdiArea) return MainForm->OpenWindow(block->GetTitle(), block);
+    if (MainForm && MainForm->MdiArea) return MainForm->OpenWindow(BlockTitle(*block), block);
     if (MainForm)
         for (TMDIChild* window : MainForm->DiagramWindows())
             if (window->GetBlock() == block && !window->DoneClose) {
@@ -348,7 +349,7 @@ TMDIChild* TMDIChild::OpenBlock(TAlgoBlock* block) {
     auto* window = new TMDIChild();
     window->ChoosePictures(block->GetLevel() == blDevice);
     window->SetBlock(block);
-    window->setWindowTitle(FromCodePage(block->GetTitle()));
+    window->setWindowTitle(BlockTitle(*block));
     if (MainForm && MainForm->MdiArea) {
         QMdiSubWindow* sub = MainForm->MdiArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -585,7 +586,7 @@ void TMDIChild::DeleteSelected() {
 void TMDIChild::Reload(bool ask) {
     if (!EBlock || !FileExists(EBlock->GetFileName())) return;
     if (ask && UserAsk().MessageBox(I18N.Translate("Do you really want to reload") + "\n" +
-                                        EBlock->GetFileName() + "?",
+                                        ShownPath(EBlock->GetFileName()) + "?",
                                     TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
         return;
     TAlgoBlock* block = EBlock;
@@ -630,7 +631,7 @@ void TMDIChild::DrawDiagramOn(TExtImage& surface) {
 void TMDIChild::RedrawDiagram() {
     if (!EBlock) return;
     DrawDiagramOn(*EImage);
-    setWindowTitle(FromCodePage(EBlock->GetTitle()));
+    setWindowTitle(BlockTitle(*EBlock));
     ++FRedrawCount;
 }
 

@@ -15,6 +15,7 @@
 #include "model/userask.h"
 #include "xml/codepage.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 const char ForbiddenNameChars[] = "\\/:*?\"<>|";
 
@@ -44,8 +45,10 @@ bool TCreateBlockForm::Execute(TAlgoBlock* block, TAlgoBlock* owner, bool renami
     FFixed = fixed;
     if (exec() != QDialog::Accepted) return false;
     CreateDir = CreateDirCheckBox->isChecked();
+    // CheckName let only a name through that the code page holds whole.
     nName = ToCodePage(NameEdit->text());
-    DirName = block && block->GetFunctionName() == "MAIN" ? nName + ".m" : nName;
+    DirName = TextToPath(nName);
+    if (block && block->GetFunctionName() == "MAIN") DirName += ".m";
     FileName = DirName + ".ab";
     return true;
 }
@@ -55,7 +58,15 @@ void TCreateBlockForm::OKButtonClick() {
 }
 
 bool TCreateBlockForm::CheckName() {
-    std::string name = ToCodePage(NameEdit->text());
+    std::string name;
+    if (!ExactCodePage(NameEdit->text(), name)) {
+        // Kept with "?" in their place, the name would stand for another.
+        std::string typed = QToPath(NameEdit->text());
+        UserAsk().NameMessage(I18N.Translate("The code page cannot hold a character of the name"),
+                              typed + "  (" + FirstForeignCharacter(typed) + ")",
+                              TMsgDlgType::mtError, mbOK);
+        return false;
+    }
     if (name.empty()) {
         UserAsk().MessageBox(I18N.Translate("Please enter some block name"),
                              TMsgDlgType::mtError, mbOK);

@@ -34,6 +34,8 @@ class TCreateBlockForm : public QDialog {
     QPushButton* CancelButton;
 
     bool CreateDir = false;
+    // The name as typed, in the code page; the folder and file it gives,
+    // as names on disk (UTF-8).
     std::string nName;
     std::string FileName;
     std::string DirName;

@@ -14,6 +14,7 @@
 #include "model/fileutils.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 TDirDialogForm::TDirDialogForm(QWidget* parent) : QDialog(parent) {
     setObjectName("DirDialogForm");
@@ -72,8 +73,8 @@ void TDirDialogForm::AddButtonClick() {
     // Trailing blanks name no other folder.
     std::string wanted = CollapseBackslashes(typed);
     if (!FolderExists(wanted)) {
-        UserAsk().MessageBox(I18N.Translate("Directory does not exist") + "\n'" + typed + "'",
-                             TMsgDlgType::mtWarning, mbOK);
+        UserAsk().NameMessage(I18N.Translate("Directory does not exist"), "'" + typed + "'",
+                              TMsgDlgType::mtWarning, mbOK);
         return;
     }
     for (const std::string& entry : Entries())

@@ -17,6 +17,7 @@
 #include "model/algoblock.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 TErrorRepForm* ErrorRepForm = nullptr;
 
@@ -182,7 +183,7 @@ void TErrorRepForm::SaveItemClick() {
     if (!UserAsk().SaveFileName(args, &fileName)) return;
     std::string error;
     if (!FMessages.SaveToFile(fileName, &error))
-        UserAsk().MessageBox(I18N.Translate("The messages could not be saved") + "\n" + error,
+        UserAsk().MessageBox(I18N.Translate("The messages could not be saved") + "\n" + ShownPath(error),
                              TMsgDlgType::mtError, mbOK);
 }
 

@@ -31,6 +31,7 @@
 #include "model/userask.h"
 #include "qtcanvas/qtcanvas.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace fs = std::filesystem;
 
@@ -206,12 +207,14 @@ void TMainForm::BuildLibraryTree() {
     FLibIndex.Clear();
     LibTree->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    AddLibraryRoot(Folders.Program + "/" + I18N.Translate("LIBRARY"), true, false);
+    FForeignNames.clear();
+    AddLibraryRoot(Folders.Program + "/" + TextToPath(I18N.Translate("LIBRARY")), true, false);
     AddLibraryRoot(CustomBlocks, false, true);
     for (const std::string& folder : UserDirs) AddLibraryRoot(folder, false, false);
     QApplication::restoreOverrideCursor();
     FLibIndex.Build(*LibTree);
     LibTree->setUpdatesEnabled(true);
+    NameForeignFiles(FForeignNames, FForeignLibraryNamed);
 }
 
 void TMainForm::AddLibraryRoot(const std::string& folder, bool library, bool custom) {
@@ -219,16 +222,20 @@ void TMainForm::AddLibraryRoot(const std::string& folder, bool library, bool cus
     TSvgPictureLoader loader;
     auto description = std::make_unique<TFolder>(folder, true);
     if (library) {
-        std::string path = folder + "/" + I18N.Translate("LIBRARY") + "." + I18N.Translate("dir");
+        std::string path = folder + "/" +
+                           TextToPath(I18N.Translate("LIBRARY") + "." + I18N.Translate("dir"));
         if (IsPlainFile(path) && !description->LoadFromFile(path, loader))
             description = std::make_unique<TFolder>(folder, true);
     }
     TFolder* rootFolder = description.get();
     auto* root = new TLibNode(std::move(description));
-    root->setText(0, FromCodePage(rootFolder->GetComment()));
+    // A root without a description is captioned with its path as it is.
+    root->setText(0, rootFolder->GetComment() == ShownPath(folder)
+                         ? PathToQ(folder)
+                         : FromCodePage(rootFolder->GetComment()));
     LibTree->insertTopLevelItem(0, root);
     // The picture lies beside the folder, named like it.
-    QPixmap picture(PathToQ(folder + "." + I18N.Translate("bmp")));
+    QPixmap picture(PathToQ(folder + "." + TextToPath(I18N.Translate("bmp"))));
     int32_t image = 0;
     if (!picture.isNull()) {
         picture.setMask(picture.createMaskFromColor(Qt::white));
@@ -251,10 +258,18 @@ void TMainForm::AddLibraryRoot(const std::string& folder, bool library, bool cus
 
 bool TMainForm::ScanLibraryFolder(const std::string& folder, QTreeWidgetItem* parent, bool custom) {
     TSvgPictureLoader loader;
-    const std::string itemExtension = "." + I18N.Translate("alg");
-    const std::string folderExtension = "." + I18N.Translate("dir");
+    const std::string itemExtension = "." + TextToPath(I18N.Translate("alg"));
+    const std::string folderExtension = "." + TextToPath(I18N.Translate("dir"));
     for (const TLibEntry& entry : ListLibraryFolder(folder)) {
         std::string path = folder + "/" + entry.Name;
+        // The model keeps names in the code page: an item or folder whose
+        // name it cannot hold is named after the scan instead of shown
+        // under a garbled one.
+        bool listed = entry.Folder || Extension(entry.Name) == itemExtension;
+        if (listed && !FirstForeignCharacter(entry.Name).empty()) {
+            FForeignNames.push_back(path);
+            continue;
+        }
         if (entry.Folder) {
             // A custom block keeps its files in a folder named like its
             // description, and so does a library item that brings a block
@@ -274,7 +289,9 @@ bool TMainForm::ScanLibraryFolder(const std::string& folder, QTreeWidgetItem* pa
             auto item = std::make_unique<TLibFunction>();
             item->SetCustom(custom);
             if (!item->LoadFromFile(path)) {
-                UserAsk().MessageBox(I18N.Translate("Invalid file format") + " '" + entry.Name + "'",
+                // Its name was seen to fit the code page above.
+                UserAsk().MessageBox(I18N.Translate("Invalid file format") + " '" +
+                                         ShownPath(entry.Name) + "'",
                                      TMsgDlgType::mtWarning, mbOK);
                 continue;
             }
@@ -379,7 +396,7 @@ bool TMainForm::AddToLibrary(TAlgoBlock& block) {
     args.DefaultExt = "alg";
     args.InitialDir = CustomBlocks;
     args.OverwritePrompt = true;
-    std::string fileName = CustomBlocks + "/" + block.GetComment() + ".alg";
+    std::string fileName = CustomBlocks + "/" + TextToPath(block.GetComment()) + ".alg";
     if (!UserAsk().SaveFileName(args, &fileName)) return false;
 
     std::string source = block.GetLocation();
@@ -388,13 +405,13 @@ bool TMainForm::AddToLibrary(TAlgoBlock& block) {
     // it would destroy the block being copied.
     if (FoldersOverlap(source, target)) {
         UserAsk().MessageBox(I18N.Translate("A block cannot be stored in its own folder") +
-                                 "\n'" + target + "'",
+                                 "\n'" + ShownPath(target) + "'",
                              TMsgDlgType::mtError, mbOK);
         return false;
     }
     bool replacing = PathTaken(target);
     if (replacing &&
-        UserAsk().MessageBox(I18N.Translate("The folder already exists") + "\n'" + target +
+        UserAsk().MessageBox(I18N.Translate("The folder already exists") + "\n'" + ShownPath(target) +
                                  "'\n" + I18N.Translate("Do you want to replace it?"),
                              TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
         return false;
@@ -415,7 +432,7 @@ bool TMainForm::AddToLibrary(TAlgoBlock& block) {
     } else {
         if (!replacing || !aside.empty()) RemovePath(target);
         if (!aside.empty()) ::rename(aside.c_str(), target.c_str());
-        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + fileName +
+        UserAsk().MessageBox(I18N.Translate("Unable to save file ") + ShownPath(fileName) +
                                  (reason.empty() ? "" : "\n" + reason),
                              TMsgDlgType::mtError, mbOK);
     }

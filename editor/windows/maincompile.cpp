@@ -22,6 +22,7 @@
 #include "model/projectexport.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ bool TMainForm::CompileOnServer(const std::string& exportPath, bool alternative)
     const std::string root = BuildRootPath();
     std::string error;
     if (!PrepareBuildRoot(root, &error)) {
-        messages.AddMessage(svError, error);
+        messages.AddMessage(svError, ShownPath(error));
         return false;
     }
     std::string folder, name;

@@ -61,6 +61,7 @@
 #include "model/libfunction.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -561,7 +562,7 @@ bool TMainForm::OfferFolderMove(const std::string& folder, const std::string& de
 
 void TMainForm::LoadMainFunction() {
     std::string name = I18N.Translate("MAIN") + "." + I18N.Translate("alg");
-    std::string path = Folders.Program + "/" + name;
+    std::string path = Folders.Program + "/" + TextToPath(name);
     if (!FileExists(path)) {
         UserAsk().MessageBox(I18N.Translate("File not found") + " '" + name + "'",
                              TMsgDlgType::mtError, mbOK);

@@ -135,6 +135,11 @@ class TMainForm : public QMainWindow, public TModelHost {
     virtual void FillRecentMenu();
     // The Projects page: one item per project description in Projects.
     virtual void ListProjects();
+    // One message naming the files and folders (paths or names on disk)
+    // that a listing left out because the code page cannot hold their
+    // names; nothing when there are none, or when they are the ones the
+    // listing named last (named keeps those).
+    void NameForeignFiles(const std::vector<std::string>& names, std::vector<std::string>& named);
     // Opens the block file as the project; false when it did not open.
     virtual bool OpenFile(const std::string& fileName);
     // Whether the open project may close (the user may refuse to lose
@@ -168,7 +173,7 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     // Diagram windows and the project tree.
     // Brings the block's window to the front, or opens one with the caption.
-    TMDIChild* OpenWindow(const std::string& caption, TAlgoBlock* block);
+    TMDIChild* OpenWindow(const QString& caption, TAlgoBlock* block);
     // What a new window leaves free of the workspace at its right and bottom.
     static constexpr int WindowMargin = 4;
     // Whether a window shows the block; it comes to the front.
@@ -444,6 +449,11 @@ class TMainForm : public QMainWindow, public TModelHost {
 
     TEditorFolders Folders;
     TLibIndex FLibIndex;
+    // What the library scan left out for its names, and what the library
+    // and the Projects page named last (see NameForeignFiles).
+    std::vector<std::string> FForeignNames;
+    std::vector<std::string> FForeignLibraryNamed;
+    std::vector<std::string> FForeignProjects;
     QPointer<QMdiSubWindow> FActiveChild;
     bool FShown = false;
     bool FClosing = false;

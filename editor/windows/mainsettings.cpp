@@ -20,6 +20,7 @@
 #include "model/fileutils.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 #include "xml/xmlreader.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool TMainForm::CreateConfigFolder() {
 void TMainForm::SettingsWriteFailed(const std::string& error) {
     if (FSettingsFailureShown) return;
     FSettingsFailureShown = true;
-    UserAsk().MessageBox(I18N.Translate("The settings could not be saved") + "\n" + error,
+    UserAsk().MessageBox(I18N.Translate("The settings could not be saved") + "\n" + ShownPath(error),
                          TMsgDlgType::mtError, mbOK);
 }
 
@@ -130,7 +131,7 @@ void TMainForm::WriteLangConfig() {
 
 void TMainForm::ReadPortConfig() {
     Portability.reset();
-    std::string path = Folders.InstalledData() + "/" + I18N.Translate("config-port.xml");
+    std::string path = Folders.InstalledData() + "/" + TextToPath(I18N.Translate("config-port.xml"));
     if (FileExists(path)) Portability = ReadSettingsFile(path, TPortability::Create());
 }
 
@@ -185,8 +186,8 @@ void TMainForm::ReadLanguages() {
 // Loads the language's translation and notes its simulator file.
 void TMainForm::SetLanguageFiles(const TLang* lang) {
     std::string data = Folders.InstalledData() + "/";
-    if (lang->GetSimu()) SimuResourceLocation = data + lang->GetSimu();
-    std::string location = data + (lang->GetLocation() ? lang->GetLocation() : "");
+    if (lang->GetSimu()) SimuResourceLocation = data + TextToPath(lang->GetSimu());
+    std::string location = data + TextToPath(lang->GetLocation() ? lang->GetLocation() : "");
     I18N.Load(location.c_str());
     InstallQtTexts(FQtTexts);
 }

@@ -12,6 +12,7 @@
 #include "model/fileutils.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 TMoveFolderForm::TMoveFolderForm(QWidget* parent) : QDialog(parent) {
     setObjectName("MoveFolderForm");
@@ -61,8 +62,8 @@ void TMoveFolderForm::YesButtonClick() {
     NoButton->setEnabled(true);
     if (!Moved) {
         std::string text = I18N.Translate("Unable to move the folder");
-        if (!Taken.empty()) text += "\n'" + Taken + "' " + I18N.Translate("already exists");
-        if (!Failure.empty()) text += "\n" + Failure;
+        if (!Taken.empty()) text += "\n'" + ShownPath(Taken) + "' " + I18N.Translate("already exists");
+        if (!Failure.empty()) text += "\n" + ShownPath(Failure);
         UserAsk().MessageBox(text, TMsgDlgType::mtError, mbOK);
     }
     accept();

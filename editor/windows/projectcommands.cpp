@@ -37,6 +37,7 @@
 #include "model/libfunction.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ class TWaitCursor {
 }  // namespace
 
 std::string ProposedSaveName(const TAlgoBlock& block) {
-    const std::string& name = block.GetFileName().empty() ? block.GetComment() : block.GetFileName();
+    const std::string name =
+        block.GetFileName().empty() ? TextToPath(block.GetComment()) : block.GetFileName();
     // A comment is a name of its own; a file is judged by its last part.
     std::string part = block.GetFileName().empty() ? name : FileNamePart(name);
     if (part == "." || part == ".." || part == "~" ||
@@ -127,10 +129,8 @@ void TMainForm::FillRecentMenu() {
     std::string bytes;
     if (!ReadRegularFile(path, bytes)) bytes.clear();
     for (const std::string& file : RecentBlockFiles(bytes)) {
-        // A caption is a file path: no accelerator is made of it. Its bytes
-        // read as every path the editor shows (the window titles), in the
-        // code page; the item opens the bytes themselves.
-        QString caption = FromCodePage(file);
+        // A caption is a file path: no accelerator is made of it.
+        QString caption = PathToQ(file);
         caption.replace('&', "&&");
         for (QMenu* menu : {Recent, OpenDropDown})
             connect(menu->addAction(caption), &QAction::triggered, this,
@@ -156,41 +156,60 @@ void TMainForm::NoteRecentFile(const std::string& fileName) {
     if (!failed) AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now()));
 }
 
+void TMainForm::NameForeignFiles(const std::vector<std::string>& names,
+                                 std::vector<std::string>& named) {
+    // A listing made again (each start shows the page twice) names the same
+    // files only once.
+    if (names == named) return;
+    named = names;
+    if (names.empty()) return;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "" : "\n") + name;
+    UserAsk().NameMessage(I18N.Translate("The code page cannot hold the names of these files:"),
+                          listed, TMsgDlgType::mtWarning, mbOK);
+}
+
 void TMainForm::ListProjects() {
     ProjectsList->clear();
-    // The folder is read by its bytes: a name in the code page is no UTF-8,
-    // and the node keeps the name it came from, so that the click opens
-    // that very description.
-    std::string ending = ".m." + I18N.Translate("alg");
+    // The node keeps the name it came from, so that the click opens that
+    // very description.
+    std::string ending = ".m." + TextToPath(I18N.Translate("alg"));
     auto endsWith = [&ending](const std::string& name) {
         if (name.size() < ending.size()) return false;
         return std::equal(ending.begin(), ending.end(), name.end() - ending.size(), [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         });
     };
+    std::vector<std::string> foreign;
     std::error_code failed;
     for (std::filesystem::directory_iterator it(Projects, failed), end; !failed && it != end;
          it.increment(failed)) {
         std::string name = it->path().filename().string();
         std::error_code ignored;
         if (!endsWith(name) || !it->is_regular_file(ignored)) continue;
-        std::string text = StripExtension(StripExtension(name));
-        auto* node = new QTreeWidgetItem(QStringList{FromCodePage(text)});
+        // A project whose name the code page cannot hold could not keep it
+        // in its files: it is named, not listed.
+        if (!FirstForeignCharacter(name).empty()) {
+            foreign.push_back(name);
+            continue;
+        }
+        auto* node = new QTreeWidgetItem(QStringList{PathToQ(StripExtension(StripExtension(name)))});
         node->setData(0, Qt::UserRole, QByteArray::fromStdString(name));
         ProjectsList->addTopLevelItem(node);
     }
+    NameForeignFiles(foreign, FForeignProjects);
 }
 
 void TMainForm::ProjectsListMouseUp(QTreeWidgetItem* item) {
     if (!item) return;
     std::string name = item->data(0, Qt::UserRole).toByteArray().toStdString();
-    if (name.empty()) name = ToCodePage(item->text(0)) + ".m." + I18N.Translate("alg");
+    if (name.empty()) name = QToPath(item->text(0)) + ".m." + TextToPath(I18N.Translate("alg"));
     std::string path = Projects + "/" + name;
     // A description that is missing or names no file opens nothing.
     if (!FileExists(path)) return;
     TLibFunction description;
     if (!description.LoadFromFile(path) || description.GetFileName().empty()) return;
-    std::string file = description.GetFileName();
+    std::string file = TextToPath(description.GetFileName());
     for (char& c : file)
         if (c == '\\') c = '/';
     OpenFile(file[0] == '/' ? file : description.GetPath() + "/" + file);
@@ -238,8 +257,8 @@ bool TMainForm::OpenFile(const std::string& fileName) {
     }
     Block = block.release();
     NoteRecentFile(fileName);
-    if (TMDIChild* window = OpenWindow(I18N.Translate("NONAME"), Block))
-        window->setWindowTitle(FromCodePage(Block->GetTitle()));
+    if (TMDIChild* window = OpenWindow(Tr("NONAME"), Block))
+        window->setWindowTitle(BlockTitle(*Block));
     BuildProjectTree(Block, nullptr);
     ShowProjectPages(true);
     return true;
@@ -265,12 +284,12 @@ void TMainForm::FileNew1Execute() {
         std::string taken = FileExists(path) ? path : description;
         struct stat status {};
         if (!FileExists(description) && ::lstat(description.c_str(), &status) == 0) {
-            UserAsk().MessageBox(GetFileNamePart(description) + " " +
+            UserAsk().MessageBox(ShownPath(GetFileNamePart(description)) + " " +
                                      I18N.Translate("already exists"),
                                  TMsgDlgType::mtError, mbOK);
             FreeProject();
         } else if (FileExists(taken) &&
-                   UserAsk().MessageBox(I18N.Translate("File") + " " + taken + " " +
+                   UserAsk().MessageBox(I18N.Translate("File") + " " + ShownPath(taken) + " " +
                                             I18N.Translate("already exists") + "\n" +
                                             I18N.Translate("do you want to overwrite it?"),
                                         TMsgDlgType::mtWarning, mbYes | mbNo) != mbYes) {
@@ -294,7 +313,7 @@ void TMainForm::FileNew1Execute() {
         else RemoveCreatedFolders(created);
     }
     if (!Block) return;
-    OpenWindow(I18N.Translate("NONAME"), Block);
+    OpenWindow(Tr("NONAME"), Block);
     Block->SetComment(dialog.nName);
     Block->SetDeviceName(dialog.nName);
     BuildProjectTree(Block, nullptr);
@@ -318,7 +337,7 @@ bool TMainForm::SaveWindowBlock(TMDIChild& window) {
     if (!block) return false;
     if (!block->GetFileName().empty()) return block->SaveToFile(block->GetFileName());
     bool saved = SaveBlockAs(*block);
-    window.setWindowTitle(FromCodePage(block->GetTitle()));
+    window.setWindowTitle(BlockTitle(*block));
     return saved;
 }
 
@@ -360,7 +379,7 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
     if (!UserAsk().SaveFileName(args, &file)) return false;
     // A rename never replaces a file: where the new name is taken, the old
     // files keep theirs and the save below replaces the taken one.
-    std::string alg = "." + I18N.Translate("alg");
+    std::string alg = "." + TextToPath(I18N.Translate("alg"));
     std::string oldFile = block.GetFileName();
     std::string oldDescription = oldFile.empty() ? "" : ChangeExtension(oldFile, alg);
     std::string newDescription = ChangeExtension(file, alg);
@@ -398,7 +417,7 @@ void TMainForm::FileSaveAs1Execute() {
     // After a cancel or a failed rename the block and its files are as they
     // were: nothing is read again and the owner keeps its file.
     if (!SaveBlockAs(*block)) return;
-    window->setWindowTitle(FromCodePage(block->GetTitle()));
+    window->setWindowTitle(BlockTitle(*block));
     if (folderBlock) window->Reload(false);
     if (TAlgoBlock* owner = block->GetOwnerBlock()) owner->SaveAll();
 }

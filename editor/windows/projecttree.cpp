@@ -77,7 +77,7 @@ void HookTreeClicks(QTreeWidget* tree, std::function<void(QTreeWidgetItem*)> onR
     tree->viewport()->installEventFilter(new TTreeClicks(tree, std::move(onRelease)));
 }
 
-TMDIChild* TMainForm::OpenWindow(const std::string& caption, TAlgoBlock* block) {
+TMDIChild* TMainForm::OpenWindow(const QString& caption, TAlgoBlock* block) {
     if (!block) return nullptr;
     if (ShowBlockWindow(block)) return BlockWindow(block);
     auto* window = new TMDIChild;
@@ -98,7 +98,7 @@ TMDIChild* TMainForm::OpenWindow(const std::string& caption, TAlgoBlock* block) 
                   QSize(WindowMargin + shift, WindowMargin + shift));
     window->ChoosePictures(block->GetLevel() == blDevice);
     window->SetBlock(block);
-    window->setWindowTitle(FromCodePage(caption));
+    window->setWindowTitle(caption);
     frame->show();
     MdiArea->setActiveSubWindow(frame);
     FileSaveAsItem->setEnabled(block != Block);
@@ -123,7 +123,7 @@ bool TMainForm::ShowBlockWindow(TAlgoBlock* block) {
 }
 
 void TMainForm::OpenBlockWindow(TAlgoBlock* block) {
-    if (block) OpenWindow(block->GetTitle(), block);
+    if (block) OpenWindow(BlockTitle(*block), block);
 }
 
 void TMainForm::ShowFoundBlock(TOneDirect* object) {
@@ -214,7 +214,7 @@ void TMainForm::UpdateProjectTreeNode(const TOneDirect* object) {
 
 void TMainForm::ChildrenTreeMouseUp(QTreeWidgetItem* item) {
     // The window keeps its own caption up to date.
-    if (auto* block = dynamic_cast<TAlgoBlock*>(TreeNodeObject(item))) OpenWindow("", block);
+    if (auto* block = dynamic_cast<TAlgoBlock*>(TreeNodeObject(item))) OpenWindow(QString(), block);
 }
 
 void TMainForm::ShowScale() {

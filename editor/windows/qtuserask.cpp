@@ -85,8 +85,17 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 TMsgButton TQtUserAsk::MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) {
-    QMessageBox box(TypeIcon(type), Tr(TypeCaption(type)), FromCodePage(text),
-                    QMessageBox::NoButton, DialogParent());
+    return ShowBox(FromCodePage(text), type, buttons);
+}
+
+TMsgButton TQtUserAsk::NameMessage(const std::string& text, const std::string& name,
+                                   TMsgDlgType type, int32_t buttons) {
+    return ShowBox(FromCodePage(text) + "\n" + PathToQ(name), type, buttons);
+}
+
+TMsgButton TQtUserAsk::ShowBox(const QString& text, TMsgDlgType type, int32_t buttons) {
+    QMessageBox box(TypeIcon(type), Tr(TypeCaption(type)), text, QMessageBox::NoButton,
+                    DialogParent());
     const struct {
         TMsgButton Button;
         QMessageBox::StandardButton Standard;

@@ -9,6 +9,8 @@
 class TQtUserAsk final : public TUserAsk {
   public:
     TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) override;
+    TMsgButton NameMessage(const std::string& text, const std::string& name, TMsgDlgType type,
+                           int32_t buttons) override;
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string* value) override;
     bool OpenFileName(const TFileDialogArgs& args, std::string* fileName) override;
@@ -17,6 +19,9 @@ class TQtUserAsk final : public TUserAsk {
     int32_t PopupMenu(const std::vector<TMenuItem>& items) override;
     TMenuPick PopupSubMenus(const std::vector<TMenuItem>& items) override;
     bool ChooseFont(TFontChoice* font) override;
+
+  private:
+    TMsgButton ShowBox(const QString& text, TMsgDlgType type, int32_t buttons);
 };
 
 // A filter of the system's form ("Text Files|*.txt|All|*.*") in Qt's

@@ -11,6 +11,7 @@
 #include "model/devicetable.h"
 #include "model/projectexport.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 bool StartDetached(const std::vector<std::string>& argv, const std::string& workingFolder) {
     if (argv.empty()) return false;
@@ -20,7 +21,7 @@ bool StartDetached(const std::vector<std::string>& argv, const std::string& work
 }
 
 std::string HelpPagePath(const std::string& programFolder, const std::string& topic) {
-    return programFolder + "/" + I18N.Translate("help") + "/" + topic + ".html";
+    return programFolder + "/" + TextToPath(I18N.Translate("help") + "/" + topic) + ".html";
 }
 
 bool OpenWithDesktop(const std::string& path) { return StartDetached({"xdg-open", path}); }

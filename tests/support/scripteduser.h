@@ -17,14 +17,24 @@ class TScriptedUser final : public TUserAsk {
     TScriptedUser(const TScriptedUser&) = delete;
     TScriptedUser& operator=(const TScriptedUser&) = delete;
 
+    // A message that names a file on disk keeps the text and the name in
+    // Text as a window shows them (the name as it is, UTF-8), and the name
+    // alone in Name.
     struct TShown {
         std::string Text;
         TMsgDlgType Type;
         int32_t Buttons;
+        std::string Name = {};
     };
 
     TMsgButton MessageBox(const std::string& text, TMsgDlgType type, int32_t buttons) override {
         Shown.push_back({text, type, buttons});
+        if (WhileShown) WhileShown();
+        return Take(Buttons, mbOK);
+    }
+    TMsgButton NameMessage(const std::string& text, const std::string& name, TMsgDlgType type,
+                           int32_t buttons) override {
+        Shown.push_back({text + "\n" + name, type, buttons, name});
         if (WhileShown) WhileShown();
         return Take(Buttons, mbOK);
     }

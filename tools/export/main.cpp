@@ -22,6 +22,7 @@
 #include "model/projectexport.h"
 #include "model/userask.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 #include "xml/xmlreader.h"
 
 namespace {
@@ -67,7 +68,7 @@ void LoadLanguage(const TEditorFolders& folders) {
     bool read = root && languages->ReadElement(root);
     TXMLElement::Free(root);
     if (!read || !languages->GetActive() || !languages->GetActive()->GetLocation()) return;
-    I18N.Load((folders.InstalledData() + "/" + languages->GetActive()->GetLocation()).c_str());
+    I18N.Load((folders.InstalledData() + "/" + TextToPath(languages->GetActive()->GetLocation())).c_str());
 }
 
 bool ParseCommand(const char* word, TCommand& command) {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     LoadLanguage(folders);
 
     const std::string mainName = I18N.Translate("MAIN") + "." + I18N.Translate("alg");
-    const std::string mainPath = folders.Program + "/" + mainName;
+    const std::string mainPath = folders.Program + "/" + TextToPath(mainName);
     if (!FileExists(mainPath)) return Fail(I18N.Translate("File not found") + " '" + mainPath + "'");
     TLibFunction description;
     if (!description.LoadFromFile(mainPath))

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -29,12 +32,18 @@
 #include "editor/windows/dragcontroller.h"
 #include "editor/windows/libbrowser.h"
 #include "editor/windows/qttext.h"
+#include "editor/windows/qtuserask.h"
 #include "model/algoblock.h"
+#include "model/devicetable.h"
 #include "model/libfunction.h"
 #include "model/pars.h"
+#include "model/projectexport.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
 #include "tests/model/testenvironment.h"
+#include "tests/support/runprogram.h"
+#include "xml/codepage.h"
+#include "xml/pathname.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +51,10 @@ namespace {
 
 class FirstProjectTest : public TEditorTest {
   protected:
-    void SetUp() override { fs::create_directories(Temp / "tmp"); }
+    void SetUp() override {
+        fs::create_directories(Temp / "tmp");
+        FHome = Home();
+    }
     void TearDown() override { StopEditor(); }
 
     // The editor as the program starts it on the staged tree, with the
@@ -62,7 +74,7 @@ class FirstProjectTest : public TEditorTest {
         Form.reset();
     }
 
-    std::string Projects() const { return Home() + "/Tovalik/Projects"; }
+    std::string Projects() const { return FHome + "/Tovalik/Projects"; }
     std::string ProjectFolder(const std::string& name = "Plant1") const {
         return Projects() + "/" + name + ".m";
     }
@@ -164,6 +176,8 @@ class FirstProjectTest : public TEditorTest {
     }
 
     TEnvironment TmpDir{"TMPDIR", (Temp / "tmp").c_str()};
+    // The user's home folder, where the projects folder lies below.
+    std::string FHome;
     std::unique_ptr<TMainForm> Form;
     // The name dialogs' answers still to come.
     std::vector<std::unique_ptr<QTimer>> FPolls;
@@ -331,5 +345,258 @@ TEST_F(FirstProjectTest, AnIoModuleBeforeAControllerIsNamedAndTheControllerBuilt
     ExpectCodeImage(fs::path(ProjectFolder("Plant2")) / "2" / "Ctl.bin");
     EXPECT_FALSE(fs::exists(fs::path(ProjectFolder("Plant2")) / "1")) << "the module has no folder";
 }
+
+// A home folder's name, as the system gives it (UTF-8).
+struct THomeRow {
+    const char* Label;
+    const char* Name;
+};
+
+// Names typed in Cyrillic under code page 1251, with the projects folder
+// below a home folder whose own name is Cyrillic, or holds a character the
+// code page lacks: the folder is the user's, and works all the same.
+class CyrillicNamesTest : public FirstProjectTest, public testing::WithParamInterface<THomeRow> {
+  protected:
+    void SetUp() override {
+        FirstProjectTest::SetUp();
+        SetCodePage(1251);
+        FHome = Home() + "/" + GetParam().Name;
+        fs::create_directories(FHome);
+        setenv("HOME", FHome.c_str(), 1);
+    }
+    void TearDown() override {
+        FirstProjectTest::TearDown();
+        SetCodePage(FOldCodePage);
+    }
+
+    // File > Open through Qt's own file dialog, as a user works it: the
+    // dialog must list the file in its folder before its name is typed.
+    void OpenThroughQtDialog(const std::string& folder, const std::string& name) {
+        TQtUserAsk qtAsk;
+        SetUserAsk(&qtAsk);
+        bool listed = false;
+        int polls = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (polls++ == 0) dialog->setDirectory(PathToQ(folder));
+            // What the dialog's list shows of the folder, once it is read.
+            auto* view = dialog->findChild<QAbstractItemView*>("listView");
+            if (view && view->model()) {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    if (view->model()->index(row, 0, root).data().toString() == PathToQ(name))
+                        listed = true;
+            }
+            if (!listed && polls < 250) return;
+            user.stop();
+            if (!listed) {
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(PathToQ(name));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        user.start(20);
+        Form->FileOpenItem->trigger();
+        user.stop();
+        SetUserAsk(&User);
+        EXPECT_TRUE(listed) << "Qt's file dialog did not list " << name;
+    }
+
+    int32_t FOldCodePage = GetCodePage();
+};
+
+// Each name as the code page keeps it inside the files.
+std::string Cp(const char* utf8) {
+    std::string text;
+    EXPECT_TRUE(PathToText(utf8, text)) << utf8;
+    return text;
+}
+
+// Every name below folder, by its path relative to it; a name that is no
+// strict UTF-8 fails the test.
+std::vector<std::string> NamesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const QString decoded = QString::fromUtf8(name);
+        EXPECT_EQ(decoded.toUtf8().toStdString(), name) << "no UTF-8: " << testing::PrintToString(name);
+        EXPECT_FALSE(decoded.contains(QChar::ReplacementCharacter)) << name;
+        names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(CyrillicNamesTest, TypedNamesAreUtf8OnDiskAndTheProjectOpensEveryWay) {
+    const char* boilerRoom = "Котельная";
+    const char* pump = "Насос";
+    const char* input = "Вход";
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    TMDIChild* projectWindow = NewProject(boilerRoom);
+    ASSERT_NE(projectWindow, nullptr);
+    TAlgoBlock* project = Form->GetBlock();
+    AnswerName(input);
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary("IOX8", *projectWindow, QPoint(150, 120)));
+    AnswerName(pump);
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary("CTRL51", *projectWindow, QPoint(450, 120)));
+    std::vector<TAlgoBlock*> devices;
+    for (TAlgoBlock* child = project->GetItems(); child; child = ChainNext(child))
+        devices.push_back(child);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]->GetDeviceName(), Cp(input));
+    EXPECT_EQ(devices[1]->GetDeviceName(), Cp(pump));
+    EXPECT_EQ(devices[1]->GetName(), Cp(pump));
+    ASSERT_NO_FATAL_FAILURE(SetRoleAndNumber(*projectWindow, *devices[0], false, 1));
+    ASSERT_NO_FATAL_FAILURE(SetRoleAndNumber(*projectWindow, *devices[1], true, 2));
+    Form->SaveAll1->trigger();
+    User.Shown.clear();
+    User.Buttons.clear();
+    Form.reset();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown.front().Text;
+
+    // Every name below the projects folder is UTF-8 and reads as typed; the
+    // files keep the names in the code page.
+    const std::string folder = ProjectFolder(boilerRoom);
+    const std::string projectFile = folder + "/" + boilerRoom + ".m.ab";
+    const std::vector<std::string> names = NamesBelow(Projects());
+    for (const std::string& name :
+         {std::string(boilerRoom) + ".m.alg", std::string(boilerRoom) + ".m/" + boilerRoom + ".m.ab",
+          std::string(boilerRoom) + ".m/" + pump + ".alg",
+          std::string(boilerRoom) + ".m/" + pump + "/" + pump + ".ab",
+          std::string(boilerRoom) + ".m/" + input + ".alg",
+          std::string(boilerRoom) + ".m/" + input + "/" + input + ".ab"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << name << " is not among " << testing::PrintToString(names);
+    EXPECT_NE(ReadWholeFile(folder + "/" + pump + ".alg").find("FILE = \"" + Cp(pump) + "\\\\" + Cp(pump) + ".ab\""),
+              std::string::npos);
+    EXPECT_NE(ReadWholeFile(projectFile).find(".\\" + Cp(pump) + "\\" + Cp(pump) + ".ab"), std::string::npos);
+
+    // The projects folder is kept in the settings as it is.
+    EXPECT_EQ(ReadWholeFile(Temp / "config/Tovalik/Config/projdir.conf").rfind(Projects() + "\r\n", 0), 0u);
+
+    // Started again: Qt's File > Open dialog lists the project and opens it.
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_NO_FATAL_FAILURE(OpenThroughQtDialog(folder, std::string(boilerRoom) + ".m.ab"));
+    ASSERT_NE(Form->GetBlock(), nullptr) << "File > Open opened nothing";
+    EXPECT_EQ(Form->GetBlock()->GetFileName(), projectFile);
+    ASSERT_NE(Form->GetBlock()->GetItems(), nullptr) << "the devices did not load";
+    EXPECT_EQ(Form->ActiveDiagram()->windowTitle().left(int(QString::fromUtf8(projectFile).size())),
+              QString::fromUtf8(projectFile));
+    Form->CloseAllItem->trigger();
+    ASSERT_EQ(Form->GetBlock(), nullptr);
+
+    // Open Recent shows the path as it is and opens it.
+    ASSERT_FALSE(Form->Recent->actions().isEmpty());
+    QAction* recent = Form->Recent->actions().front();
+    EXPECT_EQ(recent->text(), QString::fromUtf8(projectFile));
+    recent->trigger();
+    ASSERT_NE(Form->GetBlock(), nullptr) << "Open Recent opened nothing";
+    EXPECT_EQ(Form->GetBlock()->GetFileName(), projectFile);
+    Form->CloseAllItem->trigger();
+
+    // The Projects page lists it by its name and opens it.
+    ASSERT_EQ(Form->ProjectsList->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = Form->ProjectsList->topLevelItem(0);
+    EXPECT_EQ(item->text(0), QString::fromUtf8(boilerRoom));
+    QTest::mouseClick(Form->ProjectsList->viewport(), Qt::LeftButton, {},
+                      Form->ProjectsList->visualItemRect(item).center());
+    ASSERT_NE(Form->GetBlock(), nullptr) << "the Projects page opened nothing";
+    EXPECT_EQ(Form->GetBlock()->GetFileName(), projectFile);
+
+    // The controller's image is written under its name as typed.
+    User.Buttons.assign({mbYesToAll});
+    std::vector<std::string> lines;
+    int32_t warnings = 0;
+    ASSERT_NO_FATAL_FAILURE(CompileAndContinue(lines, warnings));
+    ExpectCodeImage(fs::path(folder) / "2" / (std::string(pump) + ".bin"));
+}
+
+// A project carried over from the earlier platform: its folders and files
+// carry UTF-8 names on disk while its block files and descriptions name them
+// in the code page. It opens from the Projects page, builds and saves with
+// no name changed on disk and no byte changed in any file it had.
+TEST_P(CyrillicNamesTest, ACarriedOverProjectOpensBuildsSimulatesAndSavesUnchanged) {
+    const std::string boilerRoom = "Котельная", pump = "Насос";
+    const fs::path samples = SourceDir() / "data/samples";
+    const fs::path folder = fs::path(Projects()) / (boilerRoom + ".m");
+    fs::create_directories(folder / pump);
+    const auto patch = [](std::string bytes, const std::string& from, const std::string& to) {
+        size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    // The project's own file names the device by its path, one item.
+    const std::string stored = ".\\" + Cp("Насос") + "\\" + Cp("Насос") + ".ab";
+    WriteWholeFile((folder / (boilerRoom + ".m.ab")).string(),
+                   patch(ReadWholeFile((samples / "heating.m/heating.m.ab").string()),
+                         "\x14.\\Heating\\Heating.ab", char(stored.size()) + stored));
+    fs::copy_file(samples / "heating.m/Heating/Heating.ab", folder / pump / (pump + ".ab"));
+    WriteWholeFile((folder / (pump + ".alg")).string(),
+                   patch(ReadWholeFile((samples / "heating.m/Heating.alg").string()),
+                         "\"Heating\\\\Heating.ab\"", "\"" + Cp("Насос") + "\\\\" + Cp("Насос") + ".ab\""));
+    WriteWholeFile(Projects() + "/" + boilerRoom + ".m.alg",
+                   patch(ReadWholeFile((samples / "heating.m.alg").string()),
+                         "\"heating.m\\\\heating.m.ab\"",
+                         "\"" + Cp("Котельная") + ".m\\\\" + Cp("Котельная") + ".m.ab\""));
+    const std::map<std::string, std::string> before = FilesBelow(Projects());
+
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_EQ(Form->ProjectsList->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = Form->ProjectsList->topLevelItem(0);
+    EXPECT_EQ(item->text(0), QString::fromUtf8(boilerRoom));
+    QTest::mouseClick(Form->ProjectsList->viewport(), Qt::LeftButton, {},
+                      Form->ProjectsList->visualItemRect(item).center());
+    TAlgoBlock* project = Form->GetBlock();
+    ASSERT_NE(project, nullptr) << "the Projects page opened nothing";
+    TAlgoBlock* device = project->GetItems();
+    ASSERT_NE(device, nullptr) << "the device did not load";
+    EXPECT_EQ(device->GetFileName(), (folder / pump / (pump + ".ab")).string());
+    EXPECT_EQ(device->GetName(), Cp("Насос"));
+
+    User.Buttons.assign({mbYesToAll});
+    std::vector<std::string> lines;
+    int32_t warnings = 0;
+    ASSERT_NO_FATAL_FAILURE(CompileAndContinue(lines, warnings));
+    const int32_t number = device->GetNetNum();
+    ExpectCodeImage(folder / std::to_string(number) / (pump + ".bin"));
+
+    // The engine reads the simulation export written beside the project.
+    TDeviceTable simulated;
+    const std::string simulation =
+        ExportForSimulation(*project, {ErrorRepForm->GetMessages(), simulated});
+    ASSERT_FALSE(simulation.empty());
+    EXPECT_EQ(simulation.rfind(folder.string() + "/", 0), 0u) << simulation;
+    TProgramRun engine = RunProgram({(StageDir() / "Simulator/sim").string(), simulation},
+                                    "<<COM;CYCLE<<DAT;");
+    EXPECT_EQ(engine.ExitCode, 0) << engine.Stderr;
+    EXPECT_EQ(engine.Stdout.rfind("<<SUC;", 0), 0u) << engine.Stdout;
+    fs::remove(simulation);
+
+    Form->SaveAll1->trigger();
+    const std::map<std::string, std::string> after = FilesBelow(Projects());
+    for (const auto& [name, bytes] : before) {
+        auto at = after.find(name);
+        ASSERT_NE(at, after.end()) << name << " is gone";
+        EXPECT_EQ(at->second, bytes) << name << " changed";
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_TRUE(before.count(name) || name.find(".~") != std::string::npos ||
+                    name.rfind(boilerRoom + ".m/" + std::to_string(number) + "/", 0) == 0 ||
+                    name.find(".des") != std::string::npos)
+            << "new: " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, CyrillicNamesTest,
+                         testing::Values(THomeRow{"cyrillic_home", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"},
+                                         THomeRow{"home_outside_the_code_page", "\xCE\xA9mega"}),
+                         [](const testing::TestParamInfo<THomeRow>& info) {
+                             return std::string(info.param.Label);
+                         });
 
 }  // namespace

@@ -4,11 +4,13 @@
 // kept byte for byte, a list that is none left alone.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glib.h>
 
 #include "editor/settings/recentfiles.h"
 #include "tests/support/runprogram.h"
@@ -294,3 +296,42 @@ TEST(RecentFilesTest, AListChangedDuringTheMergeIsMergedAgain) {
 }
 
 }  // namespace
+
+// What the desktop's own library reads of our entries: GLib parses the list
+// and turns each entry's URI back into a file name, which must be the path
+// on disk, byte for byte, whatever characters it holds.
+TEST(RecentFilesTest, GlibReadsEachEntryBackAsThePathOnDisk) {
+    const std::string paths[] = {
+        "/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD/Tovalik/Projects/"
+        "\xD0\x9A\xD0\xBE\xD1\x82\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xBD\xD0\xB0\xD1\x8F.m/"
+        "\xD0\x9A\xD0\xBE\xD1\x82\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xBD\xD0\xB0\xD1\x8F.m.ab",
+        "/home/\xCE\xA9mega/Projects/A.m/A.m.ab",
+        "/p/R&D 100%/#1 a+b=c?.ab",
+    };
+    std::string list;
+    for (const std::string& path : paths) {
+        std::string merged;
+        ASSERT_TRUE(AddRecentFile(list, path, kStamp, merged));
+        list = merged;
+    }
+    GBookmarkFile* bookmarks = g_bookmark_file_new();
+    GError* error = nullptr;
+    ASSERT_TRUE(g_bookmark_file_load_from_data(bookmarks, list.data(), list.size(), &error))
+        << (error ? error->message : "");
+    gsize count = 0;
+    gchar** uris = g_bookmark_file_get_uris(bookmarks, &count);
+    std::vector<std::string> read;
+    for (gsize i = 0; i < count; ++i) {
+        gchar* name = g_filename_from_uri(uris[i], nullptr, &error);
+        EXPECT_NE(name, nullptr) << uris[i] << ": " << (error ? error->message : "");
+        if (error) g_clear_error(&error);
+        if (name) read.emplace_back(name);
+        g_free(name);
+    }
+    g_strfreev(uris);
+    g_bookmark_file_free(bookmarks);
+    std::sort(read.begin(), read.end());
+    std::vector<std::string> expected(std::begin(paths), std::end(paths));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected);
+}

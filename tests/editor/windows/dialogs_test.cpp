@@ -446,7 +446,9 @@ class NameTest : public DialogTest {
         Device->SetFileName("/p/Plant.m/Dev/Dev.ab");
         Pump = Device->AddChild(nullptr, false);
         Pump->SetFileName("/p/Plant.m/Dev/Pump/Pump.ab");
-        Device->AddChild(nullptr, false)->SetFileName("/p/Plant.m/Dev/\xcd\xc0\xd1\xce\xd1.ab");
+        // "НАСОС" on disk, in UTF-8.
+        Device->AddChild(nullptr, false)
+            ->SetFileName("/p/Plant.m/Dev/\xD0\x9D\xD0\x90\xD0\xA1\xD0\x9E\xD0\xA1.ab");
         Fresh = std::make_unique<TAlgoBlock>(nullptr, Device, false);
     }
     TAlgoBlock Project{nullptr, nullptr, false};
@@ -498,6 +500,44 @@ TEST_F(NameTest, CheckNameGivesTheFirstFault) {
     }
 }
 
+// A name the code page cannot hold would be kept with "?" in its place,
+// and name another file: it is refused, and the message names it as typed.
+TEST_F(NameTest, ANameOutsideTheCodePageIsRefusedByName) {
+    TCreateBlockForm& form = CreateBlockForm();
+    const struct {
+        const char* Label;
+        int32_t CodePage;
+        const char* Typed;  // UTF-8
+        const char* Named;
+    } rows[] = {
+        {"greek_under_1251", 1251, "\xCE\xA9mega", "\xCE\xA9mega  (\xCE\xA9)"},
+        {"cyrillic_under_1252", 1252, "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81",
+         "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81  (\xD0\x9D)"},
+        {"emoji_under_1251", 1251, "Pump \xF0\x9F\x98\x80", "Pump \xF0\x9F\x98\x80  (\xF0\x9F\x98\x80)"},
+    };
+    const int32_t oldCodePage = GetCodePage();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Label);
+        SetCodePage(row.CodePage);
+        User.Shown.clear();
+        bool accepted = false;
+        WhileShown(form, [&] {
+            form.NameEdit->setText(QString::fromUtf8(row.Typed));
+            QTest::mouseClick(form.OKButton, Qt::LeftButton);
+            accepted = !form.isVisible();
+            if (!accepted) QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+        });
+        EXPECT_FALSE(form.Execute(Fresh.get(), Device, false, false));
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Name, row.Named);
+        EXPECT_EQ(User.Shown[0].Text,
+                  std::string("The code page cannot hold a character of the name\n") + row.Named);
+        EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtError);
+    }
+    SetCodePage(oldCodePage);
+}
+
 TEST_F(NameTest, ResultsAndKindFollowTheBlock) {
     TCreateBlockForm& form = CreateBlockForm();
     const struct {
@@ -530,12 +570,22 @@ TEST_F(NameTest, ResultsAndKindFollowTheBlock) {
         EXPECT_EQ(form.FileName, row.FileName);
         EXPECT_TRUE(form.CreateDir);
     }
+    // A name typed in Cyrillic: the texts keep the code page, the folder and
+    // file are named in UTF-8 as the disk has them.
+    WhileShown(form, [&] {
+        form.NameEdit->setText(QString::fromUtf8("\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81"));
+        QTest::keyClick(form.NameEdit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(form.Execute(&Project, nullptr, false, false));
+    EXPECT_EQ(form.nName, "\xCD\xE0\xF1\xEE\xF1");
+    EXPECT_EQ(form.DirName, "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81.m");
+    EXPECT_EQ(form.FileName, "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81.m.ab");
     WhileShown(form, [&] {
         QTest::keyClicks(form.NameEdit, "Other");
         QTest::keyClick(form.NameEdit, Qt::Key_Escape);
     });
     EXPECT_FALSE(form.Execute(&Project, nullptr, false, false));
-    EXPECT_EQ(form.nName, "Plant");
+    EXPECT_EQ(form.nName, "\xCD\xE0\xF1\xEE\xF1");
 }
 
 TEST_F(DialogTest, PicturesFollowTheLanguageAndTheCodePage) {

@@ -32,6 +32,7 @@
 #include "model/libfunction.h"
 #include "tests/editor/windows/dialogsteps.h"
 #include "tests/editor/windows/editorfixture.h"
+#include "xml/pathname.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +176,41 @@ TEST_F(TLibBrowserTest, RootsStackAboveEachOtherAndTheTopmostItemIsFound) {
     form->RefreshItem->trigger();
     EXPECT_EQ(form->FindLibFunction("ADD")->GetCaption(), "Adder");
     EXPECT_EQ(form->LibTree->topLevelItemCount(), 3);
+}
+
+// Names on disk are UTF-8: a Cyrillic item and folder are shown under their
+// names, a user folder below a home folder the code page cannot name works,
+// and what the code page cannot hold is named once, never shown garbled.
+TEST_F(TLibBrowserTest, NamesOnDiskAreReadAsUtf8AndForeignOnesAreNamed) {
+    const std::string omega = "\xCE\xA9mega", pump = "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81";
+    Put(Custom() + "/" + pump + ".alg", Item("P", "PUMP"));
+    Put(Custom() + "/" + omega + ".alg", Item("Omega", "OMEGA"));
+    Put(Temp / (omega + "/" + pump + "/SUB.alg"), Item("Subtractor", "SUB"));
+    Put(Temp / (omega + "/" + omega + "/MUL.alg"), Item("Multiplier", "MUL"));
+
+    auto form = StartWith({Temp / omega});
+    // A folder without a comment is captioned by its name; the user folder
+    // by its path, as it is.
+    const std::string cpPump = "\xCD\xE0\xF1\xEE\xF1";
+    EXPECT_EQ(TreeText(*form->LibTree), ShownPath(Temp / omega) + " #1\n" +
+                                             "  " + cpPump + " #1\n"
+                                             "    Subtractor - SUB #2\n"
+                                             "Custom Blocks #1\n"
+                                             "  P - " + cpPump + " #2\n");
+    EXPECT_EQ(form->LibTree->topLevelItem(0)->text(0), PathToQ(Temp / omega));
+    ASSERT_NE(form->FindLibFunction("PUMP"), nullptr);
+    EXPECT_EQ(form->FindLibFunction("OMEGA"), nullptr);
+    EXPECT_EQ(form->FindLibFunction("MUL"), nullptr);
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Name, Custom() + "/" + omega + ".alg\n" + Temp / (omega + "/" + omega));
+    EXPECT_EQ(User.Shown[0].Text.rfind("The code page cannot hold the names of these files:\n", 0), 0u);
+    // Named once for the same files, again when they change.
+    form->RefreshItem->trigger();
+    EXPECT_EQ(User.Shown.size(), 1u);
+    fs::remove(Custom() + "/" + omega + ".alg");
+    form->RefreshItem->trigger();
+    ASSERT_EQ(User.Shown.size(), 2u);
+    EXPECT_EQ(User.Shown[1].Name, Temp / (omega + "/" + omega));
 }
 
 TEST_F(TLibBrowserTest, AFolderShowsItsDescriptionsAndNonEmptyFoldersWithoutLinks) {

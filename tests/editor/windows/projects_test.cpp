@@ -497,13 +497,13 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
     }
 }
 
-// A project named in Cyrillic, its path in the code page: the Projects page
-// lists its name and Open Recent its path as the window's title shows them,
-// the desktop's list keeps the path's bytes, and each opens that very file
-// again.
-TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) {
+// A project named in Cyrillic: its folder and files carry the name in UTF-8,
+// as every other program reads it, and the desktop's list keeps that path.
+// The Projects page lists its name and Open Recent its path as the window's
+// title shows them, and each opens that very file again.
+TEST_F(ProjectsTest, ACyrillicProjectIsListedAndOpenedFromThePageAndOpenRecent) {
     const std::string cat = "\xca\xee\xf2";  // "Кот" in code page 1251
-    const std::string file = Projects() + "/" + cat + ".m/" + cat + ".m.ab";
+    const std::string file = Projects() + "/\xD0\x9A\xD0\xBE\xD1\x82.m/\xD0\x9A\xD0\xBE\xD1\x82.m.ab";
     {
         TMainForm& form = StartEditor();
         AnswerName(cat);
@@ -514,7 +514,8 @@ TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) 
         Form.reset();
     }
     ASSERT_TRUE(fs::is_regular_file(file));
-    EXPECT_NE(ReadWholeFile(Temp / "data/recently-used.xbel").find("/%CA%EE%F2.m/%CA%EE%F2.m.ab\""),
+    EXPECT_NE(ReadWholeFile(Temp / "data/recently-used.xbel")
+                  .find("/%D0%9A%D0%BE%D1%82.m/%D0%9A%D0%BE%D1%82.m.ab\""),
               std::string::npos);
     TMainForm& form = StartEditor();
     ASSERT_EQ(form.ProjectsList->topLevelItemCount(), 1);
@@ -536,6 +537,19 @@ TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) 
     ASSERT_NE(form.ActiveDiagram(), nullptr);
     EXPECT_TRUE(form.ActiveDiagram()->windowTitle().startsWith(form.Recent->actions()[0]->text() + " ("))
         << form.ActiveDiagram()->windowTitle().toStdString();
+}
+
+// A project description whose name the code page cannot hold is named, not
+// listed under a garbled name.
+TEST_F(ProjectsTest, AProjectNamedOutsideTheCodePageIsNamedNotListed) {
+    fs::create_directories(Projects());
+    WriteWholeFile(Projects() + "/Plant.m.alg", "");
+    WriteWholeFile(Projects() + "/\xCE\xA9mega.m.alg", "");
+    TMainForm& form = StartEditor();
+    EXPECT_EQ(Items(form.ProjectsList), (std::vector<std::string>{"Plant"}));
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Name, "\xCE\xA9mega.m.alg");
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
 }
 
 TEST_F(ProjectsTest, ADescriptionThatDoesNotReadOpensNothing) {

@@ -277,6 +277,10 @@ struct TLimitedRunCase {
     TAxisRange Range;
 };
 
+void PrintTo(const TLimitedRunCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
 class LimitedRunTest : public DiagramTablesTest,
                        public testing::WithParamInterface<TLimitedRunCase> {};
 

@@ -198,6 +198,10 @@ struct TSendToEndedCase {
     std::function<void(TMForm& form, TRecordedEngine& engine, TAnsweringDialogs& dialogs)> Send;
 };
 
+void PrintTo(const TSendToEndedCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
 class DravexSendToEndedTest : public DravexWindowTest,
                               public testing::WithParamInterface<TSendToEndedCase> {};
 
@@ -605,6 +609,10 @@ struct TEngineEndCase {
     const char* Language;  // under data/CONFIG; nullptr for none
     const char* Message;   // UTF-8
 };
+
+void PrintTo(const TEngineEndCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class DravexEngineEndTest : public DravexWindowTest,
                             public testing::WithParamInterface<TEngineEndCase> {

@@ -8,6 +8,16 @@
 #include "xml/codepage.h"
 #include "xml/xmlreader.h"
 
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 void AppendMemoryMapRows(TMemoryMap& map, char parsLocShort, TDevice* device,
                          std::vector<TXMLFieldDesc>& rows) {
     rows.insert(rows.end(), {
@@ -73,7 +83,7 @@ bool TDevice::Validate() {
         return false;
     };
     if (FNoImageText.HasValue() && !XMLTextToBool(FNoImageText.Get(), &FNoImage))
-        return refuse("has NOIMAGE \"" + std::string(FNoImageText.Get()) +
+        return refuse("has NOIMAGE \"" + OneLine(FNoImageText.View()) +
                       "\", neither TRUE nor FALSE");
     if (!FNetType.HasValue()) return true;
     UpperCase(FNetType.Data());
@@ -82,7 +92,7 @@ bool TDevice::Validate() {
     } else if (std::strcmp(FNetType.Get(), "MASTER") == 0) {
         FSlave = false;
     } else {
-        return refuse("has the network role \"" + std::string(FNetType.Get()) +
+        return refuse("has the network role \"" + OneLine(FNetType.View()) +
                       "\", neither SLAVE nor MASTER");
     }
     return true;

@@ -22,6 +22,10 @@ class TDevice;
 // the report and the transfer images.
 inline constexpr int32_t kHighestNetNum = 253;
 
+// A text of the configuration as a message quotes it: each line break (CR
+// LF, CR or LF) one blank, so that the message keeps to its one line.
+std::string OneLine(std::string_view text);
+
 // The memory map of a device type as the library's LINK element gives it;
 // the configuration passes it on unchanged.
 struct TMemoryMap {

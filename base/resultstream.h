@@ -12,6 +12,8 @@
 constexpr int32_t kReportRecord = 254;    // the build report, last
 constexpr int32_t kTransferRecord = 255;  // a master's transfer image
 constexpr int64_t kMaxRecordLength = 0xFFFFFF;
+// The most devices the count byte holds.
+constexpr int32_t kMaxResultDevices = 0xFF;
 
 // Writes the low byte of the device count. false when the stream failed.
 bool WriteResultCount(std::ostream& out, int32_t deviceCount);

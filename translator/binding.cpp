@@ -2,6 +2,7 @@
 
 #include "base/buildclock.h"
 #include "base/deviceconfig.h"
+#include "base/resultstream.h"
 #include "translator/algoblock.h"
 #include "translator/library.h"
 #include "translator/project.h"
@@ -48,6 +49,14 @@ TResult TProject::CheckNetworkNumbers() const {
                                     (number == -1 ? " (the device has none)" : ""));
     }
     return TResult::Success();
+}
+
+TResult TProject::CheckDeviceCount() const {
+    // Every device counts, those not built too, as the uniter counts them.
+    if (FDevices.size() <= size_t(kMaxResultDevices)) return TResult::Success();
+    return TResult::Failure("the export holds " + std::to_string(FDevices.size()) +
+                            " devices, more than the " + std::to_string(kMaxResultDevices) +
+                            " that the build result stream can count");
 }
 
 void TProject::LoadFunctionInterfaces() {

@@ -24,6 +24,7 @@ TResult TProject::Run() {
     CollectDevices();
     if (auto result = CheckNetworkNumbers(); !result.Ok()) return result;
     RefuseUnportableBlocks();
+    if (auto result = CheckDeviceCount(); !result.Ok()) return result;
     if (auto result = WriteListings(); !result.Ok()) {
         FOutputs.Discard();
         return result;

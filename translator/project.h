@@ -60,6 +60,9 @@ class TProject {
     // number lies outside 0 to the highest one.
     TResult CheckNetworkNumbers() const;
     void RefuseUnportableBlocks();
+    // Fails when the devices are more than the build result stream can
+    // count: the uniter would write a count that means another number.
+    TResult CheckDeviceCount() const;
     TResult WriteListings();
     void ResolveParameters();
     void ResolveLinks();

@@ -7,13 +7,11 @@
 
 std::string NoImageNote(const TDevice& device, const TMessages* messages) {
     std::string note;
-    if (device.FName.HasValue() && !device.FName.View().empty()) {
-        // The note is one line of the report, whatever the name holds.
-        for (char c : device.FName.View()) note += c == '\r' || c == '\n' ? ' ' : c;
-        note += ' ';
-    }
+    // The note is one line of the report, whatever the name and type hold.
+    if (device.FName.HasValue() && !device.FName.View().empty())
+        note += OneLine(device.FName.View()) + ' ';
     note += '(';
-    note += device.FType.View();
+    note += OneLine(device.FType.View());
     note += ", ";
     note += MessageText(messages, miNetNumber);
     note += ' ' + std::to_string(device.FNetNum) + ") ";

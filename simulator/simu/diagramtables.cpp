@@ -131,7 +131,9 @@ bool TDiagramTables::Refresh(double simSeconds, double cycleSeconds,
                 double y = 0;
                 if (!text || !ItemValueNumber(text, &y)) continue;
                 std::deque<TChartPoint>& points = series.Points;
-                if (FScrolling || simSeconds >= FAxisSeconds) {
+                // A point on the end of the axis still fits: a run that
+                // fills the axis exactly keeps its first point.
+                if (FScrolling || simSeconds > FAxisSeconds) {
                     FScrolling = true;
                     chart.Scrolled = true;
                     // The repeated value keeps the line's step at the cycle

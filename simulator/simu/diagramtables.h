@@ -100,8 +100,8 @@ class TDiagramTables {
     void Reset(double axisSeconds);
     // One point at simSeconds for every series whose item has a value
     // (valueOf: the item's value as the watch tree shows it, nullptr when it
-    // has none); a series without one gets no point. From the end of the
-    // time axis on, each series also drops its oldest point and repeats the
+    // has none); a series without one gets no point. Past the end of the
+    // time axis, each series also drops its oldest point and repeats the
     // value one cycle after its last point. false when no point was added.
     bool Refresh(double simSeconds, double cycleSeconds,
                  const std::function<const char*(const TListItem&)>& valueOf);

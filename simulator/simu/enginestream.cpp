@@ -38,9 +38,10 @@ TEngineStream::TEngineStream(int requestFd, int replyFd, std::chrono::millisecon
     setg(FBuffer, FBuffer, FBuffer);
 }
 
-void TEngineStream::End(std::string reason) {
+void TEngineStream::End(std::string reason, bool timedOut) {
     if (FEnded) return;
     FEnded = true;
+    FTimedOut = timedOut;
     FEndReason = std::move(reason);
     setg(FBuffer, FBuffer, FBuffer);
 }
@@ -50,8 +51,8 @@ bool TEngineStream::Fill(bool wait) {
     int ready = PollOne(FReplyFd, POLLIN, wait ? MillisecondsLeft(FDeadline) : 0);
     if (ready == 0) {
         if (wait)
-            End("the engine did not answer within " + std::to_string(FReplyWait.count()) +
-                " ms");
+            End("the engine did not answer within " + std::to_string(FReplyWait.count()) + " ms",
+                true);
         return false;
     }
     if (ready < 0) {
@@ -100,8 +101,8 @@ bool TEngineStream::Send(std::string_view request) {
     while (!request.empty()) {
         int ready = PollOne(FRequestFd, POLLOUT, MillisecondsLeft(FDeadline));
         if (ready == 0) {
-            End("the engine took no request within " + std::to_string(FReplyWait.count()) +
-                " ms");
+            End("the engine took no request within " + std::to_string(FReplyWait.count()) + " ms",
+                true);
             return false;
         }
         ssize_t n = ready > 0 ? write(FRequestFd, request.data(), request.size()) : -1;

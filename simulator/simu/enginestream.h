@@ -30,6 +30,9 @@ class TEngineStream : private std::streambuf {
     bool IsEnded() const { return FEnded; }
     // Empty while the link lasts.
     const std::string& EndReason() const { return FEndReason; }
+    // Ended because the engine let a wait run out: it may still be there,
+    // stopped or stuck, so it is not said to have ended.
+    bool IsTimedOut() const { return FTimedOut; }
 
   private:
     int_type underflow() override;
@@ -40,13 +43,14 @@ class TEngineStream : private std::streambuf {
     // Reads what has arrived into the buffer, waiting at most until the
     // reply's deadline when wait is set; false when nothing came.
     bool Fill(bool wait);
-    void End(std::string reason);
+    void End(std::string reason, bool timedOut = false);
 
     int FRequestFd;
     int FReplyFd;
     std::chrono::milliseconds FReplyWait;
     std::chrono::steady_clock::time_point FDeadline;
     bool FEnded = false;
+    bool FTimedOut = false;
     std::string FEndReason;
     char FBuffer[4096];
     std::istream FReplies;

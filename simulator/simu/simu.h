@@ -107,6 +107,7 @@ class TSimu {
     // Once ended, every request fails at once; EndReason says why.
     bool IsEnded() const { return FLink.IsEnded(); }
     const std::string& EndReason() const { return FLink.EndReason(); }
+    bool IsTimedOut() const { return FLink.IsTimedOut(); }
 
   private:
     bool Request(const std::string& request);

@@ -491,7 +491,8 @@ void TDiagramControl::LayOutTimeAxis(TDiagramChart* view) {
     margins.setRight(std::max(12, widest / 2 + 4));
     view->chart()->setMargins(margins);
     SetTicks(axis, range, ticks);
-    axis->setTitleText(onClock ? Tr("Time") : Tr("Time") + QStringLiteral(" (s)"));
+    // The unit is part of the text: each language writes its own.
+    axis->setTitleText(onClock ? Tr("Time") : Tr("Time (s)"));
 }
 
 void TDiagramControl::LayOutValueAxis(TDiagramChart* view) {

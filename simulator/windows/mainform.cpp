@@ -297,8 +297,10 @@ void TMForm::NoteLinkEnd() {
     FLinkEndShown = true;
     StopRequested = true;
     UpdateCommands();
-    FDialogs->ShowMessage(this, Tr("The simulation engine has ended: ") +
-                                    FromCodePage(FSimu->EndReason()));
+    FDialogs->ShowMessage(
+        this, FSimu->IsTimedOut()
+                  ? Tr("The simulation engine did not answer in time.")
+                  : Tr("The simulation engine has ended: ") + FromCodePage(FSimu->EndReason()));
 }
 
 void TMForm::RunBtnClick() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -181,6 +182,16 @@ TEST_P(GorlixExport, SaysWhatItRefusesOrLeavesOut) {
     }
 }
 
+// count devices that are not built, numbered from block 100, then more; kept
+// for the whole run.
+const char* Devices(int count, const std::string& more = "") {
+    static std::deque<std::string> texts;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "<A><I>" + std::to_string(100 + i) + "</I><T>DEVICE</T><F>PLC-M</F><U>0</U></A>";
+    return texts.emplace_back(text + more).c_str();
+}
+
 #define DEVICE(number) "<A><I>10</I><N>boiler</N><T>DEVICE</T><F>PLC-M</F><Y>MASTER</Y>" number
 INSTANTIATE_TEST_SUITE_P(
     Exports, GorlixExport,
@@ -207,6 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not in the library; the block is left out\n"},
         ExportCase{"UnknownDeviceType",
                    "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F><U>2</U></A>", 0,
+                   "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
+                   "type \"CTRL5n\" is not in the library; the device is left out\n"},
+        // The count byte of the build result stream holds 255.
+        ExportCase{"Devices255", Devices(255), 0, ""},
+        ExportCase{"Devices256", Devices(256), 1,
+                   "gorlix: the export holds 256 devices, more than the 255 that the build "
+                   "result stream can count\n"},
+        ExportCase{"LeftOutDeviceIsNotCounted",
+                   Devices(255, "<A><I>20</I><N>panel</N><T>DEVICE</T><F>CTRL5n</F></A>"), 0,
                    "gorlix: warning: device block 20 \"panel\" of block 1 \"root\": the device "
                    "type \"CTRL5n\" is not in the library; the device is left out\n"},
         ExportCase{"UnknownDeviceTypeWithBlocks",

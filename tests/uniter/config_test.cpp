@@ -37,6 +37,8 @@ TEST_P(ConfigReadTest, ReadsOrSaysWhyNot) {
         EXPECT_EQ(read.Config, nullptr);
         EXPECT_NE(read.Error.find(c.Error), std::string::npos) << read.Error;
         EXPECT_EQ(read.Error.rfind("x.conf.xml", 0), 0u) << read.Error;
+        // ferbal's one line on stderr.
+        EXPECT_EQ(read.Error.find_first_of("\r\n"), std::string::npos) << read.Error;
     }
     TConfig::Free(read.Config);
 }
@@ -68,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         TConfigCase{"net_number_254_no_image", "<r><D><U>254</U><i>TRUE</i></D></r>", nullptr},
         TConfigCase{"no_image_neither_true_nor_false",
                     "<r><D><U>1</U></D><D><U>2</U><i>maybe</i></D></r>",
-                    "device 2 has NOIMAGE \"maybe\", neither TRUE nor FALSE"}),
+                    "device 2 has NOIMAGE \"maybe\", neither TRUE nor FALSE"},
+        // A quoted text keeps to the message's line.
+        TConfigCase{"no_image_on_two_lines", "<r><D><U>1</U><i>yes\r\nno</i></D></r>",
+                    "device 1 has NOIMAGE \"yes no\", neither TRUE nor FALSE"},
+        TConfigCase{"network_role_on_three_lines", "<r><D><N>no\nde\r\rx</N></D></r>",
+                    "device 1 has the network role \"NO DE  X\", neither SLAVE nor MASTER"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConfigRead, TakesEveryFieldByItsShortName) {
@@ -157,6 +164,7 @@ struct TNoteCase {
     const char* Name;  // nullptr: none
     int32_t NetNum;
     std::string Note;
+    const char* Type = "IOX8";
 };
 
 void PrintTo(const TNoteCase& c, std::ostream* os) {
@@ -173,7 +181,7 @@ TEST_P(NoImageNoteTest, NamesTheDeviceInTheLanguageOfTheReport) {
     TMessages* messages = LoadMessageFile(StagedProgramFolder() + "/", c.CodePage);
     ASSERT_NE(messages, nullptr) << "no message file for " << c.CodePage;
     std::unique_ptr<TDevice> device(TDevice::Create());
-    device->FType.Assign("IOX8");
+    device->FType.Assign(c.Type);
     device->FNetNum = c.NetNum;
     device->MarkNoImage(c.Name ? c.Name : "");
     EXPECT_EQ(NoImageNote(*device, messages), c.Note);
@@ -191,12 +199,14 @@ const std::string kRussian =
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, NoImageNoteTest,
-    testing::Values(TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
-                    TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
-                    TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
-                    TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
-                    TNoteCase{1252, "Two\r\nlines", 4,
-                              "Two  lines (IOX8, network number 4) " + kEnglish}),
+    testing::Values(
+        TNoteCase{1252, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+        TNoteCase{1250, "Io", 3, "Io (IOX8, network number 3) " + kEnglish},
+        TNoteCase{1251, "Io", 3, "Io (IOX8, " + kRussianNumber + " 3) " + kRussian},
+        TNoteCase{1252, nullptr, 12, "(IOX8, network number 12) " + kEnglish},
+        // One line of the report, whatever the name and type hold.
+        TNoteCase{1252, "Two\r\nlines", 4, "Two lines (IOX8, network number 4) " + kEnglish},
+        TNoteCase{1252, "Io", 5, "Io (IO X8 , network number 5) " + kEnglish, "IO\nX8\r"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace

@@ -217,9 +217,10 @@ TEST_F(DiagramTablesTest, ItemWithoutValueGetsNoPointAndTheOthersGoOn) {
     EXPECT_FALSE(Refresh(1.5));
 }
 
-// A real-time run with ticks 0.5 s apart: the axis holds 0 to 60 s, then
-// each refresh drops the oldest point and adds two, and the axis follows.
-TEST_F(DiagramTablesTest, RealTimeAxisScrollsFromSixtySeconds) {
+// A real-time run with ticks 0.5 s apart: the axis holds 0 to 60 s, its end
+// included, then each refresh drops the oldest point and adds two, and the
+// axis follows.
+TEST_F(DiagramTablesTest, RealTimeAxisScrollsPastSixtySeconds) {
     Tables.AddPage();
     Tables.AddChart(0);
     Tables.AddSeries(0, 0, *Level);
@@ -229,33 +230,33 @@ TEST_F(DiagramTablesTest, RealTimeAxisScrollsFromSixtySeconds) {
         Values[Level] = std::to_string(step++);
         Refresh(seconds, 0.5);
     };
-    for (int i = 0; i < 120; ++i) refreshAt(0.5 * i);
+    for (int i = 0; i <= 120; ++i) refreshAt(0.5 * i);
     EXPECT_FALSE(Tables.IsScrolling());
     EXPECT_EQ(Tables.TimeRange(0, 0).Min, 0.0);
     EXPECT_EQ(Tables.TimeRange(0, 0).Max, 60.0);
-    ASSERT_EQ(Xs(0, 0, 0).size(), 120u);
-    refreshAt(60.0);
+    ASSERT_EQ(Xs(0, 0, 0).size(), 121u);
+    refreshAt(60.5);
     EXPECT_TRUE(Tables.IsScrolling());
     std::vector<double> xs = Xs(0, 0, 0);
-    ASSERT_EQ(xs.size(), 121u);
+    ASSERT_EQ(xs.size(), 122u);
     EXPECT_EQ(xs.front(), 0.5);
-    EXPECT_EQ(xs[119], 60.0) << "the last x plus one cycle";
-    EXPECT_EQ(xs[120], 60.0);
-    EXPECT_EQ(Ys(0, 0, 0)[119], 120.0);
+    EXPECT_EQ(xs[120], 60.5) << "the last x plus one cycle";
+    EXPECT_EQ(xs[121], 60.5);
+    EXPECT_EQ(Ys(0, 0, 0)[120], 121.0);
     // A tick that came late: the repeated point lies one cycle after the
     // last, the new one at the simulated time.
-    refreshAt(60.8);
+    refreshAt(61.3);
     xs = Xs(0, 0, 0);
-    ASSERT_EQ(xs.size(), 122u);
+    ASSERT_EQ(xs.size(), 123u);
     EXPECT_EQ(xs.front(), 1.0);
-    EXPECT_EQ(xs[120], 60.5);
-    EXPECT_EQ(xs[121], 60.8);
+    EXPECT_EQ(xs[121], 61.0);
+    EXPECT_EQ(xs[122], 61.3);
     EXPECT_EQ(Tables.TimeRange(0, 0).Min, 1.0);
-    EXPECT_EQ(Tables.TimeRange(0, 0).Max, 60.8);
+    EXPECT_EQ(Tables.TimeRange(0, 0).Max, 61.3);
     TAxisRange values;
     ASSERT_TRUE(Tables.ValueRange(0, 0, &values));
     EXPECT_EQ(values.Min, 2.0);
-    EXPECT_EQ(values.Max, 121.0);
+    EXPECT_EQ(values.Max, 122.0);
     // The chart without series keeps its fixed axis.
     EXPECT_EQ(Tables.TimeRange(0, 1).Max, 60.0);
     EXPECT_FALSE(Tables.ValueRange(0, 1, &values));
@@ -268,9 +269,25 @@ TEST_F(DiagramTablesTest, RealTimeAxisScrollsFromSixtySeconds) {
     EXPECT_EQ(Tables.TimeRange(0, 0).Max, 60.0);
 }
 
-// A limited run of 30 s at 0.5 s: the axis spans the run, and only the
-// last step, which reaches its end, scrolls.
-TEST_F(DiagramTablesTest, LimitedRunSpansItsTime) {
+struct TLimitedRunCase {
+    const char* Name;
+    double LastStep;  // after 0, 0.5, ..., 29.5 on the axis of 30 s
+    bool Scrolls;
+    std::vector<double> Ends;  // the first and the last two x kept
+    TAxisRange Range;
+};
+
+void PrintTo(const TLimitedRunCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class LimitedRunTest : public DiagramTablesTest,
+                       public testing::WithParamInterface<TLimitedRunCase> {};
+
+// A limited run of 30 s at 0.5 s: the axis spans the run. A last step on
+// its end fills it and keeps every point; only a step past it scrolls.
+TEST_P(LimitedRunTest, SpansItsTime) {
+    const TLimitedRunCase& row = GetParam();
     Tables.AddPage();
     Tables.AddSeries(0, 0, *Level);
     Tables.Reset(30.0);
@@ -279,15 +296,22 @@ TEST_F(DiagramTablesTest, LimitedRunSpansItsTime) {
     EXPECT_EQ(Tables.TimeRange(0, 0).Min, 0.0);
     EXPECT_EQ(Tables.TimeRange(0, 0).Max, 30.0);
     EXPECT_FALSE(Tables.IsScrolling());
-    Refresh(30.0);
+    Refresh(row.LastStep);
+    EXPECT_EQ(Tables.IsScrolling(), row.Scrolls);
     std::vector<double> xs = Xs(0, 0, 0);
-    ASSERT_EQ(xs.size(), 61u);
-    EXPECT_EQ(xs.front(), 0.5);
-    EXPECT_EQ(xs[59], 30.0);
-    EXPECT_EQ(xs[60], 30.0);
-    EXPECT_EQ(Tables.TimeRange(0, 0).Min, 0.5);
-    EXPECT_EQ(Tables.TimeRange(0, 0).Max, 30.0);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_EQ((std::vector<double>{xs.front(), xs[xs.size() - 2], xs.back()}), row.Ends);
+    EXPECT_EQ(xs.size(), 61u);
+    EXPECT_EQ(Tables.TimeRange(0, 0).Min, row.Range.Min);
+    EXPECT_EQ(Tables.TimeRange(0, 0).Max, row.Range.Max);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LimitedRunTest,
+    testing::Values(
+        TLimitedRunCase{"LastStepOnTheEnd", 30.0, false, {0.0, 29.5, 30.0}, {0.0, 30.0}},
+        TLimitedRunCase{"LastStepPastTheEnd", 30.5, true, {0.5, 30.0, 30.5}, {0.5, 30.5}}),
+    NameFrom<&TLimitedRunCase::Name>);
 
 // A plot given a new width, in a limited run and once the charts scroll,
 // draws the columns its points make at that width, and the fine columns it
@@ -335,7 +359,7 @@ TEST_F(DiagramTablesTest, SeriesStartingWhileScrollingGetsOnePoint) {
     Tables.AddPage();
     Tables.AddSeries(0, 0, *Level);
     Tables.AddSeries(0, 0, *BoilerFlow);
-    Tables.Reset(1.0);
+    Tables.Reset(0.5);
     Values = {{Level, "3"}};
     Refresh(0.5);
     Refresh(1.0);

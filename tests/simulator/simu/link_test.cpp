@@ -281,17 +281,18 @@ struct TEndCase {
     const char* Label;
     TFakeStep Step;
     const char* Reason;
+    bool TimedOut;  // the engine may still be there, not answering
 };
 
 TEST(EngineLink, SilenceOrTheEnginesEndEndsTheLink) {
     const TEndCase cases[] = {
-        {"silent", TFakeStep{{}, TFakeStep::Silent}, "did not answer"},
+        {"silent", TFakeStep{{}, TFakeStep::Silent}, "did not answer", true},
         {"silent in the document", TFakeStep{{"<<SUC;<A><I>1</I>"}, TFakeStep::Silent},
-         "did not answer"},
-        {"ended", TFakeStep{{}, TFakeStep::End}, "output closed"},
-        {"ended in the token", TFakeStep{{"<<SU"}, TFakeStep::End}, "output closed"},
+         "did not answer", true},
+        {"ended", TFakeStep{{}, TFakeStep::End}, "output closed", false},
+        {"ended in the token", TFakeStep{{"<<SU"}, TFakeStep::End}, "output closed", false},
         {"ended in the document", TFakeStep{{"<<SUC;<A><I>1</I><A>"}, TFakeStep::End},
-         "output closed"},
+         "output closed", false},
     };
     for (const TEndCase& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -302,6 +303,7 @@ TEST(EngineLink, SilenceOrTheEnginesEndEndsTheLink) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, kWait + 2s);
         EXPECT_TRUE(s.Simu->IsEnded());
         EXPECT_NE(s.Simu->EndReason().find(c.Reason), std::string::npos) << s.Simu->EndReason();
+        EXPECT_EQ(s.Simu->IsTimedOut(), c.TimedOut);
         EXPECT_EQ(s.Simu->GetCycleModel(), nullptr);
         // Every later request fails at once, and none reaches the engine.
         start = std::chrono::steady_clock::now();

@@ -317,4 +317,45 @@ INSTANTIATE_TEST_SUITE_P(
         TRejoinCase{"dropped_in_front", 20000, 1.0, 1, 0, 20000.0, 128, 4321, {640, 99, 1500}, 500}),
     [](const testing::TestParamInfo<TRejoinCase>& info) { return TestName(info.param.Name); });
 
+// Fine columns that do not hold the series' points, behind it by the
+// points that came since or holding none, are no help: the new width is
+// made from the points.
+TEST(ThinnedLine, RejoinFromFineColumnsThatLagBehindGoesThroughThePoints) {
+    const struct {
+        const char* Name;
+        size_t Held;  // the first points, which the fine columns hold
+        size_t Count;
+    } rows[] = {{"lagging", 100, 150}, {"empty", 0, 50}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::deque<TChartPoint> points = Walk(row.Held, 1.0, 3);
+        TFineColumns fine;
+        fine.Restart(0.0, 160.0 / 64, 128, points);
+        points = Walk(row.Count, 1.0, 3);
+        TThinnedLine line;
+        line.Rejoin(4.0, 80, fine, points);
+        ExpectReference(line, points, 4.0, 80);
+    }
+}
+
+// The new width is joined in advance only when its columns a doubling short
+// of the fine width are more than the limit: here exactly as many. 64 fine
+// columns over 64 s, joined once to 2 s by points at 2k + 0.999 and
+// 2k + 1.001; a 48 pixel plot takes 96 columns of 4/3 s, a pair in each.
+TEST(ThinnedLine, RejoinToExactlyTheLimitKeepsTheWidthAskedFor) {
+    std::deque<TChartPoint> points;
+    TFineColumns fine;
+    fine.Restart(0.0, 64.0 / 64, 2 * 64, points);
+    for (int k = 0; k < 96; ++k)
+        for (double x : {2 * k + 0.999, 2 * k + 1.001}) {
+            points.push_back({x, double(k % 5)});
+            fine.Append(points);
+        }
+    ASSERT_EQ(fine.Width(), 2.0);
+    TThinnedLine line;
+    line.Rejoin(64.0 / 48, 2 * 48, fine, points);
+    EXPECT_EQ(line.Columns().size(), 96u);
+    ExpectReference(line, points, 64.0 / 48, 2 * 48);
+}
+
 }  // namespace

@@ -535,27 +535,26 @@ TEST_F(DravexMainRoadTest, LimitedRunPlotsTheBlocksValues) {
         xs.push_back(point.X);
         ys.push_back(point.Y);
     }
+    // The drop reset the charts at 0 s; the run's last step lands on the end
+    // of the axis, which it fills without scrolling.
     std::vector<double> expectedXs;
-    for (int n = 1; n <= 20; ++n) expectedXs.push_back(0.5 * n);
-    expectedXs.push_back(10.0);
+    for (int n = 0; n <= 20; ++n) expectedXs.push_back(0.5 * n);
     EXPECT_EQ(xs, expectedXs);
     ASSERT_EQ(ys.size(), 21u);
-    for (size_t i = 0; i < ys.size(); ++i) {
-        double exact = ScheduleAfter(std::min(int(i) + 1, 20));
+    // The first point is the export's value, shown before the first step.
+    for (size_t i = 1; i < ys.size(); ++i) {
+        double exact = ScheduleAfter(int(i));
         EXPECT_TRUE(ShowsRounded(ys[i], exact)) << "point " << i << ": " << ys[i] << " for " << exact;
     }
-    // The view takes the points once events are processed, the last one,
-    // repeated where the axis scrolled, once; its time axis follows them
-    // since the last step scrolled.
+    // The view takes every point once events are processed, on the fixed
+    // axis of the run.
     QLineSeries* line = ChartView(0, 0)->Lines.at(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->count() == 20; }, 5000)) << line->count();
-    ASSERT_EQ(xs[19], xs[20]);
-    ASSERT_EQ(ys[19], ys[20]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->count() == 21; }, 5000)) << line->count();
     for (int i = 0; i < line->count(); ++i) {
         EXPECT_EQ(line->at(i).x(), xs[size_t(i)]);
         EXPECT_EQ(line->at(i).y(), ys[size_t(i)]);
     }
-    EXPECT_DOUBLE_EQ(ChartView(0, 0)->TimeAxis->min(), 0.5);
+    EXPECT_DOUBLE_EQ(ChartView(0, 0)->TimeAxis->min(), 0.0);
     EXPECT_DOUBLE_EQ(ChartView(0, 0)->TimeAxis->max(), 10.0);
     EXPECT_LE(ChartView(0, 0)->ValueAxis->min(), ys.front());
     EXPECT_GE(ChartView(0, 0)->ValueAxis->max(), ys.back());

@@ -163,6 +163,10 @@ void TRecordedEngine::Kill() {
     FPid = -1;
 }
 
+void TRecordedEngine::Stop() {
+    if (FPid > 0) kill(FPid, SIGSTOP);
+}
+
 simu::TBindAnswer TAnsweringDialogs::AskBindFailure(QWidget*, const QString& text) {
     Warnings.push_back(text);
     if (BindAnswers.empty()) return simu::TBindAnswer::Ignore;

@@ -39,6 +39,8 @@ class TRecordedEngine {
     std::string Sent();
     // Ends the engine at once, as a crash would.
     void Kill();
+    // Stops the engine (SIGSTOP): it stays, but answers nothing more.
+    void Stop();
 
     std::unique_ptr<simu::TSimu> Simu;
 

@@ -7,9 +7,11 @@
 #include <string>
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "qtcanvas/qtcanvas.h"
@@ -69,6 +71,16 @@ TEST_P(DravexLanguageTest, MenusReadAsTheLanguageFileWritesThem) {
               russian ? QString::fromUtf8("Параметры среды") : QString("Environment Options"));
     EXPECT_EQ(Form->DiagramControl->tabText(0),
               (russian ? QString::fromUtf8("Страница диаграмм №") : QString("Diagram Page #")) + "1");
+}
+
+// A time axis that counts seconds, as one under a second does, names its
+// unit in the language too.
+TEST_P(DravexLanguageTest, TimeAxisInSecondsIsTitledInTheLanguage) {
+    AnswerSimTime("0,5", false);
+    QCategoryAxis* axis = Form->DiagramControl->Chart(0, 0)->TimeAxis;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return axis->max() == 0.5 && axis->count() > 0; }, 5000));
+    const bool russian = std::string(GetParam().Name) == "Russian";
+    EXPECT_EQ(axis->titleText(), russian ? QString::fromUtf8("Время (с)") : QString("Time (s)"));
 }
 
 // Opens one of dravex's dialogs as the window does; look runs while it is

@@ -1,6 +1,7 @@
 // The window driven as a user would, over pipes to our engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tests/simulator/windows/windowtest.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/testname.h"
+#include "xml/i18n.h"
 
 namespace {
 
@@ -188,6 +190,53 @@ TEST_F(DravexWindowTest, RefusedValueIsNamedAndTheBoxOpensAgainOnIt) {
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Value("Day off").toStdString(), "3");
 }
+
+// Sends a value as the user would while the engine goes away: the window's
+// last request before that found it there.
+struct TSendToEndedCase {
+    const char* Name;
+    std::function<void(TMForm& form, TRecordedEngine& engine, TAnsweringDialogs& dialogs)> Send;
+};
+
+void PrintTo(const TSendToEndedCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class DravexSendToEndedTest : public DravexWindowTest,
+                              public testing::WithParamInterface<TSendToEndedCase> {};
+
+// A value that does not reach an engine that has ended is no refusal: the
+// user hears once that the engine has ended, and no box opens again.
+TEST_P(DravexSendToEndedTest, IsToldOnceAsTheEnginesEnd) {
+    Open();
+    GetParam().Send(*Form, Engine, Dialogs);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].toStdString(),
+              "The simulation engine has ended: its output closed");
+    EXPECT_LE(Dialogs.Prompts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DravexSendToEndedTest,
+    testing::Values(
+        TSendToEndedCase{"ValueBox",
+                         [](TMForm& form, TRecordedEngine& engine, TAnsweringDialogs& dialogs) {
+                             form.WatchTree->setCurrentItem(
+                                 WatchNode(*form.WatchTree, "Valve gain"));
+                             engine.Kill();
+                             dialogs.Answers = {"1.75", "1.5"};
+                             form.ChangeParameterValue->trigger();
+                         }},
+        TSendToEndedCase{"Environment",
+                         [](TMForm& form, TRecordedEngine& engine, TAnsweringDialogs&) {
+                             QTimer::singleShot(0, &form, [&] {
+                                 engine.Kill();
+                                 form.EnvForm->ECycle->setText("2");
+                                 form.EnvForm->findChild<QPushButton*>("Button1")->click();
+                             });
+                             form.EnvironmentOptions1->trigger();
+                         }}),
+    NameFrom<&TSendToEndedCase::Name>);
 
 // A project of one tank level, a FLOAT input copied to an output.
 class DravexTankTest : public DravexWindowTest {
@@ -554,7 +603,36 @@ TEST_F(DravexWindowTest, UnlimitedGreysTheSecondsButKeepsThem) {
     EXPECT_FLOAT_EQ(Form->SimTimeLimit, 12.5f);
 }
 
-TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
+struct TEngineEndCase {
+    const char* Name;
+    bool Stopped;          // SIGSTOP: the engine stays but answers nothing
+    const char* Language;  // under data/CONFIG; nullptr for none
+    const char* Message;   // UTF-8
+};
+
+void PrintTo(const TEngineEndCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class DravexEngineEndTest : public DravexWindowTest,
+                            public testing::WithParamInterface<TEngineEndCase> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().Language) return;
+        const std::string path = (SourceDir() / "data/CONFIG" / GetParam().Language).string();
+        ASSERT_TRUE(I18N.Load(path.c_str())) << path;
+    }
+    void TearDown() override {
+        DravexWindowTest::TearDown();
+        I18N.Clear();
+    }
+};
+
+// An engine that goes away, or stops answering, during a run stops it and
+// is told once, in the user's language: one that ended as such, one that
+// let the wait run out as not answering in time.
+TEST_P(DravexEngineEndTest, StopsTheRunAndIsToldOnce) {
+    const TEngineEndCase& row = GetParam();
     Open();
     AnswerEnvironment("0.5");
     AnswerSimTime("1000", false);
@@ -563,19 +641,18 @@ TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
     QObject::connect(Form.get(), &TMForm::DiagramsRefreshDue, [&] {
         if (++steps == 3) {
             shown = Lines();
-            Engine.Kill();
+            if (row.Stopped)
+                Engine.Stop();
+            else
+                Engine.Kill();
         }
     });
     Form->Simulate1->trigger();
-    ASSERT_TRUE(WaitForRunEnd(8000));
+    // The fixture's link waits 5 s for a reply.
+    ASSERT_TRUE(WaitForRunEnd(15000));
     EXPECT_EQ(steps, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_TRUE(Dialogs.Messages[0].contains("engine"));
-    // The end was seen when the engine's output ended, not waited out, and
-    // the message says so once.
-    EXPECT_FALSE(Dialogs.Messages[0].contains("within")) << Dialogs.Messages[0].toStdString();
-    EXPECT_EQ(Count(Dialogs.Messages[0].toStdString(), "ended"), 1u)
-        << Dialogs.Messages[0].toStdString();
+    EXPECT_EQ(Dialogs.Messages[0].toStdString(), row.Message);
     EXPECT_EQ(Lines(), shown);
     EXPECT_FALSE(Form->Simulate1->isEnabled());
     EXPECT_FALSE(Form->OneStepSimulation1->isEnabled());
@@ -588,6 +665,18 @@ TEST_F(DravexWindowTest, EngineKilledDuringARunStopsItOnce) {
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Prompts.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DravexEngineEndTest,
+    testing::Values(TEngineEndCase{"Killed", false, nullptr,
+                                   "The simulation engine has ended: its output closed"},
+                    TEngineEndCase{"KilledRussian", false, "russian.xml",
+                                   "Программа моделирования завершилась: её вывод закрыт"},
+                    TEngineEndCase{"Stopped", true, nullptr,
+                                   "The simulation engine did not answer in time."},
+                    TEngineEndCase{"StoppedRussian", true, "russian.xml",
+                                   "Программа моделирования не ответила вовремя."}),
+    NameFrom<&TEngineEndCase::Name>);
 
 TEST_F(DravexWindowTest, CloseDuringALimitedRunClosesOnceItHasStopped) {
     Open();

@@ -142,35 +142,45 @@ TEST(GorlixEmission, DeviceTypeWithoutDefaultSourceGetsEmptyFiles) {
 }
 
 // A device whose type has no memory map keeps its place among the devices:
-// its element says that it gets no image and names it, so the element of the
-// device behind it stands at the number of that device's files, which
-// itself is written as ever.
+// its element says that it gets no image, names it and keeps whether the
+// project makes it, so the element of the device behind it stands at the
+// number of that device's files, which itself is written as ever.
 TEST(GorlixEmission, ADeviceWithoutMemoryMapKeepsItsPlaceInTheConfiguration) {
-    const std::string module =
-        "<A><I>2</I><T>DEVICE</T><F>NOMAP</F><N>Io\tPlant</N><Y>SLAVE</Y><U>3</U></A>";
+    const struct {
+        const char* Name;
+        const char* Make;  // the device's MAKE element, if any
+        const char* Written;
+    } rows[] = {{"made", "", "TRUE"}, {"not made", "<K>FALSE</K>", "FALSE"}};
     TRun alone(TestLibrary(), Project(Device(4, "DEV", Step(5))));
-    TRun run(TestLibrary(), Project(module + Device(4, "DEV", Step(5))));
     ASSERT_TRUE(alone.Result().Ok()) << alone.Result().Error;
-    ASSERT_TRUE(run.Result().Ok()) << run.Result().Error;
-    // The device's program, numbered by its place, includes its own header.
-    const std::string program = run.Output("xm1.c");
     const std::string same = alone.Output("xm0.c");
-    ASSERT_TRUE(program.starts_with("#include \"xm1.h\"\n")) << program;
     ASSERT_TRUE(same.starts_with("#include \"xm0.h\"\n")) << same;
-    EXPECT_EQ(program.substr(program.find('\n')), same.substr(same.find('\n')));
-    EXPECT_EQ(run.Output("xe0.txt"), "-----\r\nDevice 3 (<<NOMAP>>)\r\n\r\n\r\n");
-    const std::string config = run.Output("x.conf.xml");
-    const std::string head = "<?xml version='1.0' encoding='Windows-1251' ?>\r\n<r>";
-    const std::string first =
-        "\r\n<D>\r\n<T>NOMAP</T>\r\n<N>SLAVE</N>\r\n<U>3</U>\r\n<F>0</F>\r\n<C>0</C>\r\n"
-        "<K>0</K>\r\n<R>0</R>\r\n<A>0</A>\r\n<G>0</G>\r\n<H>0</H>\r\n<Q>0</Q>\r\n<I>0</I>\r\n"
-        "<j>0</j>\r\n<M>0</M>\r\n<O>1</O>\r\n<W>0</W>\r\n<Y>0</Y>\r\n<P>1</P>\r\n"
-        "<J>ffffffff</J>\r\n<D>ffffffff</D>\r\n<Z>0</Z>\r\n<E>0</E>\r\n<B>0</B>\r\n<V>0</V>\r\n"
-        "<S>0</S>\r\n<l>0</l>\r\n<s>0</s>\r\n<X>0</X>\r\n<L>TRUE</L>\r\n<n>Io</n>\r\n"
-        "<i>TRUE</i></D>";
-    const std::string written = alone.Output("x.conf.xml");
-    ASSERT_TRUE(written.starts_with(head)) << written;
-    EXPECT_EQ(config, head + first + written.substr(head.size())) << config;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string module =
+            "<A><I>2</I><T>DEVICE</T><F>NOMAP</F><N>Io\tPlant</N>"
+            "<Y>SLAVE</Y><U>3</U>" +
+            std::string(row.Make) + "</A>";
+        TRun run(TestLibrary(), Project(module + Device(4, "DEV", Step(5))));
+        ASSERT_TRUE(run.Result().Ok()) << run.Result().Error;
+        // The device's program, numbered by its place, includes its own header.
+        const std::string program = run.Output("xm1.c");
+        ASSERT_TRUE(program.starts_with("#include \"xm1.h\"\n")) << program;
+        EXPECT_EQ(program.substr(program.find('\n')), same.substr(same.find('\n')));
+        EXPECT_EQ(run.Output("xe0.txt"), "-----\r\nDevice 3 (<<NOMAP>>)\r\n\r\n\r\n");
+        const std::string config = run.Output("x.conf.xml");
+        const std::string head = "<?xml version='1.0' encoding='Windows-1251' ?>\r\n<r>";
+        const std::string first =
+            "\r\n<D>\r\n<T>NOMAP</T>\r\n<N>SLAVE</N>\r\n<U>3</U>\r\n<F>0</F>\r\n<C>0</C>\r\n"
+            "<K>0</K>\r\n<R>0</R>\r\n<A>0</A>\r\n<G>0</G>\r\n<H>0</H>\r\n<Q>0</Q>\r\n<I>0</I>\r\n"
+            "<j>0</j>\r\n<M>0</M>\r\n<O>1</O>\r\n<W>0</W>\r\n<Y>0</Y>\r\n<P>1</P>\r\n"
+            "<J>ffffffff</J>\r\n<D>ffffffff</D>\r\n<Z>0</Z>\r\n<E>0</E>\r\n<B>0</B>\r\n<V>0</V>\r\n"
+            "<S>0</S>\r\n<l>0</l>\r\n<s>0</s>\r\n<X>0</X>\r\n<L>" +
+            std::string(row.Written) + "</L>\r\n<n>Io</n>\r\n<i>TRUE</i></D>";
+        const std::string written = alone.Output("x.conf.xml");
+        ASSERT_TRUE(written.starts_with(head)) << written;
+        EXPECT_EQ(config, head + first + written.substr(head.size())) << config;
+    }
 }
 
 struct PulseCase {

@@ -29,6 +29,7 @@
 #include "tests/model/scriptedask.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
+#include "xml/codepage.h"
 #include "xml/ptrlist.h"
 
 namespace {
@@ -323,6 +324,48 @@ TEST_F(BlockFile, ChildrenAreFoundWithEitherSeparatorAndAMissingOneGoes) {
             EXPECT_NE(FAsk.Shown.back().Text.find("has been deleted"), std::string::npos);
         }
     }
+}
+
+// Names on disk are UTF-8 and the file keeps them in the code page: a child
+// in the folder "Насос" is stored in code page 1251 and found again, and the
+// file reads back unchanged. A child whose name the code page cannot hold
+// cannot be kept in the record: the save names it and writes nothing.
+TEST_F(BlockFile, ChildNamesAreUtf8OnDiskAndInTheCodePageInTheFile) {
+    const int32_t oldCodePage = GetCodePage();
+    SetCodePage(1251);
+    const std::string pump = "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81";
+    const std::string cpPump = "\xCD\xE0\xF1\xEE\xF1";
+    const std::string omega = "\xCE\xA9mega";
+    for (const std::string& name : {pump, omega}) std::filesystem::create_directory(FFolder / name);
+    TAlgoBlock root(FProject.get(), nullptr, true);
+    root.SetFileName(Path());
+    TAlgoBlock* device = root.AddChild(FDevice.get(), true);
+    device->SetFileName(FFolder / (pump + "/" + pump + ".ab"));
+    ASSERT_TRUE(root.SaveAll());
+    const std::string bytes = ReadWholeFile(Path());
+    EXPECT_NE(bytes.find(I(".\\" + cpPump + "\\" + cpPump + ".ab")), std::string::npos);
+    EXPECT_NE(ReadWholeFile(FFolder / (pump + ".alg")).find("\"" + cpPump + "\\\\" + cpPump + ".ab\""),
+              std::string::npos);
+    {
+        TAlgoBlock loaded(nullptr, nullptr, false);
+        ASSERT_TRUE(loaded.LoadFromFile(Path()));
+        ASSERT_EQ(ChainCount(loaded.GetItems()), 1);
+        EXPECT_EQ(Child(&loaded, 0)->GetFileName(), FFolder / (pump + "/" + pump + ".ab"));
+        EXPECT_EQ(Child(&loaded, 0)->GetName(), cpPump);
+        loaded.SetFileName(Path());
+        EXPECT_TRUE(loaded.IsUnchanged());
+    }
+
+    device->SetFileName(FFolder / (omega + "/" + omega + ".ab"));
+    FAsk.Shown.clear();
+    EXPECT_FALSE(root.SaveToFile(Path()));
+    EXPECT_EQ(ReadWholeFile(Path()), bytes);
+    EXPECT_EQ(root.GetFileName(), Path());
+    ASSERT_EQ(FAsk.Shown.size(), 1u);
+    EXPECT_NE(FAsk.Shown[0].Text.find("The code page cannot hold a character of the name\n.\\?mega\\?mega.ab"),
+              std::string::npos)
+        << FAsk.Shown[0].Text;
+    SetCodePage(oldCodePage);
 }
 
 // A device whose own file does not load leaves the diagram, not the

@@ -254,6 +254,10 @@ void TMainForm::FileNew1Execute() {
         ShowProjectPages(false);
         return;
     }
+    // Named before its first save, the new project is whole on disk: its
+    // description holds the name, and nothing is left to ask on closing.
+    Block->SetComment(dialog.nName);
+    Block->SetDeviceName(dialog.nName);
     if (dialog.CreateDir) {
         std::string folder = Projects + "/" + dialog.DirName;
         std::string path = folder + "/" + dialog.FileName;
@@ -295,8 +299,6 @@ void TMainForm::FileNew1Execute() {
     }
     if (!Block) return;
     OpenWindow(I18N.Translate("NONAME"), Block);
-    Block->SetComment(dialog.nName);
-    Block->SetDeviceName(dialog.nName);
     BuildProjectTree(Block, nullptr);
     ShowProjectPages(true);
 }

@@ -143,11 +143,12 @@ TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
     EXPECT_FALSE(TabShown(form, form.ProjectsPage));
     EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
 
-    // The name given after the first save is a change to save.
-    User.Buttons.push_back(mbYes);
+    // The project is named before its first save: whole on disk, it has
+    // nothing to ask, and its description holds the name.
     form.CloseAllItem->trigger();
-    ASSERT_EQ(User.Shown.size(), 1u);
-    EXPECT_EQ(User.Shown[0].Text, "Save changes to the file " + PlantFile() + " (Project - Plant)?");
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_NE(ReadWholeFile(Projects() + "/Plant.m.alg").find("COMMENT = \"Plant\";"),
+              std::string::npos);
     EXPECT_EQ(form.GetBlock(), nullptr);
     EXPECT_EQ(Windows(), 0u);
     EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
@@ -165,6 +166,26 @@ TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
     EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
 }
 
+// Quitting right after New asks nothing, and what the project leaves on disk
+// holds the name typed.
+TEST_F(ProjectsTest, ANewProjectQuitsWithoutAQuestion) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    User.Shown.clear();
+    form.FileExitItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_TRUE(form.IsClosing());
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    TLibFunction description;
+    ASSERT_TRUE(description.LoadFromFile(Projects() + "/Plant.m.alg"));
+    EXPECT_EQ(description.GetComment(), "Plant");
+    TAlgoBlock saved(nullptr, nullptr, false);
+    saved.SetFileName(PlantFile());
+    ASSERT_TRUE(saved.LoadFromFile(PlantFile()));
+    EXPECT_EQ(saved.GetComment(), "Plant");
+    EXPECT_EQ(saved.GetDeviceName(), "Plant");
+}
+
 TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
     const struct {
         TMsgButton Answer;
@@ -175,7 +196,6 @@ TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
         TMainForm& form = StartEditor();
         if (!fs::exists(PlantFile())) {
             NewPlant();
-            User.Buttons.push_back(mbYes);
             form.CloseAllItem->trigger();
         }
         std::string before = ReadWholeFile(PlantFile());
@@ -382,7 +402,6 @@ TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
         EXPECT_FALSE(form.Recent->menuAction()->isVisible());
         EXPECT_EQ(form.OpenButton->menu(), nullptr);
         NewPlant();
-        User.Buttons.push_back(mbYes);
         form.CloseAllItem->trigger();
         Form.reset();
     }
@@ -509,7 +528,6 @@ TEST_F(ProjectsTest, ACodePageProjectIsListedAndOpenedFromThePageAndOpenRecent) 
         AnswerName(cat);
         form.FileNew1Execute();
         ASSERT_NE(form.GetBlock(), nullptr);
-        User.Buttons.push_back(mbYes);
         form.CloseAllItem->trigger();
         Form.reset();
     }

@@ -120,8 +120,13 @@ void TMainForm::ShowProjectPages(bool project) {
 }
 
 void TMainForm::FillRecentMenu() {
-    Recent->clear();
-    OpenDropDown->clear();
+    // Open Recent itself fills the menus again: the item that was clicked
+    // lives on until its click has been handled.
+    for (QMenu* menu : {Recent, OpenDropDown})
+        for (QAction* item : menu->actions()) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
     std::string path = RecentListPath();
     // The desktop's list: a pipe or a device in its place is never opened.
     std::string bytes;
@@ -153,7 +158,8 @@ void TMainForm::NoteRecentFile(const std::string& fileName) {
     std::string full = std::filesystem::absolute(fileName, failed).lexically_normal().string();
     // The list is the desktop's: one that cannot take the file is left as
     // it is, and the file is open or saved all the same.
-    if (!failed) AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now()));
+    if (!failed && AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now())))
+        FillRecentMenu();
 }
 
 void TMainForm::ListProjects() {

@@ -428,6 +428,57 @@ TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
     EXPECT_EQ(Windows(), 1u);
 }
 
+// The menus list what this run opened or stored at once, newest first:
+// after New, Open, Save As of a project without a file and Open Recent
+// itself, before any restart.
+TEST_F(ProjectsTest, OpenRecentOffersWhatThisRunOpenedAtOnce) {
+    const std::string other = CopySample(Temp / "proj");
+    const std::string placed = Temp / "elsewhere/Unplaced.m.ab";
+    fs::create_directories(Temp / "elsewhere");
+    TMainForm& form = StartEditor();
+    ASSERT_FALSE(form.Recent->menuAction()->isVisible());
+    const auto offered = [&form] {
+        std::vector<std::string> captions[2];
+        for (int k = 0; k < 2; ++k)
+            for (QAction* item : (k == 0 ? form.Recent : form.OpenDropDown)->actions())
+                captions[k].push_back(QToPath(item->text()));
+        EXPECT_EQ(captions[0], captions[1]) << "Open Recent and the Open button differ";
+        EXPECT_TRUE(form.Recent->menuAction()->isVisible());
+        EXPECT_EQ(form.OpenButton->menu(), form.OpenDropDown);
+        return captions[0];
+    };
+    using TFiles = std::vector<std::string>;
+
+    NewPlant();
+    EXPECT_EQ(offered(), (TFiles{PlantFile()}));
+
+    User.FileNames.push_back(other);
+    form.FileOpenItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(offered(), (TFiles{other, PlantFile()}));
+
+    AnswerName("Unplaced", false);
+    form.FileNewItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(offered(), (TFiles{other, PlantFile()}));
+    User.FileNames.push_back(placed);
+    form.FileSaveItem->trigger();
+    ASSERT_EQ(form.GetBlock()->GetFileName(), placed);
+    EXPECT_EQ(offered(), (TFiles{placed, other, PlantFile()}));
+
+    // The item picked goes first; it is the one just clicked that the
+    // menus let go.
+    User.Buttons.push_back(mbNoToAll);
+    form.Recent->actions()[2]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(offered(), (TFiles{PlantFile(), placed, other}));
+    form.OpenDropDown->actions()[1]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), placed);
+    EXPECT_EQ(offered(), (TFiles{placed, PlantFile(), other}));
+}
+
 // The name dialog answered once it shows, as a drag runs events before
 // the drop opens it; a name the dialog itself refuses cancels it. The
 // timer gives up with the test.

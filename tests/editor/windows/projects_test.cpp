@@ -304,6 +304,26 @@ TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
     }
 }
 
+// A New whose save fails over a project file the user agreed to replace
+// leaves that file as it was: the save takes away only a file it made.
+TEST_F(ProjectsTest, AFailedNewKeepsTheFileItWasToReplace) {
+    // A name that fits a file, but not the save's temporary file beside it.
+    const std::string name(245, 'p');
+    const std::string file = Projects() + "/" + name + ".m/" + name + ".m.ab";
+    fs::create_directories(Projects() + "/" + name + ".m");
+    WriteWholeFile(file, "the user's own");
+    TMainForm& form = StartEditor();
+    User.Shown.clear();
+    User.Buttons.push_back(mbYes);
+    AnswerName(name);
+    form.FileNewItem->trigger();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    ASSERT_EQ(User.Shown.size(), 2u);
+    EXPECT_EQ(User.Shown[0].Text, "File " + file + " already exists\ndo you want to overwrite it?");
+    EXPECT_EQ(User.Shown[1].Text.rfind("Unable to save file " + file, 0), 0u) << User.Shown[1].Text;
+    EXPECT_EQ(ReadWholeFile(file), "the user's own");
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");

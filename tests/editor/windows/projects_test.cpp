@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -541,6 +543,9 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const std::string folder = Projects() + "/Plant.m";
     WriteWholeFile(folder + "/Solo.alg", "the user's own");
+    // A name with a point: its description is not its folder's name with
+    // another extension.
+    WriteWholeFile(folder + "/PUMP.2.alg", "the user's own");
     fs::create_symlink("elsewhere.alg", folder + "/Linked.alg");
     fs::create_directories(folder + "/Taken");
 
@@ -561,8 +566,10 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
         {"Solo", false, "Solo.alg already exists"},
         {"Linked", false, "Linked.alg already exists"},
         {"Taken", false, "Taken already exists"},
+        {"PUMP.2", false, "PUMP.2.alg already exists"},
         {"Solo", true, "Solo.alg already exists"},
         {"Linked", true, "Linked.alg already exists"},
+        {"PUMP.2", true, "PUMP.2.alg already exists"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.Name) + (row.Paste ? " pasted" : " dropped"));
@@ -583,7 +590,169 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
         ASSERT_EQ(User.Shown.size(), 1u);
         EXPECT_EQ(User.Shown[0].Text, row.Message);
         EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+        EXPECT_EQ(ReadWholeFile(folder + "/PUMP.2.alg"), "the user's own");
         EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
+    }
+}
+
+// A click of the right button on the window's page, the menu event after
+// the release, and the item of that caption picked from menu, the one that
+// shows there: the block menu over a block, the page's over empty space.
+// What the item does (a name dialog) runs after the click is over.
+void PickFromMenu(TScriptedUser& user, TMDIChild& window, QPoint at, QMenu* menu,
+                  const std::string& caption) {
+    int32_t place = 0;
+    for (QAction* action : menu->actions())
+        if (action->text().toStdString() == caption) break;
+        else if (action->isVisible()) ++place;
+    user.MenuPicks = {place};
+    const size_t menus = user.Menus.size();
+    window.activateWindow();
+    auto [control, there] = ControlUnder(window, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, there, control->mapToGlobal(there));
+    // A block's menu shows on the release; what is picked there may take
+    // the block's picture away.
+    QPointer<QWidget> alive(control);
+    QTest::mousePress(control, Qt::RightButton, {}, there);
+    QTest::mouseRelease(control, Qt::RightButton, {}, there);
+    if (alive) QApplication::sendEvent(control, &menuEvent);
+    ASSERT_EQ(user.Menus.size(), menus + 1) << caption;
+    ASSERT_LT(size_t(place), user.Menus.back().size());
+    EXPECT_EQ(user.Menus.back()[size_t(place)], caption);
+    // The page's own menu is back before the next click.
+    QTest::qWait(150);
+}
+
+// The nodes below the project's node: each one's caption and block.
+std::vector<std::pair<std::string, TOneDirect*>> DeviceNodes(const QTreeWidget* tree) {
+    std::vector<std::pair<std::string, TOneDirect*>> nodes;
+    const QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        nodes.emplace_back(root->child(i)->text(0).toStdString(), TreeNodeObject(root->child(i)));
+    return nodes;
+}
+
+// What the user does to the project's devices shows in the project tree at
+// once: a device dropped from the library, pasted, cut and pasted under
+// another name, deleted and renamed, each through the diagram's menus.
+TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
+    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
+             fs::copy_options::recursive);
+    TMainForm& form = StartEditor();
+    NewPlant();
+    TAlgoBlock* project = form.GetBlock();
+    TMDIChild* window = form.ActiveDiagram();
+    ASSERT_NE(window, nullptr);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::string folder = Projects() + "/Plant.m";
+    using TNodes = std::vector<std::pair<std::string, TOneDirect*>>;
+
+    AnswerNameOnceShown(form, "Boiler");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+    TAlgoBlock* boiler = project->GetItems();
+    ASSERT_NE(boiler, nullptr);
+    ASSERT_TRUE(Settled(*window));
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
+
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, BlockMiddle(*window, *boiler), window->BlockPopupMenu, "Copy"));
+    AnswerName("Boiler2");
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, QPoint(450, 120), window->CommentPopup, "Paste"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 2);
+    TAlgoBlock* copy = ChainNext(boiler);
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree),
+              (TNodes{{"CTRL51 - Boiler", boiler}, {"CTRL51 - Boiler2", copy}}));
+
+    ASSERT_TRUE(Settled(*window));
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, BlockMiddle(*window, *copy), window->BlockPopupMenu, "Cut"));
+    AnswerName("Boiler3");
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, QPoint(150, 400), window->CommentPopup, "Paste"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 2);
+    TAlgoBlock* moved = ChainNext(boiler);
+    EXPECT_FALSE(fs::exists(folder + "/Boiler2"));
+    EXPECT_TRUE(fs::exists(folder + "/Boiler3/Boiler3.ab"));
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree),
+              (TNodes{{"CTRL51 - Boiler", boiler}, {"CTRL51 - Boiler3", moved}}));
+
+    ASSERT_TRUE(Settled(*window));
+    User.Buttons.push_back(mbNo);
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, BlockMiddle(*window, *moved), window->BlockPopupMenu, "Delete"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 1);
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
+
+    // The node opens the device, and Rename... moves it: the node leads to
+    // the device under its new name.
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), boiler);
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    ASSERT_EQ(boiler->GetFileName(), folder + "/Valve/Valve.ab");
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
+    form.OpenBlockWindow(project);
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), boiler);
+    EXPECT_EQ(Windows(), 2u);
+}
+
+// Delete, "Remove the file as well?": Yes takes the device's folder and the
+// description its save wrote beside it, so that a new device may take the
+// name; No keeps both, and the name stays taken.
+TEST_F(ProjectsTest, ADeletedDevicesNameIsFreeOnceItsFilesAreRemoved) {
+    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
+             fs::copy_options::recursive);
+    const std::string folder = Projects() + "/Plant.m";
+    for (TMsgButton answer : {mbYes, mbNo}) {
+        SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+        fs::remove_all(Projects());
+        TMainForm& form = StartEditor();
+        NewPlant();
+        TAlgoBlock* project = form.GetBlock();
+        TMDIChild* window = form.ActiveDiagram();
+        ASSERT_NE(window, nullptr);
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        AnswerNameOnceShown(form, "Boiler");
+        ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+        ASSERT_NE(project->GetItems(), nullptr);
+        ASSERT_TRUE(Settled(*window));
+        const std::string description = ReadWholeFile(folder + "/Boiler.alg");
+        ASSERT_FALSE(description.empty());
+
+        User.Shown.clear();
+        User.Buttons.push_back(answer);
+        ASSERT_NO_FATAL_FAILURE(PickFromMenu(User, *window,
+                                             BlockMiddle(*window, *project->GetItems()),
+                                             window->BlockPopupMenu, "Delete"));
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text.rfind("Remove the file as well?", 0), 0u);
+        EXPECT_EQ(project->GetItems(), nullptr);
+        EXPECT_EQ(fs::exists(folder + "/Boiler"), answer == mbNo);
+        EXPECT_EQ(fs::exists(folder + "/Boiler.alg"), answer == mbNo);
+
+        User.Shown.clear();
+        AnswerNameOnceShown(form, "Boiler");
+        ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+        if (answer == mbYes) {
+            EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+            ASSERT_NE(project->GetItems(), nullptr);
+            EXPECT_EQ(project->GetItems()->GetFileName(), folder + "/Boiler/Boiler.ab");
+            EXPECT_TRUE(fs::is_regular_file(folder + "/Boiler.alg"));
+            EXPECT_EQ(DeviceNodes(form.ChildrenTree).size(), 1u);
+        } else {
+            ASSERT_EQ(User.Shown.size(), 1u);
+            EXPECT_EQ(User.Shown[0].Text, "Boiler already exists");
+            EXPECT_EQ(project->GetItems(), nullptr);
+            EXPECT_EQ(ReadWholeFile(folder + "/Boiler.alg"), description);
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
     }
 }
 

@@ -448,20 +448,10 @@ void TAlgoBlock::AskRemoveFile(bool& yesToAll, bool& noToAll) {
         if (answer == mbYesToAll) yesToAll = true;
         if (answer != mbYes && answer != mbYesToAll) return;
     }
-    if (folderStyle) {
-        std::string folder = FolderOf(FFileName);
-        DeleteFolderTree(folder);
-        // The save wrote the description beside the folder: left there, it
-        // would keep the name from a new device. It goes only with the
-        // folder, and only as a file of its own, never a link.
-        std::string description = BlockDescriptionPath(FFileName);
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0 && errno == ENOENT &&
-            ::lstat(description.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            ::unlink(description.c_str());
-    } else if (!FFileName.empty()) {
+    if (folderStyle)
+        DeleteBlockFolder(FFileName);
+    else if (!FFileName.empty())
         std::remove(FFileName.c_str());
-    }
 }
 
 void TAlgoBlock::DropHiddenParLines() {

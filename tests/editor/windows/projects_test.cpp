@@ -674,6 +674,7 @@ TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
     ASSERT_EQ(ChainCount(project->GetItems()), 2);
     TAlgoBlock* moved = ChainNext(boiler);
     EXPECT_FALSE(fs::exists(folder + "/Boiler2"));
+    EXPECT_FALSE(fs::exists(folder + "/Boiler2.alg"));
     EXPECT_TRUE(fs::exists(folder + "/Boiler3/Boiler3.ab"));
     EXPECT_EQ(DeviceNodes(form.ChildrenTree),
               (TNodes{{"CTRL51 - Boiler", boiler}, {"CTRL51 - Boiler3", moved}}));

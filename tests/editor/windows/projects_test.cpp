@@ -117,6 +117,22 @@ class ProjectsTest : public TEditorTest {
         ASSERT_NE(Form->GetBlock(), nullptr);
     }
 
+    // The editor started over a program folder that holds the library, and
+    // a project Plant made with New, its diagram maximized and shown; that
+    // diagram's window, or nullptr.
+    TMDIChild* NewPlantWithLibrary() {
+        if (!fs::exists(ProgramFolder() + "/LIBRARY"))
+            fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
+                     fs::copy_options::recursive);
+        StartEditor();
+        NewPlant();
+        TMDIChild* window = Form->ActiveDiagram();
+        if (!window) return nullptr;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->showMaximized();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
     // The project file opened, its first device's window in front; that
     // window, or nullptr when the project did not open.
     TMDIChild* OpenFirstDevice(const std::string& root) {
@@ -532,15 +548,10 @@ int TreeNodes(QTreeWidget* tree) {
 // description beside the folder, over the user's file. The refusal says
 // which name is taken and leaves diagram, tree and disk as they were.
 TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
-    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
-             fs::copy_options::recursive);
-    TMainForm& form = StartEditor();
-    NewPlant();
-    TAlgoBlock* project = form.GetBlock();
-    TMDIChild* window = form.ActiveDiagram();
+    TMDIChild* window = NewPlantWithLibrary();
     ASSERT_NE(window, nullptr);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TMainForm& form = *Form;
+    TAlgoBlock* project = form.GetBlock();
     const std::string folder = Projects() + "/Plant.m";
     WriteWholeFile(folder + "/Solo.alg", "the user's own");
     // A name with a point: its description is not its folder's name with
@@ -636,15 +647,10 @@ std::vector<std::pair<std::string, TOneDirect*>> DeviceNodes(const QTreeWidget* 
 // once: a device dropped from the library, pasted, cut and pasted under
 // another name, deleted and renamed, each through the diagram's menus.
 TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
-    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
-             fs::copy_options::recursive);
-    TMainForm& form = StartEditor();
-    NewPlant();
-    TAlgoBlock* project = form.GetBlock();
-    TMDIChild* window = form.ActiveDiagram();
+    TMDIChild* window = NewPlantWithLibrary();
     ASSERT_NE(window, nullptr);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TMainForm& form = *Form;
+    TAlgoBlock* project = form.GetBlock();
     const std::string folder = Projects() + "/Plant.m";
     using TNodes = std::vector<std::pair<std::string, TOneDirect*>>;
 
@@ -706,20 +712,14 @@ TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
 // description its save wrote beside it, so that a new device may take the
 // name; No keeps both, and the name stays taken.
 TEST_F(ProjectsTest, ADeletedDevicesNameIsFreeOnceItsFilesAreRemoved) {
-    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
-             fs::copy_options::recursive);
     const std::string folder = Projects() + "/Plant.m";
     for (TMsgButton answer : {mbYes, mbNo}) {
         SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
         fs::remove_all(Projects());
-        TMainForm& form = StartEditor();
-        NewPlant();
-        TAlgoBlock* project = form.GetBlock();
-        TMDIChild* window = form.ActiveDiagram();
+        TMDIChild* window = NewPlantWithLibrary();
         ASSERT_NE(window, nullptr);
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-            frame->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        TMainForm& form = *Form;
+        TAlgoBlock* project = form.GetBlock();
         AnswerNameOnceShown(form, "Boiler");
         ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
         ASSERT_NE(project->GetItems(), nullptr);

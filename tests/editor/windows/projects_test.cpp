@@ -614,8 +614,10 @@ void PickFromMenu(TScriptedUser& user, TMDIChild& window, QPoint at, QMenu* menu
                   const std::string& caption) {
     int32_t place = 0;
     for (QAction* action : menu->actions())
-        if (action->text().toStdString() == caption) break;
-        else if (action->isVisible()) ++place;
+        if (action->text().toStdString() == caption)
+            break;
+        else if (action->isVisible())
+            ++place;
     user.MenuPicks = {place};
     const size_t menus = user.Menus.size();
     window.activateWindow();
@@ -687,8 +689,8 @@ TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
 
     ASSERT_TRUE(Settled(*window));
     User.Buttons.push_back(mbNo);
-    ASSERT_NO_FATAL_FAILURE(
-        PickFromMenu(User, *window, BlockMiddle(*window, *moved), window->BlockPopupMenu, "Delete"));
+    ASSERT_NO_FATAL_FAILURE(PickFromMenu(User, *window, BlockMiddle(*window, *moved),
+                                         window->BlockPopupMenu, "Delete"));
     ASSERT_EQ(ChainCount(project->GetItems()), 1);
     EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
 

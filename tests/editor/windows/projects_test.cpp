@@ -613,11 +613,10 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
 void PickFromMenu(TScriptedUser& user, TMDIChild& window, QPoint at, QMenu* menu,
                   const std::string& caption) {
     int32_t place = 0;
-    for (QAction* action : menu->actions())
-        if (action->text().toStdString() == caption)
-            break;
-        else if (action->isVisible())
-            ++place;
+    for (QAction* action : menu->actions()) {
+        if (action->text().toStdString() == caption) break;
+        if (action->isVisible()) ++place;
+    }
     user.MenuPicks = {place};
     const size_t menus = user.Menus.size();
     window.activateWindow();

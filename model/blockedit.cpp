@@ -450,7 +450,7 @@ void TAlgoBlock::AskRemoveFile(bool& yesToAll, bool& noToAll) {
         if (answer != mbYes && answer != mbYesToAll) return;
     }
     if (folderStyle)
-        DeleteFolderTree(FolderOf(FFileName));
+        DeleteBlockFolder(FFileName);
     else if (!FFileName.empty())
         std::remove(FFileName.c_str());
 }

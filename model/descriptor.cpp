@@ -83,6 +83,17 @@ std::string BlockDescriptionPath(const std::string& blockFile) {
     return (parent.empty() ? std::string(".") : parent) + "/" + name;
 }
 
+bool DeleteBlockFolder(const std::string& blockFile) {
+    std::string folder, name;
+    SplitFileName(blockFile, folder, name);
+    DeleteFolderTree(folder);
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) == 0 || errno != ENOENT) return false;
+    std::string description = BlockDescriptionPath(blockFile);
+    if (::lstat(description.c_str(), &status) != 0) return errno == ENOENT;
+    return S_ISREG(status.st_mode) && ::unlink(description.c_str()) == 0;
+}
+
 std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile) {
     for (const std::string& path : {folder, BlockDescriptionPath(blockFile)}) {
         struct stat status {};

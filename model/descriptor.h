@@ -45,3 +45,9 @@ std::string BlockDescriptionPath(const std::string& blockFile);
 // leads nowhere too, or one that cannot be looked at) would be replaced.
 // "<name> already exists" for the first in the way, else empty.
 std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile);
+// Deletes the folder of a block stored in a folder of its own (blockFile is
+// its folder's block file) and, once the folder is gone, the description
+// the block's save wrote beside it, so that a new block may take the name:
+// only a file of its own there, never a link or what it leads to. true when
+// both are gone.
+bool DeleteBlockFolder(const std::string& blockFile);

@@ -160,7 +160,8 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
     child->SaveToFile(file);
     block.SaveToFile(block.GetFileName());
     if (clipboard.BufferCutMode && RealPath(sourceFolder) != RealPath(target)) {
-        DeleteFolderTree(sourceFolder);
+        // Moved, its old name is free again.
+        DeleteBlockFolder(source->GetFileName());
         if (TAlgoBlock* owner = source->GetOwnerBlock()) {
             ui.RemoveProjectTreeNode(*source);
             ui.CloseWindowOf(*source);

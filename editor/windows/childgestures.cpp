@@ -343,6 +343,14 @@ bool TWindowGestures::AskNewBlock(TAlgoBlock& child, TAlgoBlock& owner, bool fol
     return true;
 }
 
+void TWindowGestures::BuildProjectTree(TAlgoBlock& block, TAlgoBlock& owner) {
+    if (MainForm) MainForm->BuildProjectTree(&block, &owner);
+}
+
+void TWindowGestures::RemoveProjectTreeNode(TAlgoBlock& block) {
+    if (MainForm) MainForm->RemoveProjectTreeNode(&block);
+}
+
 void TWindowGestures::CloseWindowOf(TAlgoBlock& block) {
     if (!MainForm) return;
     for (TMDIChild* window : MainForm->DiagramWindows())

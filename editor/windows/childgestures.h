@@ -73,6 +73,8 @@ class TWindowGestures final : public TChildGestures,
     // What drops and pastes ask of the windows.
     bool AskNewBlock(TAlgoBlock& child, TAlgoBlock& owner, bool folderTicked, bool folderLocked,
                      TNewBlockAnswer& answer) override;
+    void BuildProjectTree(TAlgoBlock& block, TAlgoBlock& owner) override;
+    void RemoveProjectTreeNode(TAlgoBlock& block) override;
     void CloseWindowOf(TAlgoBlock& block) override;
     void EraseWindowsOf(TAlgoBlock& owner) override;
     void RedrawWindowsOf(TAlgoBlock& owner) override;

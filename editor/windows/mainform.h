@@ -158,7 +158,7 @@ class TMainForm : public QMainWindow, public TModelHost {
     void RecentItemClick(const std::string& fileName);
     // Tells the desktop's recently-used list of a block file the user
     // opened or stored under a name of their choice, as the desktop's own
-    // file dialogs do; the menu shows it from the next start.
+    // file dialogs do; Open Recent and the Open button's menu show it at once.
     void NoteRecentFile(const std::string& fileName);
     void FileSave1Execute();
     void FileSaveAs1Execute();

@@ -122,8 +122,13 @@ void TMainForm::ShowProjectPages(bool project) {
 }
 
 void TMainForm::FillRecentMenu() {
-    Recent->clear();
-    OpenDropDown->clear();
+    // Open Recent itself fills the menus again: the item that was clicked
+    // lives on until its click has been handled.
+    for (QMenu* menu : {Recent, OpenDropDown})
+        for (QAction* item : menu->actions()) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
     std::string path = RecentListPath();
     // The desktop's list: a pipe or a device in its place is never opened.
     std::string bytes;
@@ -153,7 +158,8 @@ void TMainForm::NoteRecentFile(const std::string& fileName) {
     std::string full = std::filesystem::absolute(fileName, failed).lexically_normal().string();
     // The list is the desktop's: one that cannot take the file is left as
     // it is, and the file is open or saved all the same.
-    if (!failed) AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now()));
+    if (!failed && AddToRecentList(list, full, RecentStamp(std::chrono::system_clock::now())))
+        FillRecentMenu();
 }
 
 void TMainForm::NameForeignFiles(const std::vector<std::string>& names,
@@ -273,6 +279,10 @@ void TMainForm::FileNew1Execute() {
         ShowProjectPages(false);
         return;
     }
+    // Named before its first save, the new project is whole on disk: its
+    // description holds the name, and nothing is left to ask on closing.
+    Block->SetComment(dialog.nName);
+    Block->SetDeviceName(dialog.nName);
     if (dialog.CreateDir) {
         std::string folder = Projects + "/" + dialog.DirName;
         std::string path = folder + "/" + dialog.FileName;
@@ -314,8 +324,6 @@ void TMainForm::FileNew1Execute() {
     }
     if (!Block) return;
     OpenWindow(Tr("NONAME"), Block);
-    Block->SetComment(dialog.nName);
-    Block->SetDeviceName(dialog.nName);
     BuildProjectTree(Block, nullptr);
     ShowProjectPages(true);
 }

@@ -342,6 +342,57 @@ TEST(BlockDelete, TheUserDecidesAboutFiles) {
     EXPECT_TRUE(f.Exists("E/E.alg"));
 }
 
+// Yes takes, beside the device's folder, the description the device's save
+// wrote there, so that a new device may take the name again; nothing else
+// beside the folder, never a link in the description's place or what it
+// leads to, and nothing while a folder that is a link stays. No keeps both.
+TEST(BlockDelete, YesTakesTheDescriptionBesideTheFolderAlong) {
+    TTestHost host;
+    TScriptedAsk ask;
+    enum class TBeside { File, Link, Nothing };
+    const struct {
+        const char* Name;
+        TMsgButton Answer;
+        TBeside Description;
+        bool FolderIsALink;
+        bool Gone;
+    } rows[] = {
+        {"yes", mbYes, TBeside::File, false, true},
+        {"yes_to_all", mbYesToAll, TBeside::File, false, true},
+        {"no", mbNo, TBeside::File, false, false},
+        {"yes_description_link", mbYes, TBeside::Link, false, false},
+        {"yes_no_description", mbYes, TBeside::Nothing, false, false},
+        {"yes_folder_link", mbYes, TBeside::File, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFolderDiagram d;
+        d.AddContainer("PUMP.2", true);
+        if (row.FolderIsALink) {
+            std::filesystem::rename(d.temp / "PUMP.2", d.temp / "real");
+            std::filesystem::create_directory_symlink("real", d.temp / "PUMP.2");
+        }
+        WriteWholeFile(d.temp / "elsewhere.alg", "another's");
+        if (row.Description == TBeside::File) WriteWholeFile(d.temp / "PUMP.2.alg", "description");
+        if (row.Description == TBeside::Link) {
+            ASSERT_EQ(::symlink("elsewhere.alg", (d.temp / "PUMP.2.alg").c_str()), 0);
+        }
+        // What else lies beside the folder stays, whatever the answer.
+        for (const char* other : {"PUMP.2.ab", "PUMP.alg", "PUMP.2.alg.txt"})
+            WriteWholeFile(d.temp / other, "the user's own");
+        ask.Answers = {row.Answer};
+        d.diagram.DeleteSelected();
+        EXPECT_EQ(d.Exists("PUMP.2"), row.Answer == mbNo || row.FolderIsALink);
+        std::error_code none;
+        EXPECT_EQ(std::filesystem::symlink_status(d.temp / "PUMP.2.alg", none).type() ==
+                      std::filesystem::file_type::not_found,
+                  row.Gone || row.Description == TBeside::Nothing);
+        EXPECT_EQ(ReadWholeFile(d.temp / "elsewhere.alg"), "another's");
+        for (const char* other : {"PUMP.2.ab", "PUMP.alg", "PUMP.2.alg.txt"})
+            EXPECT_EQ(ReadWholeFile(d.temp / other), "the user's own") << other;
+    }
+}
+
 // A block asked about has already left the host (its tree node and the
 // clipboard) when the question about its file shows.
 TEST(BlockDelete, TheBlockIsLetGoBeforeItsFileIsAskedAbout) {

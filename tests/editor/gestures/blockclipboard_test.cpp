@@ -152,7 +152,10 @@ TEST_F(BlockClipboard, ACutIsMovedElsewhereAndTheClipboardThenHoldsTheCopy) {
     TAlgoBlock* moved = PasteBlock(*B, Host.Clipboard, {200, 300}, Surface, Placing);
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(fs::exists(FileOf("B/G/G.ab")));
+    EXPECT_TRUE(fs::exists(FileOf("B/G.alg")));
     EXPECT_FALSE(fs::exists(FileOf("A/G")));
+    // Its description went with it: the old name is free again.
+    EXPECT_FALSE(fs::exists(FileOf("A/G.alg")));
     EXPECT_EQ(A->GetItems(), nullptr);
     EXPECT_EQ(Placing.Closed.size(), 1u);
     EXPECT_EQ(Placing.Removed.size(), 1u);

@@ -258,6 +258,39 @@ TEST_F(TEditorTest, DiagramWindowsFollowTheTreePanelBothWays) {
     }
 }
 
+// Only the tree panel moves the workspace's left edge: a resize of the main
+// window, wider or narrower, leaves every diagram window as it was.
+TEST_F(TEditorTest, AResizeOfTheMainWindowLeavesTheDiagramWindowsAlone) {
+    auto form = Start();
+    form->resize(1000, 700);
+    QCoreApplication::processEvents();
+    for (int shown : {0, 1}) form->LibFilesTab->setTabVisible(shown, true);
+    TAlgoBlock block(nullptr, nullptr, false);
+    block.SetLevel(blDevice);
+    form->HoldProject(&block);
+    TMDIChild* window = form->OpenWindow("Boiler", &block);
+    ASSERT_NE(window, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    const QRect before = frame->geometry();
+    const QWidget* workspace = form->MdiArea->viewport();
+    // It reaches the workspace's right edge, as a window the panel moves does.
+    ASSERT_EQ(workspace->width() - 1 - before.right(), TMainForm::WindowMargin);
+    for (int width : {1200, 900, 1000}) {
+        SCOPED_TRACE(width);
+        const int room = workspace->width();
+        form->resize(width, 700);
+        QCoreApplication::processEvents();
+        ASSERT_NE(workspace->width(), room) << "the workspace kept its width";
+        EXPECT_EQ(frame->geometry(), before);
+    }
+    QPointer<TMDIChild> gone(window);
+    window->CloseWindow();
+    EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
+    form->HoldProject(nullptr);
+}
+
 // Qt's own texts (the file dialog's, the standard buttons') follow the
 // language: Russian while Russian is chosen, English again after.
 TEST_F(TEditorTest, QtsOwnTextsFollowTheLanguage) {

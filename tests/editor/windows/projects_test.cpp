@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -115,6 +117,22 @@ class ProjectsTest : public TEditorTest {
         ASSERT_NE(Form->GetBlock(), nullptr);
     }
 
+    // The editor started over a program folder that holds the library, and
+    // a project Plant made with New, its diagram maximized and shown; that
+    // diagram's window, or nullptr.
+    TMDIChild* NewPlantWithLibrary() {
+        if (!fs::exists(ProgramFolder() + "/LIBRARY"))
+            fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
+                     fs::copy_options::recursive);
+        StartEditor();
+        NewPlant();
+        TMDIChild* window = Form->ActiveDiagram();
+        if (!window) return nullptr;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->showMaximized();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
     // The project file opened, its first device's window in front; that
     // window, or nullptr when the project did not open.
     TMDIChild* OpenFirstDevice(const std::string& root) {
@@ -143,11 +161,12 @@ TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
     EXPECT_FALSE(TabShown(form, form.ProjectsPage));
     EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
 
-    // The name given after the first save is a change to save.
-    User.Buttons.push_back(mbYes);
+    // The project is named before its first save: whole on disk, it has
+    // nothing to ask, and its description holds the name.
     form.CloseAllItem->trigger();
-    ASSERT_EQ(User.Shown.size(), 1u);
-    EXPECT_EQ(User.Shown[0].Text, "Save changes to the file " + PlantFile() + " (Project - Plant)?");
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_NE(ReadWholeFile(Projects() + "/Plant.m.alg").find("COMMENT = \"Plant\";"),
+              std::string::npos);
     EXPECT_EQ(form.GetBlock(), nullptr);
     EXPECT_EQ(Windows(), 0u);
     EXPECT_EQ(form.ChildrenTree->topLevelItemCount(), 0);
@@ -165,6 +184,26 @@ TEST_F(ProjectsTest, NewProjectIsWrittenListedAndOpenedFromTheProjectsPage) {
     EXPECT_EQ(form.LibFilesTab->currentWidget(), form.LibTab);
 }
 
+// Quitting right after New asks nothing, and what the project leaves on disk
+// holds the name typed.
+TEST_F(ProjectsTest, ANewProjectQuitsWithoutAQuestion) {
+    TMainForm& form = StartEditor();
+    NewPlant();
+    User.Shown.clear();
+    form.FileExitItem->trigger();
+    EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+    EXPECT_TRUE(form.IsClosing());
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    TLibFunction description;
+    ASSERT_TRUE(description.LoadFromFile(Projects() + "/Plant.m.alg"));
+    EXPECT_EQ(description.GetComment(), "Plant");
+    TAlgoBlock saved(nullptr, nullptr, false);
+    saved.SetFileName(PlantFile());
+    ASSERT_TRUE(saved.LoadFromFile(PlantFile()));
+    EXPECT_EQ(saved.GetComment(), "Plant");
+    EXPECT_EQ(saved.GetDeviceName(), "Plant");
+}
+
 TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
     const struct {
         TMsgButton Answer;
@@ -175,7 +214,6 @@ TEST_F(ProjectsTest, NewOverAnExistingProjectAsksFirst) {
         TMainForm& form = StartEditor();
         if (!fs::exists(PlantFile())) {
             NewPlant();
-            User.Buttons.push_back(mbYes);
             form.CloseAllItem->trigger();
         }
         std::string before = ReadWholeFile(PlantFile());
@@ -284,6 +322,26 @@ TEST_F(ProjectsTest, ARefusedNewLeavesNoFolderItMade) {
     }
 }
 
+// A New whose save fails over a project file the user agreed to replace
+// leaves that file as it was: the save takes away only a file it made.
+TEST_F(ProjectsTest, AFailedNewKeepsTheFileItWasToReplace) {
+    // A name that fits a file, but not the save's temporary file beside it.
+    const std::string name(245, 'p');
+    const std::string file = Projects() + "/" + name + ".m/" + name + ".m.ab";
+    fs::create_directories(Projects() + "/" + name + ".m");
+    WriteWholeFile(file, "the user's own");
+    TMainForm& form = StartEditor();
+    User.Shown.clear();
+    User.Buttons.push_back(mbYes);
+    AnswerName(name);
+    form.FileNewItem->trigger();
+    EXPECT_EQ(form.GetBlock(), nullptr);
+    ASSERT_EQ(User.Shown.size(), 2u);
+    EXPECT_EQ(User.Shown[0].Text, "File " + file + " already exists\ndo you want to overwrite it?");
+    EXPECT_EQ(User.Shown[1].Text.rfind("Unable to save file " + file, 0), 0u) << User.Shown[1].Text;
+    EXPECT_EQ(ReadWholeFile(file), "the user's own");
+}
+
 TEST_F(ProjectsTest, CancelledNewShowsTheProjectsPage) {
     TMainForm& form = StartEditor();
     AnswerName("");
@@ -382,7 +440,6 @@ TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
         EXPECT_FALSE(form.Recent->menuAction()->isVisible());
         EXPECT_EQ(form.OpenButton->menu(), nullptr);
         NewPlant();
-        User.Buttons.push_back(mbYes);
         form.CloseAllItem->trigger();
         Form.reset();
     }
@@ -407,6 +464,57 @@ TEST_F(ProjectsTest, OpenRecentListsTheDesktopsBlockFiles) {
     ASSERT_NE(form.GetBlock(), nullptr);
     EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
     EXPECT_EQ(Windows(), 1u);
+}
+
+// The menus list what this run opened or stored at once, newest first:
+// after New, Open, Save As of a project without a file and Open Recent
+// itself, before any restart.
+TEST_F(ProjectsTest, OpenRecentOffersWhatThisRunOpenedAtOnce) {
+    const std::string other = CopySample(Temp / "proj");
+    const std::string placed = Temp / "elsewhere/Unplaced.m.ab";
+    fs::create_directories(Temp / "elsewhere");
+    TMainForm& form = StartEditor();
+    ASSERT_FALSE(form.Recent->menuAction()->isVisible());
+    const auto offered = [&form] {
+        std::vector<std::string> captions[2];
+        for (int k = 0; k < 2; ++k)
+            for (QAction* item : (k == 0 ? form.Recent : form.OpenDropDown)->actions())
+                captions[k].push_back(QToPath(item->text()));
+        EXPECT_EQ(captions[0], captions[1]) << "Open Recent and the Open button differ";
+        EXPECT_TRUE(form.Recent->menuAction()->isVisible());
+        EXPECT_EQ(form.OpenButton->menu(), form.OpenDropDown);
+        return captions[0];
+    };
+    using TFiles = std::vector<std::string>;
+
+    NewPlant();
+    EXPECT_EQ(offered(), (TFiles{PlantFile()}));
+
+    User.FileNames.push_back(other);
+    form.FileOpenItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(offered(), (TFiles{other, PlantFile()}));
+
+    AnswerName("Unplaced", false);
+    form.FileNewItem->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(offered(), (TFiles{other, PlantFile()}));
+    User.FileNames.push_back(placed);
+    form.FileSaveItem->trigger();
+    ASSERT_EQ(form.GetBlock()->GetFileName(), placed);
+    EXPECT_EQ(offered(), (TFiles{placed, other, PlantFile()}));
+
+    // The item picked goes first; it is the one just clicked that the
+    // menus let go.
+    User.Buttons.push_back(mbNoToAll);
+    form.Recent->actions()[2]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), PlantFile());
+    EXPECT_EQ(offered(), (TFiles{PlantFile(), placed, other}));
+    form.OpenDropDown->actions()[1]->trigger();
+    ASSERT_NE(form.GetBlock(), nullptr);
+    EXPECT_EQ(form.GetBlock()->GetFileName(), placed);
+    EXPECT_EQ(offered(), (TFiles{placed, PlantFile(), other}));
 }
 
 // The name dialog answered once it shows, as a drag runs events before
@@ -440,17 +548,15 @@ int TreeNodes(QTreeWidget* tree) {
 // description beside the folder, over the user's file. The refusal says
 // which name is taken and leaves diagram, tree and disk as they were.
 TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
-    fs::copy(StagedProgramFolder() + "/LIBRARY", ProgramFolder() + "/LIBRARY",
-             fs::copy_options::recursive);
-    TMainForm& form = StartEditor();
-    NewPlant();
-    TAlgoBlock* project = form.GetBlock();
-    TMDIChild* window = form.ActiveDiagram();
+    TMDIChild* window = NewPlantWithLibrary();
     ASSERT_NE(window, nullptr);
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TMainForm& form = *Form;
+    TAlgoBlock* project = form.GetBlock();
     const std::string folder = Projects() + "/Plant.m";
     WriteWholeFile(folder + "/Solo.alg", "the user's own");
+    // A name with a point: its description is not its folder's name with
+    // another extension.
+    WriteWholeFile(folder + "/PUMP.2.alg", "the user's own");
     fs::create_symlink("elsewhere.alg", folder + "/Linked.alg");
     fs::create_directories(folder + "/Taken");
 
@@ -471,8 +577,10 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
         {"Solo", false, "Solo.alg already exists"},
         {"Linked", false, "Linked.alg already exists"},
         {"Taken", false, "Taken already exists"},
+        {"PUMP.2", false, "PUMP.2.alg already exists"},
         {"Solo", true, "Solo.alg already exists"},
         {"Linked", true, "Linked.alg already exists"},
+        {"PUMP.2", true, "PUMP.2.alg already exists"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.Name) + (row.Paste ? " pasted" : " dropped"));
@@ -493,7 +601,162 @@ TEST_F(ProjectsTest, ANewDeviceNeverReplacesAFile) {
         ASSERT_EQ(User.Shown.size(), 1u);
         EXPECT_EQ(User.Shown[0].Text, row.Message);
         EXPECT_EQ(ReadWholeFile(folder + "/Solo.alg"), "the user's own");
+        EXPECT_EQ(ReadWholeFile(folder + "/PUMP.2.alg"), "the user's own");
         EXPECT_EQ(fs::read_symlink(folder + "/Linked.alg"), "elsewhere.alg");
+    }
+}
+
+// A click of the right button on the window's page, the menu event after
+// the release, and the item of that caption picked from menu, the one that
+// shows there: the block menu over a block, the page's over empty space.
+// What the item does (a name dialog) runs after the click is over.
+void PickFromMenu(TScriptedUser& user, TMDIChild& window, QPoint at, QMenu* menu,
+                  const std::string& caption) {
+    int32_t place = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->text().toStdString() == caption) break;
+        if (action->isVisible()) ++place;
+    }
+    user.MenuPicks = {place};
+    const size_t menus = user.Menus.size();
+    window.activateWindow();
+    auto [control, there] = ControlUnder(window, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, there, control->mapToGlobal(there));
+    // A block's menu shows on the release; what is picked there may take
+    // the block's picture away.
+    QPointer<QWidget> alive(control);
+    QTest::mousePress(control, Qt::RightButton, {}, there);
+    QTest::mouseRelease(control, Qt::RightButton, {}, there);
+    if (alive) QApplication::sendEvent(control, &menuEvent);
+    ASSERT_EQ(user.Menus.size(), menus + 1) << caption;
+    ASSERT_LT(size_t(place), user.Menus.back().size());
+    EXPECT_EQ(user.Menus.back()[size_t(place)], caption);
+    // The page's own menu is back before the next click.
+    QTest::qWait(150);
+}
+
+// The nodes below the project's node: each one's caption and block.
+std::vector<std::pair<std::string, TOneDirect*>> DeviceNodes(const QTreeWidget* tree) {
+    std::vector<std::pair<std::string, TOneDirect*>> nodes;
+    const QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        nodes.emplace_back(root->child(i)->text(0).toStdString(), TreeNodeObject(root->child(i)));
+    return nodes;
+}
+
+// What the user does to the project's devices shows in the project tree at
+// once: a device dropped from the library, pasted, cut and pasted under
+// another name, deleted and renamed, each through the diagram's menus.
+TEST_F(ProjectsTest, TheProjectTreeFollowsTheDevices) {
+    TMDIChild* window = NewPlantWithLibrary();
+    ASSERT_NE(window, nullptr);
+    TMainForm& form = *Form;
+    TAlgoBlock* project = form.GetBlock();
+    const std::string folder = Projects() + "/Plant.m";
+    using TNodes = std::vector<std::pair<std::string, TOneDirect*>>;
+
+    AnswerNameOnceShown(form, "Boiler");
+    ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+    TAlgoBlock* boiler = project->GetItems();
+    ASSERT_NE(boiler, nullptr);
+    ASSERT_TRUE(Settled(*window));
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
+
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, BlockMiddle(*window, *boiler), window->BlockPopupMenu, "Copy"));
+    AnswerName("Boiler2");
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, QPoint(450, 120), window->CommentPopup, "Paste"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 2);
+    TAlgoBlock* copy = ChainNext(boiler);
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree),
+              (TNodes{{"CTRL51 - Boiler", boiler}, {"CTRL51 - Boiler2", copy}}));
+
+    ASSERT_TRUE(Settled(*window));
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, BlockMiddle(*window, *copy), window->BlockPopupMenu, "Cut"));
+    AnswerName("Boiler3");
+    ASSERT_NO_FATAL_FAILURE(
+        PickFromMenu(User, *window, QPoint(150, 400), window->CommentPopup, "Paste"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 2);
+    TAlgoBlock* moved = ChainNext(boiler);
+    EXPECT_FALSE(fs::exists(folder + "/Boiler2"));
+    EXPECT_FALSE(fs::exists(folder + "/Boiler2.alg"));
+    EXPECT_TRUE(fs::exists(folder + "/Boiler3/Boiler3.ab"));
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree),
+              (TNodes{{"CTRL51 - Boiler", boiler}, {"CTRL51 - Boiler3", moved}}));
+
+    ASSERT_TRUE(Settled(*window));
+    User.Buttons.push_back(mbNo);
+    ASSERT_NO_FATAL_FAILURE(PickFromMenu(User, *window, BlockMiddle(*window, *moved),
+                                         window->BlockPopupMenu, "Delete"));
+    ASSERT_EQ(ChainCount(project->GetItems()), 1);
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree), (TNodes{{"CTRL51 - Boiler", boiler}}));
+
+    // The node opens the device, and Rename... moves it: the tree, built
+    // again, still has one node for it, which leads to it under its new
+    // name (the caption shows the comment, which the rename leaves).
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    ASSERT_EQ(form.ActiveDiagram()->GetBlock(), boiler);
+    AnswerName("Valve");
+    form.FileSaveAsItem->trigger();
+    ASSERT_EQ(boiler->GetFileName(), folder + "/Valve/Valve.ab");
+    ASSERT_EQ(DeviceNodes(form.ChildrenTree).size(), 1u);
+    EXPECT_EQ(DeviceNodes(form.ChildrenTree)[0].second, boiler);
+    form.OpenBlockWindow(project);
+    ReleaseOver(form.ChildrenTree, form.ChildrenTree->topLevelItem(0)->child(0));
+    EXPECT_EQ(form.ActiveDiagram()->GetBlock(), boiler);
+    EXPECT_EQ(Windows(), 2u);
+}
+
+// Delete, "Remove the file as well?": Yes takes the device's folder and the
+// description its save wrote beside it, so that a new device may take the
+// name; No keeps both, and the name stays taken.
+TEST_F(ProjectsTest, ADeletedDevicesNameIsFreeOnceItsFilesAreRemoved) {
+    const std::string folder = Projects() + "/Plant.m";
+    for (TMsgButton answer : {mbYes, mbNo}) {
+        SCOPED_TRACE(answer == mbYes ? "Yes" : "No");
+        fs::remove_all(Projects());
+        TMDIChild* window = NewPlantWithLibrary();
+        ASSERT_NE(window, nullptr);
+        TMainForm& form = *Form;
+        TAlgoBlock* project = form.GetBlock();
+        AnswerNameOnceShown(form, "Boiler");
+        ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+        ASSERT_NE(project->GetItems(), nullptr);
+        ASSERT_TRUE(Settled(*window));
+        const std::string description = ReadWholeFile(folder + "/Boiler.alg");
+        ASSERT_FALSE(description.empty());
+
+        User.Shown.clear();
+        User.Buttons.push_back(answer);
+        ASSERT_NO_FATAL_FAILURE(PickFromMenu(User, *window,
+                                             BlockMiddle(*window, *project->GetItems()),
+                                             window->BlockPopupMenu, "Delete"));
+        ASSERT_EQ(User.Shown.size(), 1u);
+        EXPECT_EQ(User.Shown[0].Text.rfind("Remove the file as well?", 0), 0u);
+        EXPECT_EQ(project->GetItems(), nullptr);
+        EXPECT_EQ(fs::exists(folder + "/Boiler"), answer == mbNo);
+        EXPECT_EQ(fs::exists(folder + "/Boiler.alg"), answer == mbNo);
+
+        User.Shown.clear();
+        AnswerNameOnceShown(form, "Boiler");
+        ASSERT_NO_FATAL_FAILURE(DragFromLibrary(form, "CTRL51", *window, QPoint(150, 120)));
+        if (answer == mbYes) {
+            EXPECT_TRUE(User.Shown.empty()) << User.Shown[0].Text;
+            ASSERT_NE(project->GetItems(), nullptr);
+            EXPECT_EQ(project->GetItems()->GetFileName(), folder + "/Boiler/Boiler.ab");
+            EXPECT_TRUE(fs::is_regular_file(folder + "/Boiler.alg"));
+            EXPECT_EQ(DeviceNodes(form.ChildrenTree).size(), 1u);
+        } else {
+            ASSERT_EQ(User.Shown.size(), 1u);
+            EXPECT_EQ(User.Shown[0].Text, "Boiler already exists");
+            EXPECT_EQ(project->GetItems(), nullptr);
+            EXPECT_EQ(ReadWholeFile(folder + "/Boiler.alg"), description);
+        }
+        User.Buttons.assign({mbNoToAll});
+        Form.reset();
+        User.Buttons.clear();
     }
 }
 
@@ -509,7 +772,6 @@ TEST_F(ProjectsTest, ACyrillicProjectIsListedAndOpenedFromThePageAndOpenRecent) 
         AnswerName(cat);
         form.FileNew1Execute();
         ASSERT_NE(form.GetBlock(), nullptr);
-        User.Buttons.push_back(mbYes);
         form.CloseAllItem->trigger();
         Form.reset();
     }

@@ -92,26 +92,25 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
         bool offered = IsFolderBlockFile(item.GetFileName()) && IsFolderBlockFile(block.GetFileName());
         TNewBlockAnswer answer;
         if (!ui.AskNewBlock(*child, block, offered, !offered, answer)) return drop();
+        // The folder the drop makes, and the child's file in it.
+        std::string target, file;
         if (!item.GetPath().empty() && !item.GetFileName().empty()) {
             std::string source = LibraryItemFile(item);
             if (answer.CreateDir) {
-                std::string target = FolderOf(block.GetFileName()) + "/" + answer.DirName;
-                std::string file = target + "/" + answer.FileName;
+                target = FolderOf(block.GetFileName()) + "/" + answer.DirName;
+                file = target + "/" + answer.FileName;
                 if (!IsFolderBlockFile(source)) {
                     ShowUnableToLocate();
                     return drop();
                 }
                 if (!CopyIntoNewFolder(FolderOf(source), target, file)) return drop();
-                // The folder is this drop's own: one that fails takes it along.
-                auto undo = [&drop, &target] {
+                child->SetFileName(file);
+                if (!child->LoadFromFile(file)) {
+                    // The folder is this drop's own: one that fails takes it along.
                     DeleteFolderTree(target);
                     return drop();
-                };
-                child->SetFileName(file);
-                if (!child->LoadFromFile(file)) return undo();
+                }
                 child->SetFunctionName(item.GetFunction());
-                if (!child->SaveToFile(file)) return undo();
-                block.SaveToFile(block.GetFileName());
             } else {
                 // Read into the diagram's own file: the child keeps no file.
                 if (!child->LoadFromFile(source)) return drop();
@@ -122,6 +121,15 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
         }
         child->SetComment(answer.Name);
         child->SetDeviceName(answer.Name);
+        // Saved once it is whole and named, its files and the diagram's hold
+        // what the user sees, and nothing is left to save.
+        if (!file.empty()) {
+            if (!child->SaveToFile(file)) {
+                DeleteFolderTree(target);
+                return drop();
+            }
+            block.SaveToFile(block.GetFileName());
+        }
         ui.BuildProjectTree(*child, block);
     }
     if (child->GetUnderLevel() == blDevice) child->ClearListMemberships();
@@ -157,6 +165,10 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
         DeleteFolderTree(target);
         return drop();
     }
+    // Saved once it is whole and named, so that nothing is left to save.
+    child->ClearParLinks();
+    child->RebuildAfterLoad();
+    child->SetComment(answer.Name);
     child->SaveToFile(file);
     block.SaveToFile(block.GetFileName());
     if (clipboard.BufferCutMode && RealPath(sourceFolder) != RealPath(target)) {
@@ -172,9 +184,6 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
         }
         clipboard.Set(child, false);
     }
-    child->ClearParLinks();
-    child->RebuildAfterLoad();
-    child->SetComment(answer.Name);
     ui.BuildProjectTree(*child, block);
     ui.HookChildren();
     child->MarkForRedraw();

@@ -144,6 +144,9 @@ TEST_F(BlockClipboard, ACopyIsPastedIntoAFolderOfItsOwn) {
     ASSERT_TRUE(again.LoadFromFile(FileOf("B/B.ab")));
     ASSERT_EQ(ChainCount(again.GetItems()), 1);
     EXPECT_EQ(ChainCount(again.GetItems()->GetItems()), 1);
+    // Both files hold the new child as it is, named: nothing is left to save.
+    EXPECT_TRUE(pasted->IsUnchanged());
+    EXPECT_TRUE(B->IsUnchanged());
 }
 
 TEST_F(BlockClipboard, ACutIsMovedElsewhereAndTheClipboardThenHoldsTheCopy) {
@@ -318,6 +321,9 @@ TEST_F(LibraryDrop, AFolderStyleItemIsCopiedIntoAFolderOfItsOwn) {
     TAlgoBlock again(nullptr, nullptr, false);
     ASSERT_TRUE(again.LoadFromFile(FileOf("B/B.ab")));
     EXPECT_EQ(ChainCount(again.GetItems()), 1);
+    // Both files hold the new child as it is, named: nothing is left to save.
+    EXPECT_TRUE(child->IsUnchanged());
+    EXPECT_TRUE(B->IsUnchanged());
 }
 
 TEST_F(LibraryDrop, APlainItemIsReadIntoTheDiagramsOwnFile) {

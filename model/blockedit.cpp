@@ -520,7 +520,8 @@ bool TAlgoBlock::IsOpenInAncestor(const std::string& fileName, std::string* reas
         }
         if (SameFile(fileName, block->GetOwnerBlock()->FFileName)) {
             std::string why = I18N.Translate("cannot contain itself");
-            UserAsk().MessageBox(ShownPath(block->FFileName) + "\n" + why, TMsgDlgType::mtError, mbOK);
+            UserAsk().MessageBox(ShownPath(block->FFileName) + "\n" + why, TMsgDlgType::mtError,
+                                 mbOK);
             if (reason) *reason = why;
             return true;
         }

@@ -411,9 +411,9 @@ void TAlgoBlock::WriteBlockRecord(TBlockWriter& out, const TBlockTags& tags, boo
     out.WriteText(tags.Level, FLevel == blDevice ? tags.Device : tags.Project);
     out.WriteText(tags.UnderLevel, FUnderLevel == blDevice ? tags.Device : tags.Project);
     if (!top && FContainer)
-        out.WritePath(tags.File,
-                      FFileName.empty() ? std::string()
-                                        : ConvertPath(FFileName, folder, true, '\\', true));
+        out.WritePath(tags.File, FFileName.empty()
+                                     ? std::string()
+                                     : ConvertPath(FFileName, folder, true, '\\', true));
     out.WriteInt(tags.X, FX);
     out.WriteInt(tags.Y, FY);
     out.WriteBool(tags.Container, FContainer);
@@ -818,9 +818,10 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     if (!unstorable.empty()) {
         FFileName = oldFileName;
         FProjectDir = oldProjectDir;
-        UserAsk().NameMessage(I18N.Translate("Unable to save file ") + ShownPath(full) + "\n" +
-                                  I18N.Translate("The code page cannot hold a character of the name"),
-                              unstorable, TMsgDlgType::mtError, mbOK);
+        UserAsk().NameMessage(
+            I18N.Translate("Unable to save file ") + ShownPath(full) + "\n" +
+                I18N.Translate("The code page cannot hold a character of the name"),
+            unstorable, TMsgDlgType::mtError, mbOK);
         return false;
     }
 
@@ -835,7 +836,7 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     bool hadFile = ReadFileBytes(full, previous);
     std::string backupPath = (folder.empty() ? std::string(".") : folder) + "/" +
                              StripExtension(full.substr(folder.empty() ? 0 : folder.size() + 1)) +
-                             ".~" + I18N.Translate("ab");
+                             ".~" + TextToPath(I18N.Translate("ab"));
     // A file opened from its backup is its own backup: keeping the old
     // bytes there would put them back over the new ones.
     std::unique_ptr<TAtomicFile> backup;
@@ -853,8 +854,8 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
         if (backup->Commit())
             ::chmod(backupPath.c_str(), 0600 | S_IRGRP | S_IROTH);
         else
-            UserAsk().MessageBox(I18N.Translate("Unable to save file ") + ShownPath(backupPath) + "\n" +
-                                     ShownPath(backup->Error()),
+            UserAsk().MessageBox(I18N.Translate("Unable to save file ") + ShownPath(backupPath) +
+                                     "\n" + ShownPath(backup->Error()),
                                  TMsgDlgType::mtWarning, mbOK);
     }
     struct stat saved {};
@@ -867,7 +868,8 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     // the description is the old one.
     if (!descriptionFile.Commit()) {
         tell(description, descriptionFile.Error(),
-             "\n" + ShownPath(full) + " " + I18N.Translate("has been saved; its description has not"));
+             "\n" + ShownPath(full) + " " +
+                 I18N.Translate("has been saved; its description has not"));
         return false;
     }
     return true;

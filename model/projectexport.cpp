@@ -163,9 +163,10 @@ void TExporter::WriteBlockXmlForSimulation(TAlgoBlock& block, std::ostream& out,
             if (!TListWriter::CheckWatchList(block.GetExtraLists(), gathered, label, name))
                 ReportListError(FReport.Messages, block, label, name);
             FLists.WriteWatchListXml(block.GetExtraLists(), gathered, out, FIds);
-            WriteXmlElement(
-                "N", block.GetDeviceName().empty() ? ShownPath(block.GetFileName()) : block.GetDeviceName(),
-                out);
+            WriteXmlElement("N",
+                            block.GetDeviceName().empty() ? ShownPath(block.GetFileName())
+                                                          : block.GetDeviceName(),
+                            out);
         }
         FWatchWritten = true;
     }
@@ -260,7 +261,8 @@ bool TExporter::WriteCompilation(TAlgoBlock& project, const std::string& path,
     FReport.Devices.SetProjectFileName(path);
     // Without a name for the list files nothing is written.
     std::string lookup;
-    FWebPanelPath = FirstFreeNumberedPath(FolderOf(path), TextToPath(I18N.Translate("ses")), &lookup);
+    FWebPanelPath =
+        FirstFreeNumberedPath(FolderOf(path), TextToPath(I18N.Translate("ses")), &lookup);
     if (FWebPanelPath.empty()) return Fail(lookup, error);
     TAtomicFile file(path, TFileMode::Binary, TAtomicFile::Unsynced);
     if (!file.Open()) return Fail(file.Error(), error);
@@ -353,7 +355,8 @@ bool WriteCompilationExport(TAlgoBlock& project, TExportMode mode, const std::st
 
 std::string ExportForCompilation(TAlgoBlock& project, TExportMode mode, TExportReport report) {
     std::string error;
-    std::string path = FirstFreeNumberedPath(project.GetProjectDir(), I18N.Translate("des"), &error);
+    std::string path =
+        FirstFreeNumberedPath(project.GetProjectDir(), TextToPath(I18N.Translate("des")), &error);
     if (path.empty()) {
         TExporter(report).Fail(error, nullptr);
         return path;

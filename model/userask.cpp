@@ -18,8 +18,8 @@ TUserAsk* Current = &ConsoleAsk;
 
 }  // namespace
 
-TMsgButton TUserAsk::NameMessage(const std::string& text, const std::string& name,
-                                 TMsgDlgType type, int32_t buttons) {
+TMsgButton TUserAsk::NameMessage(const std::string& text, const std::string& name, TMsgDlgType type,
+                                 int32_t buttons) {
     return MessageBox(text + "\n" + ShownPath(name), type, buttons);
 }
 

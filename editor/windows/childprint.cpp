@@ -46,8 +46,8 @@ void TMDIChild::PrintDiagram() {
     // the picture or put a link in its place.
     const std::string folder = BuildRootPath();
     if (!PrepareBuildRoot(folder, &error) || !PrintBitmap(bitmap, folder, error))
-        UserAsk().MessageBox(I18N.Translate("Cannot print") + "\n" + ShownPath(error), TMsgDlgType::mtError,
-                             mbOK);
+        UserAsk().MessageBox(I18N.Translate("Cannot print") + "\n" + ShownPath(error),
+                             TMsgDlgType::mtError, mbOK);
 }
 
 void TMDIChild::StartSimulator(const std::string& programFolder) {

@@ -183,8 +183,9 @@ void TErrorRepForm::SaveItemClick() {
     if (!UserAsk().SaveFileName(args, &fileName)) return;
     std::string error;
     if (!FMessages.SaveToFile(fileName, &error))
-        UserAsk().MessageBox(I18N.Translate("The messages could not be saved") + "\n" + ShownPath(error),
-                             TMsgDlgType::mtError, mbOK);
+        UserAsk().MessageBox(
+            I18N.Translate("The messages could not be saved") + "\n" + ShownPath(error),
+            TMsgDlgType::mtError, mbOK);
 }
 
 void TErrorRepForm::showEvent(QShowEvent* event) {

@@ -222,8 +222,8 @@ void TMainForm::AddLibraryRoot(const std::string& folder, bool library, bool cus
     TSvgPictureLoader loader;
     auto description = std::make_unique<TFolder>(folder, true);
     if (library) {
-        std::string path = folder + "/" +
-                           TextToPath(I18N.Translate("LIBRARY") + "." + I18N.Translate("dir"));
+        std::string path =
+            folder + "/" + TextToPath(I18N.Translate("LIBRARY") + "." + I18N.Translate("dir"));
         if (IsPlainFile(path) && !description->LoadFromFile(path, loader))
             description = std::make_unique<TFolder>(folder, true);
     }
@@ -290,9 +290,9 @@ bool TMainForm::ScanLibraryFolder(const std::string& folder, QTreeWidgetItem* pa
             item->SetCustom(custom);
             if (!item->LoadFromFile(path)) {
                 // Its name was seen to fit the code page above.
-                UserAsk().MessageBox(I18N.Translate("Invalid file format") + " '" +
-                                         ShownPath(entry.Name) + "'",
-                                     TMsgDlgType::mtWarning, mbOK);
+                UserAsk().MessageBox(
+                    I18N.Translate("Invalid file format") + " '" + ShownPath(entry.Name) + "'",
+                    TMsgDlgType::mtWarning, mbOK);
                 continue;
             }
             int32_t image = item->GetUnderLevel() == blDevice ? 2 : 3;
@@ -404,16 +404,16 @@ bool TMainForm::AddToLibrary(TAlgoBlock& block) {
     // Copying a folder onto itself, into itself or over a folder that holds
     // it would destroy the block being copied.
     if (FoldersOverlap(source, target)) {
-        UserAsk().MessageBox(I18N.Translate("A block cannot be stored in its own folder") +
-                                 "\n'" + ShownPath(target) + "'",
+        UserAsk().MessageBox(I18N.Translate("A block cannot be stored in its own folder") + "\n'" +
+                                 ShownPath(target) + "'",
                              TMsgDlgType::mtError, mbOK);
         return false;
     }
     bool replacing = PathTaken(target);
-    if (replacing &&
-        UserAsk().MessageBox(I18N.Translate("The folder already exists") + "\n'" + ShownPath(target) +
-                                 "'\n" + I18N.Translate("Do you want to replace it?"),
-                             TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
+    if (replacing && UserAsk().MessageBox(I18N.Translate("The folder already exists") + "\n'" +
+                                              ShownPath(target) + "'\n" +
+                                              I18N.Translate("Do you want to replace it?"),
+                                          TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
         return false;
     if (!block.SaveToFile(block.GetFileName())) return false;
 

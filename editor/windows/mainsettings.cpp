@@ -52,8 +52,9 @@ bool TMainForm::CreateConfigFolder() {
 void TMainForm::SettingsWriteFailed(const std::string& error) {
     if (FSettingsFailureShown) return;
     FSettingsFailureShown = true;
-    UserAsk().MessageBox(I18N.Translate("The settings could not be saved") + "\n" + ShownPath(error),
-                         TMsgDlgType::mtError, mbOK);
+    UserAsk().MessageBox(
+        I18N.Translate("The settings could not be saved") + "\n" + ShownPath(error),
+        TMsgDlgType::mtError, mbOK);
 }
 
 void TMainForm::ReadFolderSetting(std::string& folder, bool read, const std::string& defaultFolder,
@@ -131,7 +132,8 @@ void TMainForm::WriteLangConfig() {
 
 void TMainForm::ReadPortConfig() {
     Portability.reset();
-    std::string path = Folders.InstalledData() + "/" + TextToPath(I18N.Translate("config-port.xml"));
+    std::string path =
+        Folders.InstalledData() + "/" + TextToPath(I18N.Translate("config-port.xml"));
     if (FileExists(path)) Portability = ReadSettingsFile(path, TPortability::Create());
 }
 

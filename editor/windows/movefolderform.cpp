@@ -62,7 +62,8 @@ void TMoveFolderForm::YesButtonClick() {
     NoButton->setEnabled(true);
     if (!Moved) {
         std::string text = I18N.Translate("Unable to move the folder");
-        if (!Taken.empty()) text += "\n'" + ShownPath(Taken) + "' " + I18N.Translate("already exists");
+        if (!Taken.empty())
+            text += "\n'" + ShownPath(Taken) + "' " + I18N.Translate("already exists");
         if (!Failure.empty()) text += "\n" + ShownPath(Failure);
         UserAsk().MessageBox(text, TMsgDlgType::mtError, mbOK);
     }

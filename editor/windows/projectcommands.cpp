@@ -199,7 +199,8 @@ void TMainForm::ListProjects() {
             foreign.push_back(name);
             continue;
         }
-        auto* node = new QTreeWidgetItem(QStringList{PathToQ(StripExtension(StripExtension(name)))});
+        auto* node =
+            new QTreeWidgetItem(QStringList{PathToQ(StripExtension(StripExtension(name)))});
         node->setData(0, Qt::UserRole, QByteArray::fromStdString(name));
         ProjectsList->addTopLevelItem(node);
     }
@@ -294,9 +295,9 @@ void TMainForm::FileNew1Execute() {
         std::string taken = FileExists(path) ? path : description;
         struct stat status {};
         if (!FileExists(description) && ::lstat(description.c_str(), &status) == 0) {
-            UserAsk().MessageBox(ShownPath(GetFileNamePart(description)) + " " +
-                                     I18N.Translate("already exists"),
-                                 TMsgDlgType::mtError, mbOK);
+            UserAsk().MessageBox(
+                ShownPath(GetFileNamePart(description)) + " " + I18N.Translate("already exists"),
+                TMsgDlgType::mtError, mbOK);
             FreeProject();
         } else if (FileExists(taken) &&
                    UserAsk().MessageBox(I18N.Translate("File") + " " + ShownPath(taken) + " " +

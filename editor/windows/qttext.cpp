@@ -5,7 +5,9 @@
 #include "model/algoblock.h"
 #include "xml/pathname.h"
 
-std::string ToCodePage(const QString& text) { return ShownPath(text.toUtf8().toStdString()); }
+std::string ToCodePage(const QString& text) {
+    return ShownPath(text.toUtf8().toStdString());
+}
 
 bool ExactCodePage(const QString& text, std::string& converted) {
     return PathToText(text.toUtf8().toStdString(), converted);

@@ -344,8 +344,9 @@ TEST_F(BlockFile, ChildNamesAreUtf8OnDiskAndInTheCodePageInTheFile) {
     ASSERT_TRUE(root.SaveAll());
     const std::string bytes = ReadWholeFile(Path());
     EXPECT_NE(bytes.find(I(".\\" + cpPump + "\\" + cpPump + ".ab")), std::string::npos);
-    EXPECT_NE(ReadWholeFile(FFolder / (pump + ".alg")).find("\"" + cpPump + "\\\\" + cpPump + ".ab\""),
-              std::string::npos);
+    EXPECT_NE(
+        ReadWholeFile(FFolder / (pump + ".alg")).find("\"" + cpPump + "\\\\" + cpPump + ".ab\""),
+        std::string::npos);
     {
         TAlgoBlock loaded(nullptr, nullptr, false);
         ASSERT_TRUE(loaded.LoadFromFile(Path()));
@@ -362,7 +363,8 @@ TEST_F(BlockFile, ChildNamesAreUtf8OnDiskAndInTheCodePageInTheFile) {
     EXPECT_EQ(ReadWholeFile(Path()), bytes);
     EXPECT_EQ(root.GetFileName(), Path());
     ASSERT_EQ(FAsk.Shown.size(), 1u);
-    EXPECT_NE(FAsk.Shown[0].Text.find("The code page cannot hold a character of the name\n.\\?mega\\?mega.ab"),
+    EXPECT_NE(FAsk.Shown[0].Text.find(
+                  "The code page cannot hold a character of the name\n.\\?mega\\?mega.ab"),
               std::string::npos)
         << FAsk.Shown[0].Text;
     SetCodePage(oldCodePage);

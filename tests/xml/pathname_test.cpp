@@ -60,14 +60,15 @@ INSTANTIATE_TEST_SUITE_P(All, PathNameCodePage, testing::Values(1250, 1251, 1252
 struct TNameRow {
     const char* Label;
     int32_t CodePage;
-    const char* Path;     // UTF-8
-    const char* Text;     // the code page's bytes; nullptr when refused
+    const char* Path;  // UTF-8
+    const char* Text;  // the code page's bytes; nullptr when refused
     const char* Shown;
     const char* Foreign;  // the first character refused
 };
 
 const TNameRow kNames[] = {
-    {"cyrillic_1251", 1251, "/home/иван/Котельная.m", "/home/\xE8\xE2\xE0\xED/\xCA\xEE\xF2\xE5\xEB\xFC\xED\xE0\xFF.m",
+    {"cyrillic_1251", 1251, "/home/иван/Котельная.m",
+     "/home/\xE8\xE2\xE0\xED/\xCA\xEE\xF2\xE5\xEB\xFC\xED\xE0\xFF.m",
      "/home/\xE8\xE2\xE0\xED/\xCA\xEE\xF2\xE5\xEB\xFC\xED\xE0\xFF.m", ""},
     {"greek_in_1251", 1251, "/home/Ωmega", nullptr, "/home/?mega", "Ω"},
     {"cyrillic_in_1252", 1252, "Насос", nullptr, "?????", "Н"},

@@ -68,7 +68,8 @@ void LoadLanguage(const TEditorFolders& folders) {
     bool read = root && languages->ReadElement(root);
     TXMLElement::Free(root);
     if (!read || !languages->GetActive() || !languages->GetActive()->GetLocation()) return;
-    I18N.Load((folders.InstalledData() + "/" + TextToPath(languages->GetActive()->GetLocation())).c_str());
+    I18N.Load((folders.InstalledData() + "/" + TextToPath(languages->GetActive()->GetLocation()))
+                  .c_str());
 }
 
 bool ParseCommand(const char* word, TCommand& command) {

@@ -424,7 +424,8 @@ std::vector<std::string> NamesBelow(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         const QString decoded = QString::fromUtf8(name);
-        EXPECT_EQ(decoded.toUtf8().toStdString(), name) << "no UTF-8: " << testing::PrintToString(name);
+        EXPECT_EQ(decoded.toUtf8().toStdString(), name)
+            << "no UTF-8: " << testing::PrintToString(name);
         EXPECT_FALSE(decoded.contains(QChar::ReplacementCharacter)) << name;
         names.push_back(fs::relative(entry.path(), folder).string());
     }
@@ -464,20 +465,24 @@ TEST_P(CyrillicNamesTest, TypedNamesAreUtf8OnDiskAndTheProjectOpensEveryWay) {
     const std::string folder = ProjectFolder(boilerRoom);
     const std::string projectFile = folder + "/" + boilerRoom + ".m.ab";
     const std::vector<std::string> names = NamesBelow(Projects());
-    for (const std::string& name :
-         {std::string(boilerRoom) + ".m.alg", std::string(boilerRoom) + ".m/" + boilerRoom + ".m.ab",
-          std::string(boilerRoom) + ".m/" + pump + ".alg",
-          std::string(boilerRoom) + ".m/" + pump + "/" + pump + ".ab",
-          std::string(boilerRoom) + ".m/" + input + ".alg",
-          std::string(boilerRoom) + ".m/" + input + "/" + input + ".ab"})
+    for (const std::string& name : {std::string(boilerRoom) + ".m.alg",
+                                    std::string(boilerRoom) + ".m/" + boilerRoom + ".m.ab",
+                                    std::string(boilerRoom) + ".m/" + pump + ".alg",
+                                    std::string(boilerRoom) + ".m/" + pump + "/" + pump + ".ab",
+                                    std::string(boilerRoom) + ".m/" + input + ".alg",
+                                    std::string(boilerRoom) + ".m/" + input + "/" + input + ".ab"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
             << name << " is not among " << testing::PrintToString(names);
-    EXPECT_NE(ReadWholeFile(folder + "/" + pump + ".alg").find("FILE = \"" + Cp(pump) + "\\\\" + Cp(pump) + ".ab\""),
+    EXPECT_NE(ReadWholeFile(folder + "/" + pump + ".alg")
+                  .find("FILE = \"" + Cp(pump) + "\\\\" + Cp(pump) + ".ab\""),
               std::string::npos);
-    EXPECT_NE(ReadWholeFile(projectFile).find(".\\" + Cp(pump) + "\\" + Cp(pump) + ".ab"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(projectFile).find(".\\" + Cp(pump) + "\\" + Cp(pump) + ".ab"),
+              std::string::npos);
 
     // The projects folder is kept in the settings as it is.
-    EXPECT_EQ(ReadWholeFile(Temp / "config/Tovalik/Config/projdir.conf").rfind(Projects() + "\r\n", 0), 0u);
+    EXPECT_EQ(
+        ReadWholeFile(Temp / "config/Tovalik/Config/projdir.conf").rfind(Projects() + "\r\n", 0),
+        0u);
 
     // Started again: Qt's File > Open dialog lists the project and opens it.
     ASSERT_NO_FATAL_FAILURE(StartEditor());
@@ -537,13 +542,14 @@ TEST_P(CyrillicNamesTest, ACarriedOverProjectOpensBuildsSimulatesAndSavesUnchang
                    patch(ReadWholeFile((samples / "heating.m/heating.m.ab").string()),
                          "\x14.\\Heating\\Heating.ab", char(stored.size()) + stored));
     fs::copy_file(samples / "heating.m/Heating/Heating.ab", folder / pump / (pump + ".ab"));
-    WriteWholeFile((folder / (pump + ".alg")).string(),
-                   patch(ReadWholeFile((samples / "heating.m/Heating.alg").string()),
-                         "\"Heating\\\\Heating.ab\"", "\"" + Cp("Насос") + "\\\\" + Cp("Насос") + ".ab\""));
-    WriteWholeFile(Projects() + "/" + boilerRoom + ".m.alg",
-                   patch(ReadWholeFile((samples / "heating.m.alg").string()),
-                         "\"heating.m\\\\heating.m.ab\"",
-                         "\"" + Cp("Котельная") + ".m\\\\" + Cp("Котельная") + ".m.ab\""));
+    WriteWholeFile(
+        (folder / (pump + ".alg")).string(),
+        patch(ReadWholeFile((samples / "heating.m/Heating.alg").string()),
+              "\"Heating\\\\Heating.ab\"", "\"" + Cp("Насос") + "\\\\" + Cp("Насос") + ".ab\""));
+    WriteWholeFile(
+        Projects() + "/" + boilerRoom + ".m.alg",
+        patch(ReadWholeFile((samples / "heating.m.alg").string()), "\"heating.m\\\\heating.m.ab\"",
+              "\"" + Cp("Котельная") + ".m\\\\" + Cp("Котельная") + ".m.ab\""));
     const std::map<std::string, std::string> before = FilesBelow(Projects());
 
     ASSERT_NO_FATAL_FAILURE(StartEditor());
@@ -572,8 +578,8 @@ TEST_P(CyrillicNamesTest, ACarriedOverProjectOpensBuildsSimulatesAndSavesUnchang
         ExportForSimulation(*project, {ErrorRepForm->GetMessages(), simulated});
     ASSERT_FALSE(simulation.empty());
     EXPECT_EQ(simulation.rfind(folder.string() + "/", 0), 0u) << simulation;
-    TProgramRun engine = RunProgram({(StageDir() / "Simulator/sim").string(), simulation},
-                                    "<<COM;CYCLE<<DAT;");
+    TProgramRun engine =
+        RunProgram({(StageDir() / "Simulator/sim").string(), simulation}, "<<COM;CYCLE<<DAT;");
     EXPECT_EQ(engine.ExitCode, 0) << engine.Stderr;
     EXPECT_EQ(engine.Stdout.rfind("<<SUC;", 0), 0u) << engine.Stdout;
     fs::remove(simulation);
@@ -592,11 +598,10 @@ TEST_P(CyrillicNamesTest, ACarriedOverProjectOpensBuildsSimulatesAndSavesUnchang
             << "new: " << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Homes, CyrillicNamesTest,
-                         testing::Values(THomeRow{"cyrillic_home", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"},
-                                         THomeRow{"home_outside_the_code_page", "\xCE\xA9mega"}),
-                         [](const testing::TestParamInfo<THomeRow>& info) {
-                             return std::string(info.param.Label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Homes, CyrillicNamesTest,
+    testing::Values(THomeRow{"cyrillic_home", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"},
+                    THomeRow{"home_outside_the_code_page", "\xCE\xA9mega"}),
+    [](const testing::TestParamInfo<THomeRow>& info) { return std::string(info.param.Label); });
 
 }  // namespace

@@ -513,7 +513,8 @@ TEST_F(NameTest, ANameOutsideTheCodePageIsRefusedByName) {
         {"greek_under_1251", 1251, "\xCE\xA9mega", "\xCE\xA9mega  (\xCE\xA9)"},
         {"cyrillic_under_1252", 1252, "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81",
          "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81  (\xD0\x9D)"},
-        {"emoji_under_1251", 1251, "Pump \xF0\x9F\x98\x80", "Pump \xF0\x9F\x98\x80  (\xF0\x9F\x98\x80)"},
+        {"emoji_under_1251", 1251, "Pump \xF0\x9F\x98\x80",
+         "Pump \xF0\x9F\x98\x80  (\xF0\x9F\x98\x80)"},
     };
     const int32_t oldCodePage = GetCodePage();
     for (const auto& row : rows) {

@@ -192,18 +192,20 @@ TEST_F(TLibBrowserTest, NamesOnDiskAreReadAsUtf8AndForeignOnesAreNamed) {
     // A folder without a comment is captioned by its name; the user folder
     // by its path, as it is.
     const std::string cpPump = "\xCD\xE0\xF1\xEE\xF1";
-    EXPECT_EQ(TreeText(*form->LibTree), ShownPath(Temp / omega) + " #1\n" +
-                                             "  " + cpPump + " #1\n"
-                                             "    Subtractor - SUB #2\n"
-                                             "Custom Blocks #1\n"
-                                             "  P - " + cpPump + " #2\n");
+    EXPECT_EQ(TreeText(*form->LibTree), ShownPath(Temp / omega) + " #1\n" + "  " + cpPump +
+                                            " #1\n"
+                                            "    Subtractor - SUB #2\n"
+                                            "Custom Blocks #1\n"
+                                            "  P - " +
+                                            cpPump + " #2\n");
     EXPECT_EQ(form->LibTree->topLevelItem(0)->text(0), PathToQ(Temp / omega));
     ASSERT_NE(form->FindLibFunction("PUMP"), nullptr);
     EXPECT_EQ(form->FindLibFunction("OMEGA"), nullptr);
     EXPECT_EQ(form->FindLibFunction("MUL"), nullptr);
     ASSERT_EQ(User.Shown.size(), 1u);
     EXPECT_EQ(User.Shown[0].Name, Custom() + "/" + omega + ".alg\n" + Temp / (omega + "/" + omega));
-    EXPECT_EQ(User.Shown[0].Text.rfind("The code page cannot hold the names of these files:\n", 0), 0u);
+    EXPECT_EQ(User.Shown[0].Text.rfind("The code page cannot hold the names of these files:\n", 0),
+              0u);
     // Named once for the same files, again when they change.
     form->RefreshItem->trigger();
     EXPECT_EQ(User.Shown.size(), 1u);

@@ -766,7 +766,8 @@ TEST_F(ProjectsTest, ADeletedDevicesNameIsFreeOnceItsFilesAreRemoved) {
 // title shows them, and each opens that very file again.
 TEST_F(ProjectsTest, ACyrillicProjectIsListedAndOpenedFromThePageAndOpenRecent) {
     const std::string cat = "\xca\xee\xf2";  // "Кот" in code page 1251
-    const std::string file = Projects() + "/\xD0\x9A\xD0\xBE\xD1\x82.m/\xD0\x9A\xD0\xBE\xD1\x82.m.ab";
+    const std::string file =
+        Projects() + "/\xD0\x9A\xD0\xBE\xD1\x82.m/\xD0\x9A\xD0\xBE\xD1\x82.m.ab";
     {
         TMainForm& form = StartEditor();
         AnswerName(cat);

@@ -436,6 +436,35 @@ TEST_F(DialogTest, MoveFolderThatStopsLeavesNothingBehind) {
     EXPECT_EQ(ReadWholeFile(Temp / "docs/Projects/own.m.alg"), "the user's own");
 }
 
+// A file written into the source while the move copies it is not lost: the
+// move deletes only what it copied, and one message names what stayed.
+// The bar moving on after the first file lets the test write one into the
+// folder the copy has listed already.
+TEST_F(DialogTest, MoveFolderKeepsAndNamesAFileWrittenMeanwhile) {
+    const std::string source = Temp / "inst/Projects";
+    fs::create_directories(source + "/a.m");
+    for (const char* file : {"a.m.alg", "a.m/a.m.ab"}) WriteWholeFile(source + "/" + file, file);
+    TMoveFolderForm& form = MoveFolderForm();
+    bool written = false;
+    QObject::connect(form.Progress, &QProgressBar::valueChanged, &form, [&](int value) {
+        if (written || value <= 1 || value > 80) return;
+        written = true;
+        WriteWholeFile(source + "/late.m.alg", "late");
+    });
+    bool dontAsk = false;
+    WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+    EXPECT_TRUE(form.Execute(source, Temp / "docs/Projects", dontAsk, TFolderKind::Projects));
+    QObject::disconnect(form.Progress, nullptr, &form, nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text,
+              "These were not moved and stay in the old folder:\n" + source + "/late.m.alg");
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(TreeWithBytes(source), std::vector<std::string>{"late.m.alg = late"});
+    EXPECT_EQ(TreeWithBytes(Temp / "docs/Projects"),
+              (std::vector<std::string>{"a.m", "a.m.alg = a.m.alg", "a.m/a.m.ab = a.m/a.m.ab"}));
+}
+
 // A project with a device holding blocks Pump and the Cyrillic "НАСОС".
 class NameTest : public DialogTest {
   protected:

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,6 +211,49 @@ TEST_F(DialogTest, FolderChooserHandsBackTheChosenFolderOnlyOnOk) {
     WhileShown(form, [&] { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
     ASSERT_TRUE(form.Execute(missing));
     EXPECT_EQ(missing, Temp / "projects/plant");
+}
+
+// The folders this process watches for changes (inotify), by inode, as
+// the kernel lists them.
+std::set<ino_t> WatchedFolders() {
+    std::set<ino_t> inodes;
+    std::error_code failed;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", failed)) {
+        if (fs::read_symlink(fd.path(), failed) != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        // "inotify wd:1 ino:2a0f sdev:800001 mask:..."
+        for (std::string line; std::getline(info, line);) {
+            size_t at = line.find(" ino:");
+            if (line.rfind("inotify ", 0) == 0 && at != std::string::npos)
+                inodes.insert(ino_t(std::stoull(line.substr(at + 5), nullptr, 16)));
+        }
+    }
+    return inodes;
+}
+
+// The chooser is made at start-up and kept for the run: while it is hidden
+// it reads and watches no folder, as a folder changing there would keep an
+// idle editor busy. Its tree is made when it shows, on the folder it was
+// given, and goes when it closes.
+TEST_F(DialogTest, FolderChooserWatchesNothingWhileHidden) {
+    fs::create_directories(Temp / "projects/plant");
+    struct stat projects {};
+    ASSERT_EQ(::stat((Temp / "projects").c_str(), &projects), 0);
+    TOpenDirForm& form = OpenDirForm();
+    EXPECT_TRUE(form.findChildren<QFileSystemModel*>().isEmpty());
+    std::string folder = Temp / "projects/plant";
+    WhileShown(form, [&] {
+        EXPECT_EQ(form.findChildren<QFileSystemModel*>().size(), 1);
+        QModelIndex current = form.DirectoryListBox->currentIndex();
+        EXPECT_EQ(QToPath(current.data(QFileSystemModel::FilePathRole).toString()), folder);
+        // Shown, the tree watches the folder that holds the one chosen.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedFolders().count(projects.st_ino) > 0; }));
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(folder));
+    EXPECT_EQ(folder, Temp / "projects/plant");
+    EXPECT_TRUE(form.findChildren<QFileSystemModel*>().isEmpty());
+    EXPECT_EQ(WatchedFolders().count(projects.st_ino), 0u);
 }
 
 TEST_F(DialogTest, ShortenedPathKeepsTheRootAndTheLastFolder) {

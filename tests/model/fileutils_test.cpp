@@ -398,6 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "already exists", false}),
     NameFrom<&TStoppedCopyCase::Name>);
 
+// The fixture's files below the source folder, sorted.
+const std::vector<std::string> kSourceFiles{"PUMP.ab",     "PUMP.alg",         "notes.txt",
+                                            "sub/PUMP.ab", "sub/deeper/x.txt", "sub/inner.txt"};
+
 // A copy into a target that holds the same files already and that stops
 // part-way: what it only replaced there was not made by it and stays.
 // After the first file every source file becomes a pipe, so the copy
@@ -411,8 +415,7 @@ TEST_F(BlockFolderTest, AStoppedCopyKeepsWhatItOnlyReplaced) {
         if (piped) return;
         piped = true;
         ::chmod((source + "/sub/deeper").c_str(), 0755);
-        for (const char* file : {"PUMP.ab", "PUMP.alg", "notes.txt", "sub/inner.txt",
-                                 "sub/PUMP.ab", "sub/deeper/x.txt"}) {
+        for (const std::string& file : kSourceFiles) {
             std::string path = source + "/" + file;
             ASSERT_EQ(::unlink(path.c_str()), 0) << path;
             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
@@ -433,10 +436,6 @@ TEST_F(BlockFolderTest, APipeInTheSourceIsNeverOpened) {
     EXPECT_FALSE(CopyBlockFolder(source, root / "projects/VALVE"));
     EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
 }
-
-// The fixture's files, below the source folder.
-const char* const kSourceFiles[] = {"PUMP.ab",     "PUMP.alg",         "notes.txt",
-                                    "sub/PUMP.ab", "sub/deeper/x.txt", "sub/inner.txt"};
 
 // Where the copy puts a file of the source folder (given relative to it).
 std::string CopyOf(const std::string& target, const std::string& file) {
@@ -488,6 +487,20 @@ TEST_P(WrittenDuringAMove, StaysInTheSourceAndIsNamed) {
     EXPECT_EQ(ReadWholeFile(root / "outside/secret.txt"), "outside");
 }
 
+// A hook that changes each file of the source once, right after its copy
+// is made.
+std::function<void(const std::string&, const std::string&, std::set<std::string>&)> AfterItsCopy(
+    std::function<void(const std::string& path)> change) {
+    return [change](const std::string& source, const std::string& target,
+                    std::set<std::string>& done) {
+        for (const std::string& file : kSourceFiles) {
+            if (done.count(file) || !fs::exists(CopyOf(target, file))) continue;
+            done.insert(file);
+            change(source + "/" + file);
+        }
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Moves, WrittenDuringAMove,
     testing::Values(
@@ -510,76 +523,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   WriteWholeFile(source + "/extra/more.txt", "more");
                               },
                               {"extra"}, {"extra/", "extra/more.txt = more"}},
-        // Each file written to again once its copy is made, within the
-        // clock tick of the copy's read as far as its time shows: only its
-        // size tells.
+        // Written to again within the clock tick of the copy's read, as far
+        // as its time shows: only its size tells.
         TWrittenMeanwhileCase{"every_file_grows_after_its_copy",
-                              [](const std::string& source, const std::string& target,
-                                 std::set<std::string>& done) {
-                                  for (const std::string file : kSourceFiles) {
-                                      if (done.count(file) || !fs::exists(CopyOf(target, file)))
-                                          continue;
-                                      done.insert(file);
-                                      std::string path = source + "/" + file;
-                                      ::chmod(path.c_str(), 0644);
-                                      auto written = fs::last_write_time(path);
-                                      std::ofstream(path, std::ios::app) << "+";
-                                      fs::last_write_time(path, written);
-                                  }
-                              },
-                              {"PUMP.ab", "PUMP.alg", "notes.txt", "sub/PUMP.ab",
-                               "sub/deeper/x.txt", "sub/inner.txt"},
+                              AfterItsCopy([](const std::string& path) {
+                                  ::chmod(path.c_str(), 0644);
+                                  auto written = fs::last_write_time(path);
+                                  std::ofstream(path, std::ios::app) << "+";
+                                  fs::last_write_time(path, written);
+                              }),
+                              kSourceFiles,
                               {"PUMP.ab = block+", "PUMP.alg = description+",
                                "notes.txt = read only+", "sub/",
                                "sub/PUMP.ab = not the folder's own+", "sub/deeper/",
                                "sub/deeper/x.txt = x+", "sub/inner.txt = inner+"}},
-        // Each file rewritten in place to as many bytes, a moment after
-        // its copy: only its time tells.
+        // Rewritten in place to as many bytes a moment later: only its time
+        // tells.
         TWrittenMeanwhileCase{"every_file_rewritten_after_its_copy",
-                              [](const std::string& source, const std::string& target,
-                                 std::set<std::string>& done) {
-                                  for (const std::string file : kSourceFiles) {
-                                      if (done.count(file) || !fs::exists(CopyOf(target, file)))
-                                          continue;
-                                      done.insert(file);
-                                      std::string path = source + "/" + file;
-                                      ::chmod(path.c_str(), 0644);
-                                      auto written = fs::last_write_time(path);
-                                      std::string bytes = ReadWholeFile(path);
-                                      for (char& c : bytes) c = char(std::toupper(c));
-                                      WriteWholeFile(path, bytes);
-                                      fs::last_write_time(path, written + std::chrono::seconds(1));
-                                  }
-                              },
-                              {"PUMP.ab", "PUMP.alg", "notes.txt", "sub/PUMP.ab",
-                               "sub/deeper/x.txt", "sub/inner.txt"},
+                              AfterItsCopy([](const std::string& path) {
+                                  ::chmod(path.c_str(), 0644);
+                                  auto written = fs::last_write_time(path);
+                                  std::string bytes = ReadWholeFile(path);
+                                  for (char& c : bytes) c = char(std::toupper(c));
+                                  WriteWholeFile(path, bytes);
+                                  fs::last_write_time(path, written + std::chrono::seconds(1));
+                              }),
+                              kSourceFiles,
                               {"PUMP.ab = BLOCK", "PUMP.alg = DESCRIPTION",
                                "notes.txt = READ ONLY", "sub/",
                                "sub/PUMP.ab = NOT THE FOLDER'S OWN", "sub/deeper/",
                                "sub/deeper/x.txt = X", "sub/inner.txt = INNER"}},
-        // Each file saved again, as editors save: the same bytes into a new
-        // file put in its place, here with the old one's time as a copy
-        // that keeps times gives it, so that only the file's identity
-        // tells.
+        // Saved again as editors save, the same bytes into a new file put in
+        // its place, here with the old one's time as a copy that keeps times
+        // gives it: only the file's identity tells.
         TWrittenMeanwhileCase{"every_file_replaced_after_its_copy",
-                              [](const std::string& source, const std::string& target,
-                                 std::set<std::string>& done) {
-                                  for (const std::string file : kSourceFiles) {
-                                      if (done.count(file) || !fs::exists(CopyOf(target, file)))
-                                          continue;
-                                      done.insert(file);
-                                      std::string path = source + "/" + file;
-                                      std::string folder = fs::path(path).parent_path();
-                                      mode_t mode = Mode(folder);
-                                      ::chmod(folder.c_str(), 0755);
-                                      WriteWholeFile(path + ".new", ReadWholeFile(path));
-                                      fs::last_write_time(path + ".new", fs::last_write_time(path));
-                                      fs::rename(path + ".new", path);
-                                      ::chmod(folder.c_str(), mode);
-                                  }
-                              },
-                              {"PUMP.ab", "PUMP.alg", "notes.txt", "sub/PUMP.ab",
-                               "sub/deeper/x.txt", "sub/inner.txt"},
+                              AfterItsCopy([](const std::string& path) {
+                                  std::string folder = fs::path(path).parent_path();
+                                  mode_t mode = Mode(folder);
+                                  ::chmod(folder.c_str(), 0755);
+                                  WriteWholeFile(path + ".new", ReadWholeFile(path));
+                                  fs::last_write_time(path + ".new", fs::last_write_time(path));
+                                  fs::rename(path + ".new", path);
+                                  ::chmod(folder.c_str(), mode);
+                              }),
+                              kSourceFiles,
                               {"PUMP.ab = block", "PUMP.alg = description",
                                "notes.txt = read only", "sub/",
                                "sub/PUMP.ab = not the folder's own", "sub/deeper/",

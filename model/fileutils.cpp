@@ -439,8 +439,7 @@ std::vector<std::string> DeleteCopiedEntries(const std::vector<TCopiedEntry>& co
     std::vector<std::string> readFolders;
     for (const TCopiedEntry& entry : copied) {
         struct stat status {};
-        if (!entry.Folder || ::lstat(entry.Path.c_str(), &status) != 0 ||
-            !S_ISDIR(status.st_mode))
+        if (!entry.Folder || ::lstat(entry.Path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         readFolders.push_back(entry.Path);
         if ((status.st_mode & S_IRWXU) == S_IRWXU) continue;

@@ -478,11 +478,12 @@ class TAlgoBlock : public TOneDirect {
     // description renamed after it, and its description beside the folder
     // too) and takes newFileName there. false,
     // with every file where it was, when the target or the description the
-    // block's next save writes beside it exists, or the move fails; error,
-    // when given, takes why, as a text to show. The caller saves the blocks
-    // first.
+    // block's next save writes beside it exists, or the move fails; message,
+    // when given, takes why, as a text to show. A move that had to copy and
+    // left in the old folder what was written there meanwhile is true, and
+    // message names what stayed. The caller saves the blocks first.
     bool RenameFolder(const std::string& newFileName, const std::string& newFolderName,
-                      std::string* error = nullptr);
+                      std::string* message = nullptr);
     // Why RenameFolder would refuse the new names before anything is
     // moved: "<name> already exists" for the folder or the description in
     // the way (the block's own folder included), else empty.

@@ -485,10 +485,10 @@ std::string TAlgoBlock::RenameFolderRefusal(const std::string& newFileName,
 }
 
 bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string& newFolderName,
-                              std::string* error) {
+                              std::string* message) {
     std::string folder = FolderOf(FFileName);
-    auto refuse = [error](const std::string& why) {
-        if (error) *error = why;
+    auto refuse = [message](const std::string& why) {
+        if (message) *message = why;
         return false;
     };
     if (folder.empty() || newFolderName.empty() || newFolderName.find('/') != std::string::npos)
@@ -496,8 +496,10 @@ bool TAlgoBlock::RenameFolder(const std::string& newFileName, const std::string&
     std::string taken = RenameFolderRefusal(newFileName, newFolderName);
     if (!taken.empty()) return refuse(taken);
     std::string target = FolderOf(folder) + "/" + newFolderName;
-    if (!MoveBlockFolder(folder, target, true))
+    std::vector<std::string> kept;
+    if (!MoveBlockFolder(folder, target, true, &kept))
         return refuse(I18N.Translate("Unable to move the folder") + "\n" + ShownPath(folder));
+    if (message) *message = kept.empty() ? std::string() : KeptEntriesText(kept);
     // The block's description beside the folder goes along: left under the
     // old name it would describe a device that is gone, and would stand in
     // the way of a rename back. Never over a file that came meanwhile.

@@ -19,6 +19,7 @@
 #include "base/pathparts.h"
 #include "xml/atomicfile.h"
 #include "xml/i18n.h"
+#include "xml/pathname.h"
 
 namespace {
 
@@ -72,6 +73,23 @@ bool IsRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+int64_t ModifiedNs(const struct stat& status) {
+    return int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+TCopiedEntry CopiedEntry(const std::string& path, const struct stat& status) {
+    return TCopiedEntry{path, S_ISDIR(status.st_mode), uint64_t(status.st_dev),
+                        uint64_t(status.st_ino), int64_t(status.st_size), ModifiedNs(status)};
+}
+
+// Whether the entry at the path is still the one the copy read, as far as
+// its identity, size and time of its last write tell.
+bool Unchanged(const TCopiedEntry& entry, const struct stat& status) {
+    return uint64_t(status.st_dev) == entry.Device && uint64_t(status.st_ino) == entry.Inode &&
+           int64_t(status.st_size) == entry.Size && ModifiedNs(status) == entry.ModifiedNs &&
+           bool(S_ISDIR(status.st_mode)) == entry.Folder;
+}
+
 // One copy of a folder tree: what it made, so that a copy that fails can
 // take exactly that away again, and what stopped it.
 struct TCopyRun {
@@ -79,6 +97,8 @@ struct TCopyRun {
     // Every file, link and folder the copy made, in the order made; what
     // it only replaced is not among them.
     std::vector<std::string> Made;
+    // Every source entry read, folders before their entries.
+    std::vector<TCopiedEntry> Copied;
     std::string Error;
 
     bool Fail(const std::string& path, const char* what, int error) {
@@ -165,7 +185,9 @@ bool CopyLink(const std::string& source, const std::string& target, TCopyRun& ru
 // Replaces the target whole or not at all, so that a failure never leaves a
 // half-written copy over the user's file. A source that is no regular file
 // by the time it is opened (a pipe put in its place) is not waited on.
-bool CopyRegularFile(const std::string& source, const std::string& target, TCopyRun& run) {
+// read takes the source as it was opened.
+bool CopyRegularFile(const std::string& source, const std::string& target, TCopyRun& run,
+                     struct stat& read) {
     int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return run.Fail(source, "cannot be read", errno);
     struct TCloser {
@@ -175,6 +197,7 @@ bool CopyRegularFile(const std::string& source, const std::string& target, TCopy
     struct stat status {};
     if (::fstat(in, &status) != 0) return run.Fail(source, "cannot be read", errno);
     if (!S_ISREG(status.st_mode)) return run.Fail(source, "is not a file, folder or link", 0);
+    read = status;
     TAtomicFile out(target, TFileMode::Binary, TAtomicFile::Unsynced);
     if (!out.Open()) return run.Fail(target, "cannot be written", out.Error());
     std::vector<char> buffer(65536);
@@ -205,6 +228,9 @@ std::string CopiedName(const std::string& source, const std::string& target,
 bool CopyFolderEntries(const std::string& source, const std::string& target, bool given,
                        TCopyRun& run) {
     if (!MakeFolder(target, given, run)) return false;
+    struct stat folder {};
+    if (::lstat(source.c_str(), &folder) != 0) return run.Fail(source, "cannot be read", errno);
+    run.Copied.push_back(CopiedEntry(source, folder));
     std::vector<std::string> names;
     if (!ListFolder(source, names)) return run.Fail(source, "cannot be read", errno);
     for (const std::string& name : names) {
@@ -223,9 +249,10 @@ bool CopyFolderEntries(const std::string& source, const std::string& target, boo
         if (run.WasMade(to)) return run.Taken(to);
         bool existed = Exists(to);
         bool copied = S_ISLNK(status.st_mode) ? CopyLink(from, to, run)
-                                              : CopyRegularFile(from, to, run);
+                                              : CopyRegularFile(from, to, run, status);
         if (!existed && Exists(to)) run.Made.push_back(to);
         if (!copied) return false;
+        run.Copied.push_back(CopiedEntry(from, status));
         if (run.Progress) run.Progress();
     }
     return true;
@@ -251,6 +278,25 @@ void DeleteEntries(const std::string& folder, mode_t mode, const TProgressProc& 
         ::unlink(path.c_str());
         if (progress) progress();
     }
+}
+
+// Appends what stays below a folder the copy read: every entry it did not
+// read (a folder whole) or read but could not delete; a folder it read that
+// stays though nothing below it does is named itself.
+void CollectKept(const std::string& folder, const std::vector<std::string>& readFolders,
+                 std::vector<std::string>& kept) {
+    size_t before = kept.size();
+    std::vector<std::string> names;
+    ListFolder(folder, names);
+    for (const std::string& name : names) {
+        std::string path = Join(folder, name);
+        bool read = std::find(readFolders.begin(), readFolders.end(), path) != readFolders.end();
+        if (read && IsRealFolder(path))
+            CollectKept(path, readFolders, kept);
+        else
+            kept.push_back(path);
+    }
+    if (kept.size() == before) kept.push_back(folder);
 }
 
 int32_t CountEntries(const std::string& folder) {
@@ -357,8 +403,10 @@ void RemoveCreatedFolders(const std::vector<std::string>& created) {
 }
 
 bool CopyBlockFolder(const std::string& source, const std::string& target,
-                     const TProgressProc& progress, std::string* error) {
-    TCopyRun run{progress, {}, {}};
+                     const TProgressProc& progress, std::string* error,
+                     std::vector<TCopiedEntry>* copied) {
+    if (copied) copied->clear();
+    TCopyRun run{progress, {}, {}, {}};
     auto refuse = [&run, error](const std::string& path, const char* what, int code) {
         run.Fail(path, what, code);
         if (error) *error = run.Error;
@@ -373,10 +421,59 @@ bool CopyBlockFolder(const std::string& source, const std::string& target,
     if (failed) return refuse(target, "cannot be written", failed.value());
     auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
     if (fromEnd == from.end()) return refuse(target, "lies inside the folder it copies", 0);
-    if (CopyFolderEntries(source, target, true, run)) return true;
+    if (CopyFolderEntries(source, target, true, run)) {
+        if (copied) *copied = std::move(run.Copied);
+        return true;
+    }
     run.Undo();
     if (error) *error = run.Error;
     return false;
+}
+
+std::vector<std::string> DeleteCopiedEntries(const std::vector<TCopiedEntry>& copied,
+                                             const TProgressProc& progress) {
+    std::vector<std::string> kept;
+    if (copied.empty()) return kept;
+    // A folder without the owner's bits would keep its entries; it gets
+    // them first, and gets its own mode back if it stays.
+    std::vector<std::pair<std::string, mode_t>> opened;
+    std::vector<std::string> readFolders;
+    for (const TCopiedEntry& entry : copied) {
+        struct stat status {};
+        if (!entry.Folder || ::lstat(entry.Path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
+        readFolders.push_back(entry.Path);
+        if ((status.st_mode & S_IRWXU) == S_IRWXU) continue;
+        if (::chmod(entry.Path.c_str(), (status.st_mode & 07777) | S_IRWXU) == 0)
+            opened.emplace_back(entry.Path, status.st_mode & 07777);
+    }
+    // Entries before their folders; rmdir takes only a folder that is empty
+    // by then.
+    for (auto entry = copied.rbegin(); entry != copied.rend(); ++entry) {
+        struct stat status {};
+        if (::lstat(entry->Path.c_str(), &status) != 0) continue;
+        if (entry->Folder) {
+            // Its own entries going changed its size and time; a folder put
+            // in its place is not the one read.
+            if (uint64_t(status.st_dev) == entry->Device && uint64_t(status.st_ino) == entry->Inode)
+                ::rmdir(entry->Path.c_str());
+            continue;
+        }
+        if (!Unchanged(*entry, status)) continue;
+        if (::unlink(entry->Path.c_str()) == 0 && progress) progress();
+    }
+    for (const auto& [folder, mode] : opened)
+        if (IsRealFolder(folder)) ::chmod(folder.c_str(), mode);
+    const std::string& source = copied.front().Path;
+    if (IsRealFolder(source)) CollectKept(source, readFolders, kept);
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+std::string KeptEntriesText(const std::vector<std::string>& kept) {
+    std::string text = I18N.Translate("These were not moved and stay in the old folder:");
+    for (const std::string& path : kept) text += "\n" + ShownPath(path);
+    return text;
 }
 
 std::string FirstTakenName(const std::string& source, const std::string& target) {
@@ -398,7 +495,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
                      RENAME_NOREPLACE) == 0;
 }
 
-bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename) {
+bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename,
+                     std::vector<std::string>* kept, const TProgressProc& progress) {
+    if (kept) kept->clear();
     struct stat status {};
     // The same name included: copying a folder onto itself and deleting
     // "the old one" would lose every file.
@@ -423,9 +522,12 @@ bool MoveBlockFolder(const std::string& source, const std::string& target, bool 
         return true;
     }
     // A copy that fails takes away what it made.
-    if (!CopyBlockFolder(source, target)) return false;
-    // Every file is in the target now; what the source keeps is a copy.
-    DeleteFolderTree(source);
+    std::vector<TCopiedEntry> copied;
+    if (!CopyBlockFolder(source, target, progress, nullptr, &copied)) return false;
+    // What the copy read is in the target now; anything written into the
+    // source meanwhile is only there.
+    std::vector<std::string> left = DeleteCopiedEntries(copied);
+    if (kept) *kept = std::move(left);
     return true;
 }
 

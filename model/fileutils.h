@@ -39,6 +39,17 @@ bool CreateFolderTree(const std::string& path, std::vector<std::string>* created
 // Takes away the folders CreateFolderTree made, innermost first; one that
 // holds anything by now stays, and so do the folders around it.
 void RemoveCreatedFolders(const std::vector<std::string>& created);
+// A source entry as CopyBlockFolder read it. A move deletes it only while
+// it is still that entry, unchanged: a file written meanwhile stays.
+struct TCopiedEntry {
+    std::string Path;
+    bool Folder = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+};
+
 // Copies a block folder into target: the folder's own block file and
 // description take the target folder's name. Links inside are copied as
 // links and never entered; a link given as the source is refused, and so is
@@ -49,9 +60,20 @@ void RemoveCreatedFolders(const std::vector<std::string>& created);
 // name. Then every file, link and folder the copy made (missing parents of
 // the target included) is removed again, and what was there before stays;
 // error, when given, takes the path that stopped the copy and why, as a
-// text to show.
+// text to show. copied, when given, takes every source entry a copy that
+// succeeds read, folders before their entries (empty after a failure).
 bool CopyBlockFolder(const std::string& source, const std::string& target,
-                     const TProgressProc& progress = nullptr, std::string* error = nullptr);
+                     const TProgressProc& progress = nullptr, std::string* error = nullptr,
+                     std::vector<TCopiedEntry>* copied = nullptr);
+// Deletes from the source what a copy read (copied as CopyBlockFolder gave
+// it), links as links: a file or link that changed or came since, and the
+// folders around it, stay, and so does whatever cannot be deleted. Returns
+// what stays, sorted: each entry the copy did not read or that changed, a
+// folder it did not read named as a whole.
+std::vector<std::string> DeleteCopiedEntries(const std::vector<TCopiedEntry>& copied,
+                                             const TProgressProc& progress = nullptr);
+// The text that names what a move left in the old folder, one path a line.
+std::string KeptEntriesText(const std::vector<std::string>& kept);
 // The first path in target that copying the source folder's entries there
 // (as CopyBlockFolder names them) would write and that already exists, as a
 // file, folder or link; empty when there is none (or the target cannot be
@@ -60,9 +82,12 @@ std::string FirstTakenName(const std::string& source, const std::string& target)
 // Moves a block folder to target (which must not exist, the source's own
 // name included), its block file and description taking the target's name:
 // renamed when rename is set and the system can, else copied whole and only
-// then the source deleted. false, with every file where it was and no
-// partial target, when anything failed.
-bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename);
+// then what was copied deleted from the source (DeleteCopiedEntries); kept,
+// when given, takes what stays there. false, with every file where it was
+// and no partial target, when anything failed. progress is the copy's.
+bool MoveBlockFolder(const std::string& source, const std::string& target, bool rename,
+                     std::vector<std::string>* kept = nullptr,
+                     const TProgressProc& progress = nullptr);
 // Renames a file without ever replacing another; false when the target
 // exists or the rename fails (from keeps its name).
 bool RenameNoReplace(const std::string& from, const std::string& to);

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "blocks/common/floattable.h"
+#include "simulator/simvalue/simvalue.h"
 #include "tools/sim/simblocks.h"
 #include "tools/sim/simengine.h"
 #include "tools/sim/simlibraries.h"
-#include "tools/sim/simvalue.h"
 #include "xml/xmlreader.h"
 
 extern char** environ;

@@ -66,6 +66,8 @@ void TMoveFolderForm::YesButtonClick() {
             text += "\n'" + ShownPath(Taken) + "' " + I18N.Translate("already exists");
         if (!Failure.empty()) text += "\n" + ShownPath(Failure);
         UserAsk().MessageBox(text, TMsgDlgType::mtError, mbOK);
+    } else if (!Kept.empty()) {
+        UserAsk().MessageBox(KeptEntriesText(Kept), TMsgDlgType::mtWarning, mbOK);
     }
     accept();
 }
@@ -73,6 +75,7 @@ void TMoveFolderForm::YesButtonClick() {
 bool TMoveFolderForm::MoveFolder() {
     Taken.clear();
     Failure.clear();
+    Kept.clear();
     // A folder moved onto itself, into itself or into a folder that holds
     // it would lose the files it is copied over.
     if (FoldersOverlap(Source, Target)) return false;
@@ -86,8 +89,12 @@ bool TMoveFolderForm::MoveFolder() {
     Copied = Deleted = 0;
     // A copy that fails takes away what it made, so that the names are
     // free for the next try, and leaves the source as it was.
-    if (!CopyBlockFolder(Source, Target, [this] { CopyProgress(); }, &Failure)) return false;
-    DeleteFolderTree(Source, [this] { DeleteProgress(); });
+    std::vector<TCopiedEntry> copied;
+    if (!CopyBlockFolder(Source, Target, [this] { CopyProgress(); }, &Failure, &copied))
+        return false;
+    // Only what was copied goes: a file written into the source meanwhile
+    // stays there, and Kept names it.
+    Kept = DeleteCopiedEntries(copied, [this] { DeleteProgress(); });
     return true;
 }
 

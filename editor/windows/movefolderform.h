@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/windows/mainform.h"
 
@@ -23,11 +24,12 @@ class TMoveFolderForm : public QDialog {
                  TFolderKind kind);
 
     void YesButtonClick();
-    // Copies Source into Target and then deletes Source; false (Source
-    // untouched) when the copy fails (then nothing the copy made stays and
-    // Failure says which path stopped it and why), when either folder holds
-    // the other, or when Target already holds a name the copy would write
-    // (then Taken is that path).
+    // Copies Source into Target and then deletes from Source what was
+    // copied (Kept takes what stays there); false (Source untouched) when
+    // the copy fails (then nothing the copy made stays and Failure says
+    // which path stopped it and why), when either folder holds the other,
+    // or when Target already holds a name the copy would write (then Taken
+    // is that path).
     bool MoveFolder();
     void CopyProgress();
     void DeleteProgress();
@@ -46,6 +48,7 @@ class TMoveFolderForm : public QDialog {
     int32_t Deleted = 0;
     std::string Taken;
     std::string Failure;
+    std::vector<std::string> Kept;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -14,13 +15,7 @@
 
 TOpenDirForm::TOpenDirForm(QWidget* parent) : QDialog(parent) {
     setObjectName("OpenDirForm");
-    FModel = new QFileSystemModel(this);
-    FModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
-    FModel->setRootPath("/");
     DirectoryListBox = new QTreeView(this);
-    DirectoryListBox->setModel(FModel);
-    for (int column = 1; column < FModel->columnCount(); ++column)
-        DirectoryListBox->hideColumn(column);
     DirectoryListBox->setHeaderHidden(true);
     DirLabel = new QLabel(this);
     DirLabel->setObjectName("DirLabel");
@@ -35,12 +30,6 @@ TOpenDirForm::TOpenDirForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(DirLabel);
     layout->addLayout(ButtonRow({OKButton, CancelButton}));
     resize(360, 420);
-    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (!current.isValid()) return;
-                FDirectory = QToPath(FModel->filePath(current));
-                ShowDirectory();
-            });
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetDirectory(QToPath(QDir::homePath()));
@@ -57,13 +46,41 @@ bool TOpenDirForm::Execute(std::string& folder) {
 void TOpenDirForm::SetDirectory(const std::string& folder) {
     std::string path = CollapseBackslashes(folder);
     if (path.size() > 1 && path.back() == '/') path.pop_back();
-    QModelIndex index = FModel->index(PathToQ(path));
     FDirectory = path;
-    if (index.isValid()) {
-        DirectoryListBox->setCurrentIndex(index);
-        DirectoryListBox->scrollTo(index);
-    }
+    SelectDirectory();
     ShowDirectory();
+}
+
+void TOpenDirForm::SelectDirectory() {
+    if (!FModel) return;
+    QModelIndex index = FModel->index(PathToQ(FDirectory));
+    if (!index.isValid()) return;
+    DirectoryListBox->setCurrentIndex(index);
+    DirectoryListBox->scrollTo(index);
+}
+
+void TOpenDirForm::OpenTree() {
+    if (FModel) return;
+    FModel = new QFileSystemModel(this);
+    FModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+    FModel->setRootPath("/");
+    DirectoryListBox->setModel(FModel);
+    for (int column = 1; column < FModel->columnCount(); ++column)
+        DirectoryListBox->hideColumn(column);
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || !FModel) return;
+                FDirectory = QToPath(FModel->filePath(current));
+                ShowDirectory();
+            });
+    SelectDirectory();
+}
+
+void TOpenDirForm::CloseTree() {
+    if (!FModel) return;
+    DirectoryListBox->setModel(nullptr);
+    delete FModel;
+    FModel = nullptr;
 }
 
 void TOpenDirForm::ShowDirectory() {
@@ -72,6 +89,7 @@ void TOpenDirForm::ShowDirectory() {
 }
 
 void TOpenDirForm::showEvent(QShowEvent* event) {
+    OpenTree();
     setWindowTitle(Tr("Open Directory"));
     Label1->setText(Tr("Open directory path"));
     OKButton->setText(Tr("OK"));
@@ -79,6 +97,12 @@ void TOpenDirForm::showEvent(QShowEvent* event) {
     FitTitle(this);
     QDialog::showEvent(event);
     ShowDirectory();
+}
+
+void TOpenDirForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // A minimised chooser comes back as it was.
+    if (!event->spontaneous()) CloseTree();
 }
 
 void TOpenDirForm::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 // The folder chooser: a tree of folders from the root, the chosen folder
-// shown below it.
+// shown below it. The tree reads and watches folders only while the
+// chooser shows: the dialog lives for the whole run.
 #pragma once
 
 #include <QDialog>
@@ -31,12 +32,19 @@ class TOpenDirForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void ShowDirectory();
+    // Makes the folder tree and selects FDirectory in it.
+    void OpenTree();
+    // Drops the folder tree, and with it every watch on a folder.
+    void CloseTree();
+    void SelectDirectory();
 
-    QFileSystemModel* FModel;
+    // Only while the chooser shows.
+    QFileSystemModel* FModel = nullptr;
     std::string FDirectory;
 };
 

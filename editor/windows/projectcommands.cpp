@@ -371,6 +371,8 @@ bool TMainForm::SaveBlockAs(TAlgoBlock& block) {
             UserAsk().MessageBox(refusal, TMsgDlgType::mtError, mbOK);
             return false;
         }
+        // What was written into the old folder while it was copied stays.
+        if (!refusal.empty()) UserAsk().MessageBox(refusal, TMsgDlgType::mtWarning, mbOK);
         block.SetDeviceName(dialog.nName);
         return true;
     }

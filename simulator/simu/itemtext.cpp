@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tools/sim/simvalue.h"
+#include "simulator/simvalue/simvalue.h"
 
 namespace {
 

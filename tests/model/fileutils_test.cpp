@@ -6,9 +6,14 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <vector>
 
+#include "tests/support/openwatch.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/testname.h"
@@ -392,6 +397,181 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          "already exists", false}),
     NameFrom<&TStoppedCopyCase::Name>);
+
+// The fixture's files below the source folder, sorted.
+const std::vector<std::string> kSourceFiles{"PUMP.ab",     "PUMP.alg",         "notes.txt",
+                                            "sub/PUMP.ab", "sub/deeper/x.txt", "sub/inner.txt"};
+
+// A copy into a target that holds the same files already and that stops
+// part-way: what it only replaced there was not made by it and stays.
+// After the first file every source file becomes a pipe, so the copy
+// stops at the next file it reaches, whatever order the folders list in.
+TEST_F(BlockFolderTest, AStoppedCopyKeepsWhatItOnlyReplaced) {
+    std::string target = root / "projects/VALVE";
+    ASSERT_TRUE(CopyBlockFolder(source, target));
+    const std::vector<std::string> before = Contents(target);
+    bool piped = false;
+    auto pipeEverything = [&] {
+        if (piped) return;
+        piped = true;
+        ::chmod((source + "/sub/deeper").c_str(), 0755);
+        for (const std::string& file : kSourceFiles) {
+            std::string path = source + "/" + file;
+            ASSERT_EQ(::unlink(path.c_str()), 0) << path;
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+        }
+    };
+    std::string error;
+    EXPECT_FALSE(CopyBlockFolder(source, target, pipeEverything, &error));
+    EXPECT_NE(error.find("is not a file, folder or link"), std::string::npos) << error;
+    EXPECT_EQ(Contents(target), before);
+}
+
+// A pipe is refused by its type as the folder is walked: even an open
+// that does not wait would take the pipe from the program that reads it.
+TEST_F(BlockFolderTest, APipeInTheSourceIsNeverOpened) {
+    const std::string pipe = source + "/sub/zpipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    TOpenWatch watch({pipe});
+    EXPECT_FALSE(CopyBlockFolder(source, root / "projects/VALVE"));
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+}
+
+// Where the copy puts a file of the source folder (given relative to it).
+std::string CopyOf(const std::string& target, const std::string& file) {
+    if (file == "PUMP.ab") return target + "/VALVE.ab";
+    if (file == "PUMP.alg") return target + "/VALVE.alg";
+    return target + "/" + file;
+}
+
+struct TWrittenMeanwhileCase {
+    const char* Name;
+    // Called after each file the copy made; done holds what it changed so
+    // far, relative to the source.
+    std::function<void(const std::string& source, const std::string& target,
+                       std::set<std::string>& done)>
+        Write;
+    // What the move names as staying, relative to the source.
+    std::vector<std::string> Kept;
+    // The source afterwards, as Contents shows it; empty: the source is gone.
+    std::vector<std::string> Left;
+};
+
+void PrintTo(const TWrittenMeanwhileCase& row, std::ostream* out) { *out << row.Name; }
+
+class WrittenDuringAMove : public BlockFolderTest,
+                           public testing::WithParamInterface<TWrittenMeanwhileCase> {};
+
+// A move that has to copy deletes only what it copied, unchanged since:
+// what is written into the source meanwhile stays there, the folders
+// around it too (a read-only one with its mode back), and is named.
+// Everything read is in the target and links are removed as links.
+TEST_P(WrittenDuringAMove, StaysInTheSourceAndIsNamed) {
+    const TWrittenMeanwhileCase& row = GetParam();
+    std::string target = root / "projects/VALVE";
+    std::set<std::string> done;
+    std::vector<std::string> kept{"from before"};
+    ASSERT_TRUE(MoveBlockFolder(source, target, false, &kept,
+                                [&] { row.Write(source, target, done); }));
+    std::vector<std::string> expected;
+    for (const std::string& entry : row.Kept) expected.push_back(source + "/" + entry);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(Contents(source), row.Left);
+    EXPECT_EQ(fs::exists(fs::symlink_status(source)), !row.Left.empty());
+    if (fs::exists(source + "/sub/deeper")) {
+        EXPECT_EQ(Mode(source + "/sub/deeper"), 0555u);
+    }
+    EXPECT_EQ(CountFiles(target), kSourceEntries);
+    EXPECT_EQ(ReadWholeFile(target + "/VALVE.ab"), "block");
+    EXPECT_EQ(ReadWholeFile(target + "/sub/deeper/x.txt"), "x");
+    EXPECT_EQ(ReadWholeFile(root / "outside/secret.txt"), "outside");
+}
+
+// A hook that changes each file of the source once, right after its copy
+// is made.
+std::function<void(const std::string&, const std::string&, std::set<std::string>&)> AfterItsCopy(
+    std::function<void(const std::string& path)> change) {
+    return [change](const std::string& source, const std::string& target,
+                    std::set<std::string>& done) {
+        for (const std::string& file : kSourceFiles) {
+            if (done.count(file) || !fs::exists(CopyOf(target, file))) continue;
+            done.insert(file);
+            change(source + "/" + file);
+        }
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, WrittenDuringAMove,
+    testing::Values(
+        TWrittenMeanwhileCase{"nothing_written",
+                              [](const std::string&, const std::string&, std::set<std::string>&) {},
+                              {}, {}},
+        // Into a folder already listed: the copy never sees it.
+        TWrittenMeanwhileCase{"a_file_added",
+                              [](const std::string& source, const std::string&,
+                                 std::set<std::string>& done) {
+                                  if (done.insert("new.txt").second)
+                                      WriteWholeFile(source + "/new.txt", "new");
+                              },
+                              {"new.txt"}, {"new.txt = new"}},
+        TWrittenMeanwhileCase{"a_folder_added",
+                              [](const std::string& source, const std::string&,
+                                 std::set<std::string>& done) {
+                                  if (!done.insert("extra").second) return;
+                                  fs::create_directory(source + "/extra");
+                                  WriteWholeFile(source + "/extra/more.txt", "more");
+                              },
+                              {"extra"}, {"extra/", "extra/more.txt = more"}},
+        // Written to again within the clock tick of the copy's read, as far
+        // as its time shows: only its size tells.
+        TWrittenMeanwhileCase{"every_file_grows_after_its_copy",
+                              AfterItsCopy([](const std::string& path) {
+                                  ::chmod(path.c_str(), 0644);
+                                  auto written = fs::last_write_time(path);
+                                  std::ofstream(path, std::ios::app) << "+";
+                                  fs::last_write_time(path, written);
+                              }),
+                              kSourceFiles,
+                              {"PUMP.ab = block+", "PUMP.alg = description+",
+                               "notes.txt = read only+", "sub/",
+                               "sub/PUMP.ab = not the folder's own+", "sub/deeper/",
+                               "sub/deeper/x.txt = x+", "sub/inner.txt = inner+"}},
+        // Rewritten in place to as many bytes a moment later: only its time
+        // tells.
+        TWrittenMeanwhileCase{"every_file_rewritten_after_its_copy",
+                              AfterItsCopy([](const std::string& path) {
+                                  ::chmod(path.c_str(), 0644);
+                                  auto written = fs::last_write_time(path);
+                                  std::string bytes = ReadWholeFile(path);
+                                  for (char& c : bytes) c = char(std::toupper(c));
+                                  WriteWholeFile(path, bytes);
+                                  fs::last_write_time(path, written + std::chrono::seconds(1));
+                              }),
+                              kSourceFiles,
+                              {"PUMP.ab = BLOCK", "PUMP.alg = DESCRIPTION",
+                               "notes.txt = READ ONLY", "sub/",
+                               "sub/PUMP.ab = NOT THE FOLDER'S OWN", "sub/deeper/",
+                               "sub/deeper/x.txt = X", "sub/inner.txt = INNER"}},
+        // Saved again as editors save, the same bytes into a new file put in
+        // its place, here with the old one's time as a copy that keeps times
+        // gives it: only the file's identity tells.
+        TWrittenMeanwhileCase{"every_file_replaced_after_its_copy",
+                              AfterItsCopy([](const std::string& path) {
+                                  std::string folder = fs::path(path).parent_path();
+                                  mode_t mode = Mode(folder);
+                                  ::chmod(folder.c_str(), 0755);
+                                  WriteWholeFile(path + ".new", ReadWholeFile(path));
+                                  fs::last_write_time(path + ".new", fs::last_write_time(path));
+                                  fs::rename(path + ".new", path);
+                                  ::chmod(folder.c_str(), mode);
+                              }),
+                              kSourceFiles,
+                              {"PUMP.ab = block", "PUMP.alg = description",
+                               "notes.txt = read only", "sub/",
+                               "sub/PUMP.ab = not the folder's own", "sub/deeper/",
+                               "sub/deeper/x.txt = x", "sub/inner.txt = inner"}}),
+    NameFrom<&TWrittenMeanwhileCase::Name>);
 
 TEST_F(BlockFolderTest, DeleteRemovesTheTreeButNotWhatLinksPointAt) {
     int32_t calls = 0;

@@ -5,15 +5,7 @@
 
 #include <string_view>
 
-// What one 4-byte slot of a block record holds.
-enum TSlotKind : unsigned char {
-    skFloat,  // 32-bit IEEE float
-    skInt,    // 32-bit signed integer
-    skFlag,   // first byte only, non-zero meaning set
-    skTime,   // BCD 0xHHMM
-    skDate,   // BCD 0xDDMM
-    skTable,  // pointer (below 4 GiB) to a float table
-};
+#include "simulator/simvalue/slotkind.h"
 
 enum TSimLibrary : unsigned char { slMopleth, slQuivane, slBrantol };
 constexpr int kSimLibraryCount = 3;

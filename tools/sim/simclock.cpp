@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "blocks/common/simconfig.h"
-#include "tools/sim/simvalue.h"
+#include "simulator/simvalue/simvalue.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "blocks/common/blockrecord.h"
 #include "blocks/common/floattable.h"
-#include "tools/sim/simvalue.h"
+#include "simulator/simvalue/simvalue.h"
 #include "xml/ptrlist.h"
 #include "xml/xmlreader.h"
 

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,6 +211,49 @@ TEST_F(DialogTest, FolderChooserHandsBackTheChosenFolderOnlyOnOk) {
     WhileShown(form, [&] { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
     ASSERT_TRUE(form.Execute(missing));
     EXPECT_EQ(missing, Temp / "projects/plant");
+}
+
+// The folders this process watches for changes (inotify), by inode, as
+// the kernel lists them.
+std::set<ino_t> WatchedFolders() {
+    std::set<ino_t> inodes;
+    std::error_code failed;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", failed)) {
+        if (fs::read_symlink(fd.path(), failed) != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        // "inotify wd:1 ino:2a0f sdev:800001 mask:..."
+        for (std::string line; std::getline(info, line);) {
+            size_t at = line.find(" ino:");
+            if (line.rfind("inotify ", 0) == 0 && at != std::string::npos)
+                inodes.insert(ino_t(std::stoull(line.substr(at + 5), nullptr, 16)));
+        }
+    }
+    return inodes;
+}
+
+// The chooser is made at start-up and kept for the run: while it is hidden
+// it reads and watches no folder, as a folder changing there would keep an
+// idle editor busy. Its tree is made when it shows, on the folder it was
+// given, and goes when it closes.
+TEST_F(DialogTest, FolderChooserWatchesNothingWhileHidden) {
+    fs::create_directories(Temp / "projects/plant");
+    struct stat projects {};
+    ASSERT_EQ(::stat((Temp / "projects").c_str(), &projects), 0);
+    TOpenDirForm& form = OpenDirForm();
+    EXPECT_TRUE(form.findChildren<QFileSystemModel*>().isEmpty());
+    std::string folder = Temp / "projects/plant";
+    WhileShown(form, [&] {
+        EXPECT_EQ(form.findChildren<QFileSystemModel*>().size(), 1);
+        QModelIndex current = form.DirectoryListBox->currentIndex();
+        EXPECT_EQ(QToPath(current.data(QFileSystemModel::FilePathRole).toString()), folder);
+        // Shown, the tree watches the folder that holds the one chosen.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedFolders().count(projects.st_ino) > 0; }));
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.Execute(folder));
+    EXPECT_EQ(folder, Temp / "projects/plant");
+    EXPECT_TRUE(form.findChildren<QFileSystemModel*>().isEmpty());
+    EXPECT_EQ(WatchedFolders().count(projects.st_ino), 0u);
 }
 
 TEST_F(DialogTest, ShortenedPathKeepsTheRootAndTheLastFolder) {
@@ -434,6 +480,35 @@ TEST_F(DialogTest, MoveFolderThatStopsLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(ReadWholeFile(Temp / "docs/Projects/a.m/Dev/Dev.ab"), "a.m/Dev/Dev.ab");
     EXPECT_EQ(ReadWholeFile(Temp / "docs/Projects/own.m.alg"), "the user's own");
+}
+
+// A file written into the source while the move copies it is not lost: the
+// move deletes only what it copied, and one message names what stayed.
+// The bar moving on after the first file lets the test write one into the
+// folder the copy has listed already.
+TEST_F(DialogTest, MoveFolderKeepsAndNamesAFileWrittenMeanwhile) {
+    const std::string source = Temp / "inst/Projects";
+    fs::create_directories(source + "/a.m");
+    for (const char* file : {"a.m.alg", "a.m/a.m.ab"}) WriteWholeFile(source + "/" + file, file);
+    TMoveFolderForm& form = MoveFolderForm();
+    bool written = false;
+    QObject::connect(form.Progress, &QProgressBar::valueChanged, &form, [&](int value) {
+        if (written || value <= 1 || value > 80) return;
+        written = true;
+        WriteWholeFile(source + "/late.m.alg", "late");
+    });
+    bool dontAsk = false;
+    WhileShown(form, [&] { QTest::mouseClick(form.YesButton, Qt::LeftButton); });
+    EXPECT_TRUE(form.Execute(source, Temp / "docs/Projects", dontAsk, TFolderKind::Projects));
+    QObject::disconnect(form.Progress, nullptr, &form, nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(User.Shown.size(), 1u);
+    EXPECT_EQ(User.Shown[0].Text,
+              "These were not moved and stay in the old folder:\n" + source + "/late.m.alg");
+    EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(TreeWithBytes(source), std::vector<std::string>{"late.m.alg = late"});
+    EXPECT_EQ(TreeWithBytes(Temp / "docs/Projects"),
+              (std::vector<std::string>{"a.m", "a.m.alg = a.m.alg", "a.m/a.m.ab = a.m/a.m.ab"}));
 }
 
 // A project with a device holding blocks Pump and the Cyrillic "НАСОС".

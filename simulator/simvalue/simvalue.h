@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/sim/simblocks.h"
+#include "simulator/simvalue/slotkind.h"
 
 // The slot word of text in kind (a table element is a float): floats with
 // "." or "," as decimal separator, integers in decimal, times and dates as

@@ -1,4 +1,4 @@
-#include "tools/sim/simvalue.h"
+#include "simulator/simvalue/simvalue.h"
 
 #include <algorithm>
 #include <charconv>

@@ -48,13 +48,15 @@ void ShowUnableToLocate() { ShowError(I18N.Translate("Unable to locate the file"
 // inside the source. A copy that fails leaves nothing behind. The user is
 // told why.
 bool CopyIntoNewFolder(const std::string& source, const std::string& target,
-                       const std::string& file) {
+                       const std::string& file, const TProgressProc& progress = nullptr,
+                       std::vector<TCopiedEntry>* copied = nullptr) {
     std::string refusal = NewBlockFolderRefusal(target, file);
     if (!refusal.empty()) {
         ShowError(refusal);
         return false;
     }
-    if (IsInside(RealPath(target), RealPath(source)) || !CopyBlockFolder(source, target)) {
+    if (IsInside(RealPath(target), RealPath(source)) ||
+        !CopyBlockFolder(source, target, progress, nullptr, copied)) {
         ShowUnableToLocate();
         return false;
     }
@@ -158,7 +160,10 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
     std::string sourceFolder = FolderOf(source->GetFileName());
     std::string target = FolderOf(block.GetFileName()) + "/" + answer.DirName;
     std::string file = target + "/" + answer.FileName;
-    if (!CopyIntoNewFolder(sourceFolder, target, file)) return drop();
+    // A cut deletes from the source only what its copy read.
+    std::vector<TCopiedEntry> copied;
+    if (!CopyIntoNewFolder(sourceFolder, target, file, [&ui] { ui.CopyProgress(); }, &copied))
+        return drop();
     child->SetFileName(file);
     if (!child->LoadFromFile(file)) {
         // The folder is this paste's own.
@@ -172,8 +177,13 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
     child->SaveToFile(file);
     block.SaveToFile(block.GetFileName());
     if (clipboard.BufferCutMode && RealPath(sourceFolder) != RealPath(target)) {
-        // Moved, its old name is free again.
-        DeleteBlockFolder(source->GetFileName());
+        // Moved, its old name is free again; what was written into the old
+        // folder while the copy ran stays there, and the user is told.
+        std::vector<std::string> kept = DeleteCopiedEntries(copied);
+        if (kept.empty())
+            DeleteBlockFolder(source->GetFileName());
+        else
+            UserAsk().MessageBox(KeptEntriesText(kept), TMsgDlgType::mtWarning, mbOK);
         if (TAlgoBlock* owner = source->GetOwnerBlock()) {
             ui.RemoveProjectTreeNode(*source);
             ui.CloseWindowOf(*source);

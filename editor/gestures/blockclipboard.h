@@ -57,6 +57,8 @@ class TBlockPlacing {
     virtual void RedrawWindowsOf(TAlgoBlock& /*owner*/) {}
     // The diagram dropped into hands its handlers and pictures to its children.
     virtual void HookChildren() {}
+    // Once for every file a paste's copy makes.
+    virtual void CopyProgress() {}
 };
 
 // The block file a library item brings: its FileName under its Path. A

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,13 @@ class TScriptedPlacing final : public TBlockPlacing {
     void BuildProjectTree(TAlgoBlock& block, TAlgoBlock&) override { Built.push_back(&block); }
     void RemoveProjectTreeNode(TAlgoBlock& block) override { Removed.push_back(&block); }
     void CloseWindowOf(TAlgoBlock& block) override { Closed.push_back(&block); }
+    void CopyProgress() override {
+        if (WhileCopying) WhileCopying();
+    }
 
     std::string Name;
+    // Runs at every file the copy makes: what another program does meanwhile.
+    std::function<void()> WhileCopying;
     std::vector<std::pair<bool, bool>> Asked;
     std::vector<TAlgoBlock*> Built, Removed, Closed;
 };
@@ -169,6 +175,27 @@ TEST_F(BlockClipboard, ACutIsMovedElsewhereAndTheClipboardThenHoldsTheCopy) {
     ASSERT_TRUE(again.LoadFromFile(FileOf("A/A.ab")));
     EXPECT_EQ(again.GetItems(), nullptr);
     EXPECT_TRUE(Ask.Shown.empty());
+}
+
+// A file written into the cut block's folder while the copy runs is neither
+// copied nor lost: it stays in the old folder, with the folder, and the user
+// is told where.
+TEST_F(BlockClipboard, ACutKeepsAndNamesWhatWasWrittenIntoItsFolderMeanwhile) {
+    Host.Clipboard.Set(G, true);
+    Placing.Name = "G";
+    const std::string late = FileOf("A/G/late.txt");
+    Placing.WhileCopying = [&late] {
+        if (!fs::exists(late)) WriteWholeFile(late, "written during the copy");
+    };
+    TAlgoBlock* moved = PasteBlock(*B, Host.Clipboard, {200, 300}, Surface, Placing);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(fs::exists(FileOf("B/G/G.ab")));
+    EXPECT_EQ(ReadWholeFile(late), "written during the copy");
+    EXPECT_EQ(TreeOf(FileOf("A/G")), std::vector<std::string>{"late.txt"});
+    ASSERT_EQ(Ask.Shown.size(), 1u);
+    EXPECT_EQ(Ask.Shown[0].Text, "These were not moved and stay in the old folder:\n" + late);
+    EXPECT_EQ(Ask.Shown[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(A->GetItems(), nullptr);
 }
 
 TEST_F(BlockClipboard, PastesThatCannotBeDoneLeaveDiagramAndDiskAsTheyWere) {

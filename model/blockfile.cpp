@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/pathparts.h"
 #include "drawing/image.h"
 #include "drawing/line.h"
 #include "model/algoblock.h"
@@ -813,8 +812,7 @@ bool TAlgoBlock::SaveToFile(const std::string& path) {
     // record: the save names it and writes nothing.
     std::string description = BlockDescriptionPath(full);
     std::string unstorable = out.GetUnstorablePath();
-    if (unstorable.empty() && !FirstForeignCharacter(GetFileNamePart(description)).empty())
-        unstorable = GetFileNamePart(description);
+    if (unstorable.empty()) unstorable = UnstorableDescriptionName(description);
     if (!unstorable.empty()) {
         FFileName = oldFileName;
         FProjectDir = oldProjectDir;

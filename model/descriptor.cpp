@@ -56,10 +56,15 @@ void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& 
         terminal->WriteDescription(out, index++);
 }
 
+std::string UnstorableDescriptionName(const std::string& descriptionPath) {
+    std::string name = GetFileNamePart(descriptionPath);
+    return FirstForeignCharacter(name).empty() ? std::string() : name;
+}
+
 bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
                           std::string* error) {
-    std::string name = GetFileNamePart(descriptionPath);
-    if (!FirstForeignCharacter(name).empty()) {
+    std::string name = UnstorableDescriptionName(descriptionPath);
+    if (!name.empty()) {
         if (error)
             *error = I18N.Translate("The code page cannot hold a character of the name") + "\n" +
                      ShownPath(name);
@@ -83,15 +88,21 @@ std::string BlockDescriptionPath(const std::string& blockFile) {
     return (parent.empty() ? std::string(".") : parent) + "/" + name;
 }
 
-bool DeleteBlockFolder(const std::string& blockFile) {
+bool RemoveBlockDescription(const std::string& blockFile) {
     std::string folder, name;
     SplitFileName(blockFile, folder, name);
-    DeleteFolderTree(folder);
     struct stat status {};
     if (::lstat(folder.c_str(), &status) == 0 || errno != ENOENT) return false;
     std::string description = BlockDescriptionPath(blockFile);
     if (::lstat(description.c_str(), &status) != 0) return errno == ENOENT;
     return S_ISREG(status.st_mode) && ::unlink(description.c_str()) == 0;
+}
+
+bool DeleteBlockFolder(const std::string& blockFile) {
+    std::string folder, name;
+    SplitFileName(blockFile, folder, name);
+    DeleteFolderTree(folder);
+    return RemoveBlockDescription(blockFile);
 }
 
 std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile) {

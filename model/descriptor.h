@@ -31,8 +31,12 @@ struct TBlockDescriptor {
 // translated; "\n" ends each line.
 void WriteBlockDescriptorText(const TBlockDescriptor& block, const std::string& descriptionPath,
                               std::ostream& out);
+// The description's own name when the code page cannot hold it: its FILE
+// entry names the block by that name, in the code page. Empty when it can.
+std::string UnstorableDescriptionName(const std::string& descriptionPath);
 // Replaces the file with the description as a text-mode file (CR LF), whole
-// or not at all. false, with the reason in error, when it failed.
+// or not at all. false, with the reason in error (a name the code page
+// cannot hold among them), when it failed.
 bool WriteBlockDescriptor(const TBlockDescriptor& block, const std::string& descriptionPath,
                           std::string* error = nullptr);
 // Where a block saved as blockFile keeps its description: beside the file,
@@ -45,9 +49,11 @@ std::string BlockDescriptionPath(const std::string& blockFile);
 // leads nowhere too, or one that cannot be looked at) would be replaced.
 // "<name> already exists" for the first in the way, else empty.
 std::string NewBlockFolderRefusal(const std::string& folder, const std::string& blockFile);
-// Deletes the folder of a block stored in a folder of its own (blockFile is
-// its folder's block file) and, once the folder is gone, the description
-// the block's save wrote beside it, so that a new block may take the name:
-// only a file of its own there, never a link or what it leads to. true when
-// both are gone.
+// Once the folder of a block stored in a folder of its own is gone
+// (blockFile is its folder's block file), removes the description the
+// block's save wrote beside it, so that a new block may take the name: only
+// a file of its own there, never a link or what it leads to. true when both
+// are gone.
+bool RemoveBlockDescription(const std::string& blockFile);
+// Deletes that folder, then the description as RemoveBlockDescription does.
 bool DeleteBlockFolder(const std::string& blockFile);

@@ -282,7 +282,7 @@ void DeleteEntries(const std::string& folder, mode_t mode, const TProgressProc& 
 
 // Appends what stays below a folder the copy read: every entry it did not
 // read (a folder whole) or read but could not delete; a folder it read that
-// stays though nothing below it does is named itself.
+// stays though nothing below it does is named itself. readFolders is sorted.
 void CollectKept(const std::string& folder, const std::vector<std::string>& readFolders,
                  std::vector<std::string>& kept) {
     size_t before = kept.size();
@@ -290,7 +290,7 @@ void CollectKept(const std::string& folder, const std::vector<std::string>& read
     ListFolder(folder, names);
     for (const std::string& name : names) {
         std::string path = Join(folder, name);
-        bool read = std::find(readFolders.begin(), readFolders.end(), path) != readFolders.end();
+        bool read = std::binary_search(readFolders.begin(), readFolders.end(), path);
         if (read && IsRealFolder(path))
             CollectKept(path, readFolders, kept);
         else
@@ -465,6 +465,7 @@ std::vector<std::string> DeleteCopiedEntries(const std::vector<TCopiedEntry>& co
     for (const auto& [folder, mode] : opened)
         if (IsRealFolder(folder)) ::chmod(folder.c_str(), mode);
     const std::string& source = copied.front().Path;
+    std::sort(readFolders.begin(), readFolders.end());
     if (IsRealFolder(source)) CollectKept(source, readFolders, kept);
     std::sort(kept.begin(), kept.end());
     return kept;

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 
-#include "xml/codepage.h"
 #include "xml/i18n.h"
 #include "xml/pathname.h"
 

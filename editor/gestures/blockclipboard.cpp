@@ -94,8 +94,13 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
         bool offered = IsFolderBlockFile(item.GetFileName()) && IsFolderBlockFile(block.GetFileName());
         TNewBlockAnswer answer;
         if (!ui.AskNewBlock(*child, block, offered, !offered, answer)) return drop();
-        // The folder the drop makes, and the child's file in it.
+        // The folder the drop makes, and the child's file in it. The folder
+        // is this drop's own: one that fails takes it along.
         std::string target, file;
+        auto undo = [&drop, &target] {
+            DeleteFolderTree(target);
+            return drop();
+        };
         if (!item.GetPath().empty() && !item.GetFileName().empty()) {
             std::string source = LibraryItemFile(item);
             if (answer.CreateDir) {
@@ -107,11 +112,7 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
                 }
                 if (!CopyIntoNewFolder(FolderOf(source), target, file)) return drop();
                 child->SetFileName(file);
-                if (!child->LoadFromFile(file)) {
-                    // The folder is this drop's own: one that fails takes it along.
-                    DeleteFolderTree(target);
-                    return drop();
-                }
+                if (!child->LoadFromFile(file)) return undo();
                 child->SetFunctionName(item.GetFunction());
             } else {
                 // Read into the diagram's own file: the child keeps no file.
@@ -126,10 +127,7 @@ TAlgoBlock* DropLibraryItem(TAlgoBlock& block, const TLibFunction& item, TUnitPo
         // Saved once it is whole and named, its files and the diagram's hold
         // what the user sees, and nothing is left to save.
         if (!file.empty()) {
-            if (!child->SaveToFile(file)) {
-                DeleteFolderTree(target);
-                return drop();
-            }
+            if (!child->SaveToFile(file)) return undo();
             block.SaveToFile(block.GetFileName());
         }
         ui.BuildProjectTree(*child, block);
@@ -181,7 +179,7 @@ TAlgoBlock* PasteBlock(TAlgoBlock& block, TBlockClipboard& clipboard, TUnitPoint
         // folder while the copy ran stays there, and the user is told.
         std::vector<std::string> kept = DeleteCopiedEntries(copied);
         if (kept.empty())
-            DeleteBlockFolder(source->GetFileName());
+            RemoveBlockDescription(source->GetFileName());
         else
             UserAsk().MessageBox(KeptEntriesText(kept), TMsgDlgType::mtWarning, mbOK);
         if (TAlgoBlock* owner = source->GetOwnerBlock()) {

@@ -221,18 +221,19 @@ void TMainForm::AddLibraryRoot(const std::string& folder, bool library, bool cus
     if (!FolderExists(folder)) return;
     TSvgPictureLoader loader;
     auto description = std::make_unique<TFolder>(folder, true);
+    bool described = false;
     if (library) {
         std::string path =
             folder + "/" + TextToPath(I18N.Translate("LIBRARY") + "." + I18N.Translate("dir"));
-        if (IsPlainFile(path) && !description->LoadFromFile(path, loader))
-            description = std::make_unique<TFolder>(folder, true);
+        if (IsPlainFile(path)) {
+            described = description->LoadFromFile(path, loader);
+            if (!described) description = std::make_unique<TFolder>(folder, true);
+        }
     }
     TFolder* rootFolder = description.get();
     auto* root = new TLibNode(std::move(description));
     // A root without a description is captioned with its path as it is.
-    root->setText(0, rootFolder->GetComment() == ShownPath(folder)
-                         ? PathToQ(folder)
-                         : FromCodePage(rootFolder->GetComment()));
+    root->setText(0, described ? FromCodePage(rootFolder->GetComment()) : PathToQ(folder));
     LibTree->insertTopLevelItem(0, root);
     // The picture lies beside the folder, named like it.
     QPixmap picture(PathToQ(folder + "." + TextToPath(I18N.Translate("bmp"))));
